@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+struct ConfigValues;
+
+// Applies "-di", "-uip", "-uport", "-devip", "-tport", "-sport", "-baud" and
+// "-snmp". Every element is tested against every option, so a value that
+// equals an option name counts as that option too; invalid values are ignored.
+void apply_command_line(const QStringList &args, ConfigValues &values);

@@ -1,0 +1,35 @@
+#include "interaction.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QUrl>
+
+void DesktopInteraction::message(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                 QWidget *parent)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString DesktopInteraction::save_file_name(QWidget *parent, const QString &title,
+                                           const QString &proposal, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, proposal, filter);
+}
+
+QString DesktopInteraction::open_file_name(QWidget *parent, const QString &title,
+                                           const QString &directory, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, directory, filter);
+}
+
+int DesktopInteraction::run_modal(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+bool DesktopInteraction::open_url(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,62 @@
+#include "telvista.h"
+
+#include "app/collapsible_box.h"
+#include "app/command_line.h"
+#include "app/interaction.h"
+#include "ui_telvista.h"
+
+#include <QLayout>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interaction_)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Form>())
+{
+    if (!interaction_) {
+        own_interaction = std::make_unique<DesktopInteraction>();
+        interaction_ = own_interaction.get();
+    }
+    interaction = interaction_;
+
+    ui->setupUi(this);
+    config_ok = true;
+    init_actions_connections();
+    create_debug_window();
+    create_panels();
+    create_display_window();
+    create_help_window();
+    create_tray_icon();
+
+    open_config_file();
+    apply_command_line(args, config);
+    setWindowTitle(QStringLiteral("Telvista ") + config.device_ip);
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    for (CollapsibleGroupBox *box : panel_boxes)
+        box->hide();
+    always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
+    ui->gpio_analog->setRange(0, 13186);
+    load_settings();
+    trim_history_lists();
+
+    // Without a system tray the window would be out of reach: show it at once.
+    if (!tray_available)
+        show();
+}
+
+telvista::~telvista()
+{
+    // The auxiliary windows are top-level windows without a parent.
+    delete debug_window;
+    delete display_window;
+    delete help_window;
+}
+
+void telvista::init_actions_connections()
+{
+    connect(ui->actionBeenden, &QAction::triggered, this, &telvista::quit_event);
+    connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
+    connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
+    connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
+    connect(this, &telvista::debug_full, this, &telvista::clear_debug);
+}

@@ -1,0 +1,60 @@
+#include "app/telvista.h"
+
+#include "app/interaction.h"
+#include "ui_telvista.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace {
+const QString kMakerHost = QStringLiteral("www.corvanet.de");
+const QString kMakerAddress = QStringLiteral("https://www.corvanet.de");
+const QString kHelpPage = QStringLiteral("Beschreibung_Telvista.html");
+} // namespace
+
+void telvista::create_help_window()
+{
+    help_window = new QTextBrowser;
+    help_window->setWindowTitle(tr("Hilfe Telvista"));
+    help_window->resize(700, 600);
+    // Links leave the help page only through the program's own browser start.
+    help_window->setOpenLinks(false);
+    connect(help_window, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (url.isRelative() || url.isLocalFile())
+            help_window->setSource(url);
+        else
+            interaction->open_url(url);
+    });
+    help_window->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpPage)));
+    connect(ui->actionBeschreibung, &QAction::triggered, help_window, &QWidget::show);
+}
+
+void telvista::about()
+{
+    QMessageBox box;
+    box.setIconPixmap(QPixmap(QStringLiteral("data/corvanet_logo.png")));
+    box.setWindowTitle(tr("Über Telvista"));
+    box.setInformativeText(QStringLiteral(" \n\n\n\n\n\n "));
+
+    auto *name = new QLabel(QStringLiteral("Telvista\nVersion 2.6.0"), &box);
+    name->setGeometry(15, 75, 500, 50);
+    QFont font = name->font();
+    font.setPointSize(13);
+    name->setFont(font);
+
+    auto *link = new QPushButton(kMakerHost, &box);
+    link->setGeometry(10, 130, 100, 20);
+    link->setFlat(true);
+    connect(link, &QPushButton::clicked, this, &telvista::open_about_link);
+
+    interaction->run_modal(box);
+}
+
+void telvista::open_about_link()
+{
+    interaction->open_url(QUrl(kMakerAddress));
+}

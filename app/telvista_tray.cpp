@@ -1,0 +1,68 @@
+#include "app/telvista.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QTextBrowser>
+
+namespace {
+constexpr int kBalloonMs = 10000;
+}
+
+void telvista::create_tray_icon()
+{
+    tray_available = QSystemTrayIcon::isSystemTrayAvailable();
+    // The tray keeps the program alive: closing a box or an auxiliary window
+    // while the main window is hidden must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto *open_action = new QAction(tr("Öffnen"), this);
+    connect(open_action, &QAction::triggered, this, &QWidget::show);
+    auto *quit_action = new QAction(tr("Beenden"), this);
+    connect(quit_action, &QAction::triggered, this, &telvista::quit_event);
+
+    auto *tray_menu = new QMenu(this);
+    tray_menu->addAction(open_action);
+    tray_menu->addSeparator();
+    tray_menu->addAction(quit_action);
+
+    tray_icon = new QSystemTrayIcon(this);
+    tray_icon->setContextMenu(tray_menu);
+    connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
+    tray_icon->setToolTip(QStringLiteral("Telvista"));
+    tray_icon->setIcon(QIcon(QStringLiteral("Icons/Icon0.png")));
+    if (tray_available)
+        tray_icon->show();
+}
+
+void telvista::tray_icon_clicked(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
+void telvista::closeEvent(QCloseEvent *event)
+{
+    if (!tray_available) {
+        quit_event();
+        event->accept();
+        return;
+    }
+    if (config.bubble == QLatin1String("yes"))
+        tray_icon->showMessage(QStringLiteral("Telvista"), tr("Programm wird weiterhin ausgeführt"),
+                               QSystemTrayIcon::Information, kBalloonMs);
+    hide();
+    event->ignore();
+    debug_window->hide();
+    display_window->hide();
+    help_window->hide();
+}
+
+void telvista::quit_event()
+{
+    save_settings();
+    QApplication::quit();
+}

@@ -1,0 +1,131 @@
+#include "config_file.h"
+
+#include <QIODevice>
+#include <QRegularExpression>
+
+#include <variant>
+
+namespace {
+
+using Field = std::variant<QString ConfigValues::*, int ConfigValues::*, double ConfigValues::*>;
+
+struct ConfigKey
+{
+    const char *name;
+    Field field;
+};
+
+// The order matters: once a key has matched, the later keys are tested
+// against its value only (so "polling_text_1" does not also set "text_1").
+const ConfigKey kConfigKeys[] = {
+    {"device_ip", &ConfigValues::device_ip},
+    {"polling_rate", &ConfigValues::polling_rate},
+    {"demo_rate", &ConfigValues::demo_rate},
+    {"snmp_process", &ConfigValues::snmp_process},
+    {"arguments1", &ConfigValues::arguments1},
+    {"arguments2", &ConfigValues::arguments2},
+    {"data_input", &ConfigValues::data_input},
+    {"udp_ip", &ConfigValues::udp_ip},
+    {"udp_port", &ConfigValues::udp_port},
+    {"tcp_port", &ConfigValues::tcp_port},
+    {"serial_port", &ConfigValues::serial_port},
+    {"baud_rate", &ConfigValues::baud_rate},
+    {"min_bar_1", &ConfigValues::min_bar_1},
+    {"bar_1_2", &ConfigValues::bar_1_2},
+    {"bar_2_3", &ConfigValues::bar_2_3},
+    {"bar_3_4", &ConfigValues::bar_3_4},
+    {"bar_4_5", &ConfigValues::bar_4_5},
+    {"bar_5_6", &ConfigValues::bar_5_6},
+    {"max_bar_6", &ConfigValues::max_bar_6},
+    {"bubble", &ConfigValues::bubble},
+    {"polling_button", &ConfigValues::polling_button},
+    {"polling_text_1", &ConfigValues::polling_text_1},
+    {"polling_text_2", &ConfigValues::polling_text_2},
+    {"fix_position", &ConfigValues::fix_position},
+    {"pos_x", &ConfigValues::pos_x},
+    {"pos_y", &ConfigValues::pos_y},
+    {"gpio1", &ConfigValues::gpio1},
+    {"gpio2", &ConfigValues::gpio2},
+    {"gpio3", &ConfigValues::gpio3},
+    {"analog", &ConfigValues::analog},
+    {"text_1", &ConfigValues::text_1},
+    {"text_2", &ConfigValues::text_2},
+    {"text_3", &ConfigValues::text_3},
+    {"motrixctrl", &ConfigValues::motrixctrl},
+    {"history_size", &ConfigValues::history_size},
+    {"wlan_size", &ConfigValues::wlan_size},
+    {"logsize", &ConfigValues::logsize},
+    {"ac_signal", &ConfigValues::ac_signal},
+    {"ac_dr", &ConfigValues::ac_dr},
+    {"ac_voltage", &ConfigValues::ac_voltage},
+};
+
+// Invalid numbers become 0, as the operators of this file have always known it.
+struct StoreValue
+{
+    ConfigValues &values;
+    const QString &text;
+
+    void operator()(QString ConfigValues::*field) const { values.*field = text; }
+    void operator()(int ConfigValues::*field) const { values.*field = text.toInt(); }
+    void operator()(double ConfigValues::*field) const { values.*field = text.toDouble(); }
+};
+
+// Cuts a comment off the line at index. Every element holding the same full
+// text is shortened the same way.
+void cut_comment(QStringList &lines, qsizetype index)
+{
+    const QString full = lines.at(index);
+    const qsizetype hash = full.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return;
+    const QString kept = full.left(hash);
+    for (QString &line : lines)
+        line.replace(full, kept);
+}
+
+} // namespace
+
+QString find_config_section(QIODevice &file)
+{
+    QString accumulator;
+    QString section;
+    bool inside = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromLatin1(file.readLine());
+        accumulator += line;
+        if (inside && line.startsWith(QLatin1Char('['))) {
+            section = accumulator;
+            accumulator.clear();
+            inside = false;
+        }
+        if (line.startsWith(kConfigHeader)) {
+            accumulator = line;
+            inside = true;
+        }
+    }
+    return section;
+}
+
+bool is_config_section(const QString &section)
+{
+    return section.contains(kConfigHeader);
+}
+
+void parse_config(const QString &section, ConfigValues &values)
+{
+    static const QRegularExpression lineEnds(QStringLiteral("\n+"));
+    QStringList lines = section.split(lineEnds);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        cut_comment(lines, i);
+        QString line = lines.at(i);
+        for (const ConfigKey &key : kConfigKeys) {
+            if (!line.contains(QLatin1String(key.name)))
+                continue;
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            line = line.mid(equals + 1).simplified();
+            std::visit(StoreValue{values, line}, key.field);
+        }
+    }
+    values.snmp_arguments = values.compose_snmp_arguments();
+}

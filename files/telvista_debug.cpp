@@ -1,0 +1,80 @@
+#include "app/telvista.h"
+
+#include "app/interaction.h"
+#include "app/window_placement.h"
+#include "files/debug_file.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+// The window empties itself after this many lines so it cannot grow forever.
+constexpr int kDebugLineLimit = 5000;
+constexpr int kDebugWindowWidth = 350;
+} // namespace
+
+void telvista::create_debug_window()
+{
+    debug_window = new QWidget;
+    debug_window->setWindowTitle(tr("Debugfenster Telvista"));
+    debug_text = new QTextEdit(debug_window);
+    debug_text->setReadOnly(true);
+    auto *save = new QPushButton(tr("Inhalt speichern"), debug_window);
+    connect(save, &QPushButton::clicked, this, &telvista::save_debug_content);
+    auto *close = new QPushButton(tr("Schliessen"), debug_window);
+    connect(close, &QPushButton::clicked, debug_window, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(debug_window);
+    layout->addWidget(debug_text);
+    layout->addLayout(buttons);
+    debug_window->move(pos().x() + width(), pos().y());
+}
+
+void telvista::debug_append(const QString &text)
+{
+    debug_text->append(text);
+    ++debug_lines;
+    if (debug_lines >= kDebugLineLimit)
+        emit debug_full();
+}
+
+void telvista::clear_debug()
+{
+    debug_text->clear();
+    debug_text->append(tr("Inhalt wurde gelöscht"));
+    debug_lines = 0;
+}
+
+void telvista::open_debugwindow()
+{
+    debug_window->resize(kDebugWindowWidth, height());
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    debug_window->move(debug_window_position(desktop, geometry(), debug_window->width()));
+    debug_window->show();
+    debug_window->raise();
+    debug_window->activateWindow();
+}
+
+void telvista::save_debug_content()
+{
+    const QString name = interaction->save_file_name(debug_window, tr("Inhalt speichern"),
+                                                     QStringLiteral("debug.txt"), tr("Text (*.txt)"));
+    const QByteArray content = debug_file_content(QDateTime::currentDateTime(), debug_text->toPlainText());
+    QFile file(name);
+    const bool saved = !name.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Text)
+                       && file.write(content) == content.size();
+    if (!saved) {
+        interaction->message(QMessageBox::Information, tr("Debug Fenster"), tr("Keine Datei erstellt"),
+                             debug_window);
+        debug_append(tr("Inhalt wurde nicht gespeichert"));
+    }
+}

@@ -1,0 +1,97 @@
+#include "app/command_line.h"
+#include "app/telvista.h"
+#include "files/config_values.h"
+#include "support/fake_interaction.h"
+#include "support/test_env.h"
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void options_data();
+    void options();
+    void no_arguments_change_nothing();
+    void devip_recomposes_query_and_title();
+};
+
+void TestCommandLine::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+
+    const QString program = QStringLiteral("/usr/bin/telvista");
+    QTest::newRow("-di tcp") << QStringList{program, "-di", "tcp"} << "data_input" << "tcp";
+    QTest::newRow("-di other value ignored") << QStringList{program, "-di", "TCP"} << "data_input" << "udp";
+    QTest::newRow("-di as last element ignored") << QStringList{program, "-di"} << "data_input" << "udp";
+    QTest::newRow("serial with port and rate")
+        << QStringList{program, "-di", "serial", "-sport", "COM3", "-baud", "9600"} << "serial" << "serial COM3 9600";
+    QTest::newRow("-sport takes a device path") << QStringList{program, "-sport", "/dev/pts/7"} << "serial_port"
+                                                << "/dev/pts/7";
+    QTest::newRow("-uport number") << QStringList{program, "-uport", "4000"} << "udp_port" << "4000";
+    QTest::newRow("-uport 12ab ignored") << QStringList{program, "-uport", "12ab"} << "udp_port" << "13179";
+    QTest::newRow("-uport 0 sets 0") << QStringList{program, "-uport", "0"} << "udp_port" << "0";
+    QTest::newRow("-tport number") << QStringList{program, "-tport", "4100"} << "tcp_port" << "4100";
+    QTest::newRow("-uip loopback") << QStringList{program, "-uip", "127.0.0.1"} << "udp_ip" << "127.0.0.1";
+    QTest::newRow("-uip invalid ignored") << QStringList{program, "-uip", "999.1.1.1"} << "udp_ip" << "192.168.1.1";
+    QTest::newRow("-devip invalid ignored") << QStringList{program, "-devip", "999.1.1.1"} << "device_ip"
+                                            << "192.168.1.3";
+    QTest::newRow("-snmp path") << QStringList{program, "-snmp", "/opt/snmpget"} << "snmp_process" << "/opt/snmpget";
+    QTest::newRow("repeated option takes the last value")
+        << QStringList{program, "-tport", "1", "-tport", "2"} << "tcp_port" << "2";
+    // "-uport" is the value of "-di" (ignored there) and an option itself.
+    QTest::newRow("value equal to an option name")
+        << QStringList{program, "-di", "-uport", "4500"} << "udp_port" << "4500";
+    QTest::newRow("option name as value of -sport")
+        << QStringList{program, "-sport", "-baud", "115200"} << "serial" << "udp -baud 115200";
+    QTest::newRow("options are case-sensitive") << QStringList{program, "-DI", "tcp"} << "data_input" << "udp";
+}
+
+void TestCommandLine::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+
+    ConfigValues values;
+    apply_command_line(args, values);
+    const QHash<QString, QString> read = {
+        {"data_input", values.data_input},
+        {"serial", values.data_input + " " + values.serial_port + " " + values.baud_rate},
+        {"serial_port", values.serial_port},
+        {"udp_port", QString::number(values.udp_port)},
+        {"tcp_port", QString::number(values.tcp_port)},
+        {"udp_ip", values.udp_ip},
+        {"device_ip", values.device_ip},
+        {"snmp_process", values.snmp_process},
+    };
+    QCOMPARE(read.value(field), expected);
+}
+
+void TestCommandLine::no_arguments_change_nothing()
+{
+    ConfigValues values;
+    apply_command_line({}, values);
+    const ConfigValues defaults;
+    QCOMPARE(values.data_input, defaults.data_input);
+    QCOMPARE(values.snmp_arguments, defaults.snmp_arguments);
+}
+
+// The window applies the options after config.txt, so they override the file.
+void TestCommandLine::devip_recomposes_query_and_title()
+{
+    test_env::clear_settings();
+    test_env::write_loopback_config(QStringLiteral("arguments1 = -v 1\narguments2 = 1.3.6\ndata_input = none\n"));
+    FakeInteraction interaction;
+    telvista window({QStringLiteral("telvista"), QStringLiteral("-devip"), QStringLiteral("127.0.0.9")}, nullptr,
+                    &interaction);
+    QVERIFY(window.config_ok);
+    QCOMPARE(window.config.device_ip, QStringLiteral("127.0.0.9"));
+    QCOMPARE(window.config.snmp_arguments, QStringLiteral("-v 1 127.0.0.9 1.3.6"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telvista 127.0.0.9"));
+    QVERIFY(interaction.messages.isEmpty());
+}
+
+TELVISTA_TEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"

@@ -1,0 +1,204 @@
+#include "app/collapsible_box.h"
+#include "app/telvista.h"
+#include "app/window_placement.h"
+#include "support/fake_interaction.h"
+#include "support/test_env.h"
+#include "ui_telvista.h"
+
+#include <QCheckBox>
+
+using Panel = telvista::Panel;
+
+class TestPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void first_start_shows_only_the_signal_display();
+    void show_and_expand_keys_survive_a_restart();
+    void hiding_a_panel_shrinks_the_window();
+    void collapse_heights_data();
+    void collapse_heights();
+    void extended_box_moves_between_columns();
+    void lists_are_trimmed_to_history_size();
+    void fix_position_clamps_data();
+    void fix_position_clamps();
+    void fix_position_overrides_saved_position();
+
+private:
+    std::unique_ptr<telvista> make_window();
+    FakeInteraction interaction;
+};
+
+void TestPanels::init()
+{
+    test_env::clear_settings();
+    test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
+    interaction = FakeInteraction();
+}
+
+std::unique_ptr<telvista> TestPanels::make_window()
+{
+    return std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+}
+
+void TestPanels::first_start_shows_only_the_signal_display()
+{
+    auto window = make_window();
+    for (int i = 0; i < telvista::kPanelCount; ++i)
+        QVERIFY2(window->panel_box(Panel(i))->isHidden(), qPrintable(window->panel_box(Panel(i))->title()));
+    for (int i = 0; i < telvista::kShownPanelCount; ++i)
+        QVERIFY(!window->display_check(Panel(i))->isChecked());
+    QVERIFY(!window->ui->widget_display->isHidden());
+    QCOMPARE(window->pos(), QPoint(0, 0));
+    QVERIFY(window->panel_box(Panel::Details)->isChecked());
+    QVERIFY(!window->panel_box(Panel::Gpioout)->isChecked());
+}
+
+void TestPanels::show_and_expand_keys_survive_a_restart()
+{
+    {
+        auto window = make_window();
+        window->display_check(Panel::Gps)->setChecked(true);
+        window->display_check(Panel::History)->setChecked(true);
+        window->panel_box(Panel::Details)->setChecked(false);
+        window->ui->gpo->setChecked(true);
+        window->ip_list = QStringList{"127.0.0.2", "127.0.0.3"};
+        window->df_interval = 12;
+        window->save_settings();
+    }
+    auto window = make_window();
+    QVERIFY(!window->panel_box(Panel::Gps)->isHidden());
+    QVERIFY(!window->panel_box(Panel::History)->isHidden());
+    QVERIFY(window->panel_box(Panel::Dr)->isHidden());
+    QVERIFY(!window->panel_box(Panel::Details)->isChecked());
+    QVERIFY(window->ui->widget_details->isHidden());
+    QCOMPARE(window->panel_box(Panel::Details)->minimumHeight(), 0);
+    QVERIFY(window->ui->gpo->isChecked());
+    QCOMPARE(window->ip_list, QStringList({"127.0.0.2", "127.0.0.3"}));
+    QCOMPARE(window->df_interval, 12);
+    QCOMPARE(window->df_path, QStringLiteral("telvista.data"));
+}
+
+void TestPanels::hiding_a_panel_shrinks_the_window()
+{
+    auto window = make_window();
+    window->show();
+    window->display_check(Panel::History)->setChecked(true);
+    QTRY_VERIFY(window->height() >= window->sizeHint().height());
+    const int with_history = window->height();
+    window->display_check(Panel::History)->setChecked(false);
+    QVERIFY(window->panel_box(Panel::History)->isHidden());
+    QTRY_VERIFY(window->height() < with_history);
+}
+
+void TestPanels::collapse_heights_data()
+{
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("created");
+    QTest::addColumn<int>("expanded");
+
+    QTest::newRow("History") << int(Panel::History) << 67 << 65;
+    QTest::newRow("Details") << int(Panel::Details) << 112 << 110;
+    QTest::newRow("Datenübertragung") << int(Panel::Datarate) << 53 << 50;
+    QTest::newRow("Datenroaming") << int(Panel::Roaming) << 80 << 75;
+    QTest::newRow("IPsec") << int(Panel::Ipsec) << 34 << 34;
+}
+
+void TestPanels::collapse_heights()
+{
+    QFETCH(int, panel);
+    QFETCH(int, created);
+    QFETCH(int, expanded);
+
+    auto window = make_window();
+    CollapsibleGroupBox *box = window->panel_box(Panel(panel));
+    QCOMPARE(box->minimumSize(), QSize(180, created));
+    box->setChecked(false);
+    QCOMPARE(box->minimumSize(), QSize(180, 0));
+    QVERIFY(box->content()->isHidden());
+    box->setChecked(true);
+    QCOMPARE(box->minimumSize(), QSize(180, expanded));
+    QVERIFY(!box->content()->isHidden());
+}
+
+void TestPanels::extended_box_moves_between_columns()
+{
+    auto window = make_window();
+    CollapsibleGroupBox *box = window->panel_box(Panel::Gpioout);
+    QVBoxLayout *middle = window->ui->verticalLayout_2;
+    QVBoxLayout *right = window->ui->verticalLayout_5;
+
+    // Collapsed by default: last box of the middle column, stretch behind it.
+    QCOMPARE(middle->indexOf(box), middle->count() - 2);
+    QVERIFY(middle->itemAt(middle->count() - 1)->spacerItem());
+    QCOMPARE(right->indexOf(box), -1);
+
+    box->setChecked(true);
+    QCOMPARE(right->indexOf(box), 0);
+    QCOMPARE(middle->indexOf(box), -1);
+    QCOMPARE(middle->count(), 6);
+    QVERIFY(middle->itemAt(5)->spacerItem());
+    QCOMPARE(box->minimumSize(), window->ui->widget_gpioout->minimumSize());
+
+    box->setChecked(false);
+    QCOMPARE(middle->indexOf(box), 5);
+    QCOMPARE(middle->count(), 7);
+    QCOMPARE(box->minimumSize(), QSize(180, 0));
+}
+
+void TestPanels::lists_are_trimmed_to_history_size()
+{
+    {
+        auto window = make_window();
+        window->udp_port_list = QStringList{"1", "2", "3", "4", "5", "6"};
+        window->save_settings();
+    }
+    test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = 2\n"));
+    auto window = make_window();
+    QCOMPARE(window->udp_port_list, QStringList({"5", "6"}));
+
+    test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = -1\n"));
+    QCOMPARE(make_window()->udp_port_list, QStringList());
+}
+
+void TestPanels::fix_position_clamps_data()
+{
+    QTest::addColumn<QPoint>("configured");
+    QTest::addColumn<QPoint>("expected");
+
+    // 1920×1080 desktop, 800×500 window: dx 1120, dy 580.
+    QTest::newRow("inside") << QPoint(100, 100) << QPoint(100, 100);
+    QTest::newRow("beyond the right edge") << QPoint(5000, 100) << QPoint(1120, 100);
+    QTest::newRow("right at the edge stays") << QPoint(1120, 0) << QPoint(1120, 0);
+    QTest::newRow("one pixel above the task bar strip") << QPoint(0, 540) << QPoint(0, 540);
+    QTest::newRow("in the task bar strip") << QPoint(0, 541) << QPoint(0, 540);
+    QTest::newRow("below the desktop") << QPoint(0, 3000) << QPoint(0, 540);
+}
+
+void TestPanels::fix_position_clamps()
+{
+    QFETCH(QPoint, configured);
+    QFETCH(QPoint, expected);
+    QCOMPARE(fixed_window_position(QSize(1920, 1080), QSize(800, 500), configured.x(), configured.y()), expected);
+}
+
+void TestPanels::fix_position_overrides_saved_position()
+{
+    {
+        auto window = make_window();
+        window->move(30, 40);
+        window->save_settings();
+    }
+    QCOMPARE(make_window()->pos(), QPoint(30, 40));
+
+    test_env::write_loopback_config(QStringLiteral("data_input = none\nfix_position = yes\npos_x = 5000\npos_y = 7\n"));
+    auto window = make_window();
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    // Placed before the window manager adds its frame, so by the client width.
+    QCOMPARE(window->pos(), QPoint(desktop.width() - window->width(), 7));
+}
+
+TELVISTA_TEST_MAIN(TestPanels)
+#include "tst_panels.moc"

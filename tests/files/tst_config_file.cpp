@@ -1,0 +1,174 @@
+#include "files/config_file.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+namespace {
+
+ConfigValues parse(const QString &file_text)
+{
+    QByteArray bytes = file_text.toLatin1();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    ConfigValues values;
+    const QString section = find_config_section(buffer);
+    if (is_config_section(section))
+        parse_config(section, values);
+    return values;
+}
+
+QString section(const QString &lines)
+{
+    return QStringLiteral("[Configuration for Telvista]\n") + lines + QStringLiteral("[End]\n");
+}
+
+} // namespace
+
+class TestConfigFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void section_is_found_data();
+    void section_is_found();
+    void values_are_read_data();
+    void values_are_read();
+    void text_1_only_from_its_own_line();
+    void value_naming_a_later_key_sets_it_too();
+    void comment_cut_applies_to_equal_lines();
+    void last_line_of_a_key_wins();
+    void snmp_arguments_after_parse();
+    void defaults_without_a_file();
+};
+
+void TestConfigFile::section_is_found_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("tcp_port");
+
+    QTest::newRow("plain") << section("tcp_port = 4000\n") << true << 4000;
+    QTest::newRow("lines before and after are ignored")
+        << QStringLiteral("tcp_port = 1\n[Other]\n") + section("tcp_port = 4000\n") + QStringLiteral("tcp_port = 2\n")
+        << true << 4000;
+    QTest::newRow("text behind the header") << QStringLiteral("[Configuration for Telvista] v2\ntcp_port = 4000\n[End]\n")
+                                            << true << 4000;
+    QTest::newRow("no closing line") << QStringLiteral("[Configuration for Telvista]\ntcp_port = 4000\n") << false
+                                     << 13179;
+    QTest::newRow("no header") << QStringLiteral("tcp_port = 4000\n[End]\n") << false << 13179;
+    QTest::newRow("header in lower case") << QStringLiteral("[configuration for telvista]\ntcp_port = 4000\n[End]\n")
+                                          << false << 13179;
+    QTest::newRow("empty file") << QString() << false << 13179;
+    QTest::newRow("second header closes the first section")
+        << QStringLiteral("[Configuration for Telvista]\ntcp_port = 1\n[Configuration for Telvista]\ntcp_port = 2\n[End]\n")
+        << true << 2;
+}
+
+void TestConfigFile::section_is_found()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, valid);
+    QFETCH(int, tcp_port);
+
+    QByteArray bytes = file.toLatin1();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QCOMPARE(is_config_section(find_config_section(buffer)), valid);
+    QCOMPARE(parse(file).tcp_port, tcp_port);
+}
+
+void TestConfigFile::values_are_read_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("text") << "data_input = tcp" << "data_input" << "tcp";
+    QTest::newRow("no blanks around =") << "data_input=serial" << "data_input" << "serial";
+    QTest::newRow("comment") << "udp_ip = 10.0.0.5 # Labor" << "udp_ip" << "10.0.0.5";
+    QTest::newRow("blank runs inside a value") << "polling_text_1 =   Daten   holen   " << "polling_text_1"
+                                               << "Daten holen";
+    QTest::newRow("int") << "tcp_port = 4000" << "tcp_port" << "4000";
+    QTest::newRow("int that is no number") << "tcp_port = abc" << "tcp_port" << "0";
+    QTest::newRow("bare key is its own value") << "tcp_port" << "tcp_port" << "0";
+    QTest::newRow("bare text key keeps the whole line") << "  bubble  " << "bubble" << "bubble";
+    QTest::newRow("negative int") << "bar_1_2 = -95" << "bar_1_2" << "-95";
+    QTest::newRow("real") << "ac_voltage = 11.75" << "ac_voltage" << "11.75";
+    QTest::newRow("real that is no number") << "ac_voltage = x" << "ac_voltage" << "0";
+    QTest::newRow("CR LF line end") << "serial_port = /dev/ttyUSB0\r" << "serial_port" << "/dev/ttyUSB0";
+    QTest::newRow("value with a second =") << "arguments1 = -v 2c -c a=b" << "arguments1" << "-v 2c -c a=b";
+    QTest::newRow("indented key") << "   logsize = 500" << "logsize" << "500";
+}
+
+void TestConfigFile::values_are_read()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    const ConfigValues values = parse(section(QStringLiteral("\n\n") + line + QStringLiteral("\n\n")));
+    const QHash<QString, QString> read = {
+        {"data_input", values.data_input},
+        {"udp_ip", values.udp_ip},
+        {"polling_text_1", values.polling_text_1},
+        {"tcp_port", QString::number(values.tcp_port)},
+        {"bubble", values.bubble},
+        {"bar_1_2", QString::number(values.bar_1_2)},
+        {"ac_voltage", QString::number(values.ac_voltage)},
+        {"serial_port", values.serial_port},
+        {"arguments1", values.arguments1},
+        {"logsize", QString::number(values.logsize)},
+    };
+    QCOMPARE(read.value(key), expected);
+}
+
+void TestConfigFile::text_1_only_from_its_own_line()
+{
+    const ConfigValues values = parse(section("polling_text_1 = Schnelle Datenabfrage\n"));
+    QCOMPARE(values.polling_text_1, QStringLiteral("Schnelle Datenabfrage"));
+    QCOMPARE(values.text_1, QStringLiteral("DIgn"));
+}
+
+// Once a key has matched, the later keys look at its value only; a value that
+// names a later key sets that one as well.
+void TestConfigFile::value_naming_a_later_key_sets_it_too()
+{
+    const ConfigValues values = parse(section("device_ip = text_1\n"));
+    QCOMPARE(values.device_ip, QStringLiteral("text_1"));
+    QCOMPARE(values.text_1, QStringLiteral("text_1"));
+}
+
+void TestConfigFile::comment_cut_applies_to_equal_lines()
+{
+    const ConfigValues values = parse(section("udp_port = 4000 # alt\nudp_port = 4000 # alt\ntcp_port = 5 # x\n"));
+    QCOMPARE(values.udp_port, 4000);
+    QCOMPARE(values.tcp_port, 5);
+}
+
+void TestConfigFile::last_line_of_a_key_wins()
+{
+    const ConfigValues values = parse(section("udp_port = 4000\nudp_port = 4001\n"));
+    QCOMPARE(values.udp_port, 4001);
+}
+
+void TestConfigFile::snmp_arguments_after_parse()
+{
+    const ConfigValues defaults;
+    const ConfigValues values = parse(section("device_ip = 10.1.1.1\n"));
+    QCOMPARE(values.snmp_arguments, defaults.arguments1 + " 10.1.1.1 " + defaults.arguments2);
+
+    const ConfigValues changed = parse(section("arguments2 = 1.2.3\ndevice_ip = 127.0.0.2\narguments1 = -v 1\n"));
+    QCOMPARE(changed.snmp_arguments, QStringLiteral("-v 1 127.0.0.2 1.2.3"));
+}
+
+void TestConfigFile::defaults_without_a_file()
+{
+    const ConfigValues values;
+    QCOMPARE(values.snmp_arguments, values.arguments1 + " 192.168.1.3 " + values.arguments2);
+    QCOMPARE(values.data_input, QStringLiteral("udp"));
+    QCOMPARE(values.logsize, 100000000);
+    QCOMPARE(values.ac_voltage, 8.5);
+}
+
+QTEST_GUILESS_MAIN(TestConfigFile)
+#include "tst_config_file.moc"

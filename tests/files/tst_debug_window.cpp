@@ -1,0 +1,122 @@
+#include "app/telvista.h"
+#include "app/window_placement.h"
+#include "files/debug_file.h"
+#include "support/fake_interaction.h"
+#include "support/test_env.h"
+
+#include <QTextEdit>
+
+class TestDebugWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void clears_itself_at_the_5000th_line();
+    void saving_writes_header_date_and_protocol();
+    void cancelled_chooser_saves_nothing();
+    void unwritable_file_saves_nothing();
+    void file_content_is_latin1();
+    void placement_data();
+    void placement();
+
+private:
+    FakeInteraction interaction;
+    std::unique_ptr<telvista> window;
+};
+
+void TestDebugWindow::init()
+{
+    test_env::clear_settings();
+    test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
+    interaction = FakeInteraction();
+    window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+    window->clear_debug();
+}
+
+void TestDebugWindow::clears_itself_at_the_5000th_line()
+{
+    window->debug_text->clear();
+    for (int i = 1; i <= 4999; ++i)
+        window->debug_append(QStringLiteral("Zeile %1").arg(i));
+    const QString full = window->debug_text->toPlainText();
+    QVERIFY(full.startsWith(QStringLiteral("Zeile 1\n")));
+    QVERIFY(full.endsWith(QStringLiteral("Zeile 4999")));
+
+    window->debug_append(QStringLiteral("Zeile 5000"));
+    QCOMPARE(window->debug_text->toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
+
+    // Counting starts anew: the next clearing comes 5000 lines later.
+    for (int i = 1; i <= 4999; ++i)
+        window->debug_append(QStringLiteral("x"));
+    QVERIFY(window->debug_text->toPlainText().startsWith(QStringLiteral("Inhalt wurde gelöscht\nx")));
+    window->debug_append(QStringLiteral("x"));
+    QCOMPARE(window->debug_text->toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
+}
+
+void TestDebugWindow::saving_writes_header_date_and_protocol()
+{
+    window->debug_append(QStringLiteral("Verbindung hergestellt"));
+    window->debug_append(QStringLiteral("zweite\nZeile"));
+    interaction.file_names << QStringLiteral("protokoll.txt");
+    window->save_debug_content();
+
+    QCOMPARE(interaction.chooser_titles, QStringList{QStringLiteral("Inhalt speichern")});
+    QVERIFY(interaction.messages.isEmpty());
+    QFile file(QStringLiteral("protokoll.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("Telvista: Inhalt vom Debug Fenster"));
+    const QDateTime stamp = QDateTime::fromString(lines.value(1), Qt::TextDate);
+    QVERIFY2(stamp.isValid(), qPrintable(lines.value(1)));
+    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 60);
+    QCOMPARE(lines.value(2), QString());
+    QCOMPARE(lines.mid(3), QStringList({"Inhalt wurde gelöscht", "Verbindung hergestellt", "zweite", "Zeile"}));
+}
+
+void TestDebugWindow::cancelled_chooser_saves_nothing()
+{
+    window->save_debug_content();
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(interaction.messages[0].title, QStringLiteral("Debug Fenster"));
+    QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
+    QVERIFY(window->debug_text->toPlainText().endsWith(QStringLiteral("\nInhalt wurde nicht gespeichert")));
+}
+
+void TestDebugWindow::unwritable_file_saves_nothing()
+{
+    interaction.file_names << QStringLiteral("kein/verzeichnis/debug.txt");
+    window->save_debug_content();
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
+}
+
+void TestDebugWindow::file_content_is_latin1()
+{
+    const QDateTime at(QDate(2026, 12, 12), QTime(9, 5, 7));
+    const QByteArray content = debug_file_content(at, QStringLiteral("Größe €"));
+    QCOMPARE(content, QByteArray("Telvista: Inhalt vom Debug Fenster\n") + at.toString(Qt::TextDate).toLatin1()
+                          + QByteArray("\n\nGr\xf6\xdf" "e ?"));
+}
+
+void TestDebugWindow::placement_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QPoint>("expected");
+
+    // Desktop 0..1919; room on the right while x <= 1880 - 350 - 800 = 730.
+    QTest::newRow("room on the right") << QRect(100, 50, 800, 500) << QPoint(920, 50);
+    QTest::newRow("just enough room") << QRect(730, 50, 800, 500) << QPoint(1550, 50);
+    QTest::newRow("at the right edge") << QRect(731, 50, 800, 500) << QPoint(361, 50);
+}
+
+void TestDebugWindow::placement()
+{
+    QFETCH(QRect, main);
+    QFETCH(QPoint, expected);
+    QCOMPARE(debug_window_position(QRect(0, 0, 1920, 1080), main, 350), expected);
+}
+
+TELVISTA_TEST_MAIN(TestDebugWindow)
+#include "tst_debug_window.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/interaction.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+// Answers the program's questions the way a test tells it to and remembers
+// what the program showed.
+class FakeInteraction : public UserInteraction
+{
+public:
+    struct Message
+    {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+
+    void message(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *) override
+    {
+        messages.append({icon, title, text});
+    }
+    QString save_file_name(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        chooser_titles.append(title);
+        return file_names.isEmpty() ? QString() : file_names.takeFirst();
+    }
+    QString open_file_name(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        chooser_titles.append(title);
+        return file_names.isEmpty() ? QString() : file_names.takeFirst();
+    }
+    int run_modal(QDialog &dialog) override
+    {
+        modal_titles.append(dialog.windowTitle());
+        return modal_results.isEmpty() ? QDialog::Rejected : modal_results.takeFirst();
+    }
+    bool open_url(const QUrl &url) override
+    {
+        urls.append(url);
+        return true;
+    }
+
+    QList<Message> messages;
+    QStringList chooser_titles;
+    QStringList file_names;  // answers of the file choosers, in order; empty = cancelled
+    QStringList modal_titles;
+    QList<int> modal_results;
+    QList<QUrl> urls;
+};
