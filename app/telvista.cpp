@@ -6,6 +6,7 @@
 #include "ui_telvista.h"
 
 #include <QLayout>
+#include <QMenuBar>
 #include <QTextBrowser>
 #include <QTextEdit>
 
@@ -19,6 +20,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     interaction = interaction_;
 
     ui->setupUi(this);
+    // Even with only the signal display shown, every menu title stays in reach.
+    centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
     config_ok = true;
     init_actions_connections();
     create_debug_window();
@@ -38,6 +41,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     ui->gpio_analog->setRange(0, 13186);
     load_settings();
     trim_history_lists();
+    ui->label_demo->clear();  // shown only while a recorded log plays
 
     // Without a system tray the window would be out of reach: show it at once.
     if (!tray_available)

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs the built program as a user would, under Xvfb: once with a tray host
+# (window hidden at start, a click on the tray icon opens it) and once
+# without one (window shown at start). Saves screenshots as artifacts.
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+artifacts="$build_dir/artifacts"
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A free X display number.
+free_display() {
+    local n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    echo ":$n"
+}
+
+start_xvfb() {
+    local display=$1
+    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && return; sleep 0.1; done
+    fail "Xvfb $display did not start"
+}
+
+# The program reads config.txt and its pictures from the working directory;
+# settings go to a private place. Program on 127.0.0.1, device on 127.0.0.2.
+prepare_run_dir() {
+    local dir=$1
+    mkdir -p "$dir/config/Corvanet" "$dir/runtime"
+    chmod 700 "$dir/runtime"
+    cp -r "$build_dir/Icons" "$build_dir/data" "$build_dir/Beschreibung_Telvista.html" "$dir/"
+    printf '[Configuration for Telvista]\ndevice_ip = 127.0.0.2\nudp_ip = 127.0.0.1\nbubble = no\n[End]\n' >"$dir/config.txt"
+    printf '[General]\nshow_history=true\nshow_details=true\nshow_gps=true\nshow_roaming=true\n' \
+        >"$dir/config/Corvanet/Telvista.conf"
+}
+
+start_program() {
+    local display=$1 dir=$2
+    (cd "$dir" && DISPLAY=$display XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
+        exec "$build_dir/telvista" -devip 127.0.0.2 -uip 127.0.0.1 >"$dir/telvista.log" 2>&1) &
+    pids+=($!)
+}
+
+main_window() {
+    DISPLAY=$1 xdotool search --onlyvisible --name '^Telvista 127\.0\.0\.2$' 2>/dev/null | head -n 1
+}
+
+wait_for_window() {
+    for _ in $(seq 100); do
+        [ -n "$(main_window "$1")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Geometry "x y" of the program's icon docked in the tray host.
+tray_icon_position() {
+    DISPLAY=$1 xwininfo -root -tree | awk '/"telvista": \("telvista" "telvista"\)  22x22/ {
+        split($NF, p, "+"); print p[2] + 11, p[3] + 11; exit }'
+}
+
+echo "== with a tray host"
+display=$(free_display)
+start_xvfb "$display"
+DISPLAY=$display trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+pids+=($!)
+prepare_run_dir "$work/tray"
+start_program "$display" "$work/tray"
+
+position=""
+for _ in $(seq 100); do
+    position=$(tray_icon_position "$display")
+    [ -n "$position" ] && break
+    sleep 0.1
+done
+[ -n "$position" ] || fail "the tray icon did not dock"
+echo "tray icon at $position"
+sleep 1
+[ -z "$(main_window "$display")" ] || fail "the main window is visible at start although a tray exists"
+
+read -r x y <<<"$position"
+DISPLAY=$display xdotool mousemove "$x" "$y" click 1
+wait_for_window "$display" || fail "a click on the tray icon did not open the window"
+sleep 0.5
+DISPLAY=$display import -window root "$artifacts/window_from_tray.png"
+DISPLAY=$display import -window "$(main_window "$display")" "$artifacts/main_window.png"
+echo "window opened from the tray"
+
+echo "== without a tray host"
+display=$(free_display)
+start_xvfb "$display"
+prepare_run_dir "$work/notray"
+start_program "$display" "$work/notray"
+wait_for_window "$display" || fail "without a tray the window must show at start"
+DISPLAY=$display import -window root "$artifacts/window_without_tray.png"
+echo "window shown at start without a tray"
+
+echo "tray start-up as expected"
