@@ -42,6 +42,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     load_settings();
     trim_history_lists();
     ui->label_demo->clear();  // shown only while a recorded log plays
+    create_link();
 
     // Without a system tray the window would be out of reach: show it at once.
     if (!tray_available)

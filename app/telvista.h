@@ -10,12 +10,17 @@
 #include <memory>
 
 class CollapsibleGroupBox;
+struct HandlerCall;
 class QAction;
 class QCheckBox;
 class QFile;
 class QMenu;
+class QSerialPort;
+class QTcpSocket;
 class QTextBrowser;
 class QTextEdit;
+class QTimer;
+class QUdpSocket;
 class UserInteraction;
 
 namespace Ui {
@@ -52,9 +57,77 @@ public:
     CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
     QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
 
+    // --- device link (link/)
+    void open_udp_channel();
+    void open_tcp_channel();
+    void open_serial_channel();
+    void send_to_device(const QString &command);
+    void request_ekf_settings();
+    void frame_stream(const QByteArray &chunk);
+    void frame_tcp(const QByteArray &chunk);
+    void write_receive_log(const QString &line);
+
+    // --- sentence dispatcher (status/)
+    void dispatch_sentence(const QString &line);
+
+    // --- sentence handlers, by subsystem
+    void update_signal_level(const QString &level);
+    void update_temperature(const QString &temperature);
+    void update_connection_state(const QString &state);
+    void update_network_mode(const QString &mode);
+    void update_supply_voltage(const QString &millivolts);
+    void update_roaming(const QString &operator_code, const QString &home_code, const QString &setting);
+    void update_mobile_ip(const QString &status, const QString &device);
+    void update_ipsec(const QString &status);
+    void update_gga_record(QStringList fields);
+    void update_gga_position(const QStringList &fields);
+    void update_vtg_record(QStringList fields);
+    void update_static_position(const QString &latitude, const QString &longitude);
+    void update_data_transfer(const QString &sent, const QString &received);
+    void update_analog_input(const QString &value);
+    void update_gpio_inputs(const QString &in1, const QString &in2, const QString &in3, const QString &analog);
+    void update_gpio_lamps(const QString &in1, const QString &in2, const QString &in3);
+    void update_ekf_report(QString report);
+    void handle_mxctl_answer(const QString &answer);
+    void handle_gyro_answer(const QString &answer);
+    void show_orientation(const QString &calibrated, const QString &actual);
+    void collect_acceptance_data();
+    void handle_wlan_answer(const QString &answer);
+    void update_wlan_connection(const QString &ssid, const QString &state);
+    void update_wlan_dhcp(const QString &state);
+    void build_wlan_list();
+    void wlan_step(const QString &answer);
+    void request_wlan_devs();
+    void reset_display();
+
     std::unique_ptr<Ui::Form> ui;
     ConfigValues config;
     bool config_ok = true;
+
+    // Device state shared by the subsystems.
+    bool udp_active = false;
+    bool tcp_active = false;  // also: reconnect when the connection drops
+    bool serial_active = false;
+    QString receive_buffer;
+    bool logging_on = false;
+    bool demo_mode = false;
+    int seconds_since_signal = 0;
+    int tcp_reconnect_at = 0;
+    int wlan_state = 0;
+    int wlan_return_state = 0;
+    bool devs_pending = true;
+    bool scan_header_seen = false;
+    bool scan_running = false;
+    QStringList scan_rows;
+    bool record_first_list = true;
+    QString first_list_text;
+    QString orientation_request;
+
+    QUdpSocket *udp_socket_a = nullptr;  // receives in UDP mode, sends commands there
+    QUdpSocket *udp_socket_b = nullptr;  // sends commands in serial mode
+    QTcpSocket *tcp_socket = nullptr;
+    QTcpSocket *probe_socket = nullptr;  // only asks whether the device is back
+    QSerialPort *serial_port = nullptr;
 
     // Persisted state that belongs to later dialogs and workflows.
     QString password_hash;
@@ -71,7 +144,10 @@ public:
     QAction *always_extended_action = nullptr;
 
 signals:
+    void new_data(int ms);
     void debug_full();
+    void tcp_ekfon();
+    void tcp_gps_save();
 
 public slots:
     // --- application shell (app/)
@@ -102,6 +178,23 @@ public slots:
     void minimize_box_ipsec(bool expanded);
     void minimize_box_gpioout(bool expanded);
 
+    // --- device link (link/)
+    void read_udp();
+    void read_tcp();
+    void read_serial();
+    void tcp_connected();
+    void tcp_disconnected();
+    void tcp_error();
+    void connect_found_host();
+    void update_timer();
+    void change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
+                    QStringList &list_udp, QStringList &list_udp_port);
+    void change_tcp(QString &input, QString &host_tcp, int port_t, QStringList &list_ip, QStringList &list_tcp_port);
+    void change_serial(QString &devip, QString &input, QString &port_s, QString &baudrate);
+    void write_tcp_ekfon();
+    void write_tcp_gps_save();
+    void log_file(bool r);
+
     // --- debug window (files/)
     void open_debugwindow();
     void clear_debug();
@@ -112,6 +205,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void init_actions_connections();
@@ -126,11 +220,21 @@ private:
     void show_panel(Panel panel, bool on);
     void collapse_panel(Panel panel, bool expanded);
     void enter_extended();
+    void create_link();
+    void create_udp_socket_a();
+    void close_channels();
+    void schedule_tcp_reconnect();
+    void take_line(const QString &line, bool accepted);
+    void run_handler(const HandlerCall &call);
 
     std::unique_ptr<UserInteraction> own_interaction;
     UserInteraction *interaction = nullptr;
     bool tray_available = false;
     int debug_lines = 0;
+    QTimer *tcp_retry_timer = nullptr;
+    int tcp_retry_delay_ms = 0;
+    bool log_failure_reported = false;
+    bool foreign_sender_reported = false;
     std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
     std::array<QCheckBox *, kShownPanelCount> display_checks{};
 };

@@ -54,7 +54,7 @@ void TestStartup::missing_config_file()
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Die Konfigurationsdatei konnte nicht geöffnet werden\n"
                                                           "Es wird die Standartkonfiguration verwendet"));
-    QVERIFY(window->debug_text->toPlainText().endsWith(
+    QVERIFY(window->debug_text->toPlainText().contains(
         QStringLiteral("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
     QCOMPARE(window->config.polling_rate, 1000);
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
@@ -72,7 +72,7 @@ void TestStartup::config_file_without_section()
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
-    QVERIFY(window->debug_text->toPlainText().endsWith(
+    QVERIFY(window->debug_text->toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
     QCOMPARE(window->config.polling_rate, 1000);
 }

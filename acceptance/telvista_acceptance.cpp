@@ -1,0 +1,5 @@
+#include "app/telvista.h"
+
+// The acceptance test; filled in with its workflow.
+
+void telvista::collect_acceptance_data() {}

@@ -1,0 +1,74 @@
+#include "app/telvista.h"
+
+#include "app/interaction.h"
+#include "link/framing.h"
+#include "link/receive_log.h"
+#include "ui_telvista.h"
+
+#include <QPainter>
+
+void telvista::frame_stream(const QByteArray &chunk)
+{
+    frame_stream_text(receive_buffer, chunk, [this](const QString &line, bool accepted) {
+        take_line(line, accepted);
+    });
+}
+
+void telvista::frame_tcp(const QByteArray &chunk)
+{
+    frame_tcp_text(receive_buffer, chunk, [this](const QString &line, bool accepted) {
+        // Over TCP the device's own texts go to the debug window as they come.
+        if (accepted && line.contains(QLatin1String("GPTXT")))
+            debug_append(line);
+        take_line(line, accepted);
+    });
+}
+
+void telvista::take_line(const QString &line, bool accepted)
+{
+    if (!accepted) {
+        debug_append(QStringLiteral("Falsche Checksumme im String:") + line + QLatin1Char('\n'));
+        return;
+    }
+    if (logging_on)
+        write_receive_log(line);
+    dispatch_sentence(line);
+}
+
+// A log that cannot be written is reported once, and again only after a
+// write has succeeded in between, not for every received line.
+void telvista::write_receive_log(const QString &line)
+{
+    const QByteArray entry = receive_log_entry(QDateTime::currentDateTime(), line);
+    if (append_to_receive_log(kReceiveLogName, entry, config.logsize)) {
+        log_failure_reported = false;
+        return;
+    }
+    if (log_failure_reported)
+        return;
+    log_failure_reported = true;
+    interaction->message(QMessageBox::Critical, tr("Fehler"), tr("Log-Datei kann nicht geschrieben werden"), this);
+}
+
+void telvista::log_file(bool r)
+{
+    if (demo_mode) {
+        interaction->message(QMessageBox::Critical, tr("Fehler"),
+                             tr("Demo Modus \nDaten können nicht gespeichert werden"), this);
+        ui->actionSpeichern->setChecked(false);
+        return;
+    }
+    logging_on = r;
+    update(0, 0, 50, 50);
+}
+
+// While the receive log is written, a red dot in the top left corner says so.
+void telvista::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (!logging_on)
+        return;
+    QPainter painter(this);
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(QRect(QPoint(9, 27), QPoint(18, 36)));
+}
