@@ -96,7 +96,7 @@ void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &ta
         QString line = buffer.mid(start, end - start);
         start = end + kLineEnd.size();
         if (!line.contains(QLatin1Char('*')))
-            break;
+            continue;
         if (!line.contains(QLatin1String("GPTXT")) && !line.contains(QLatin1String("GPGGA"))
             && !line.contains(QLatin1String("GPVTG")))
             continue;
@@ -104,11 +104,10 @@ void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &ta
             const qsizetype gp = line.indexOf(QLatin1String("GP"));
             line.remove(0, qMax<qsizetype>(gp - 1, 0));
         }
-        if (!checksum_ok(line)) {
+        if (checksum_ok(line))
+            take(line.simplified(), true);
+        else
             take(line, false);
-            break;
-        }
-        take(line.simplified(), true);
     }
     buffer.remove(0, start);
     bound(buffer);

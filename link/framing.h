@@ -28,7 +28,6 @@ QString chunk_text(const QByteArray &chunk);
 // without "GP" is dropped silently.
 void frame_stream_text(QString &buffer, const QByteArray &chunk, const LineSink &take);
 
-// TCP data: synchronises on "$GP", takes only "GPTXT", "GPGGA" and "GPVTG"
-// lines and stops at the first line that fails its checksum (the rest waits
-// for the next chunk) or that has no "*" (dropped).
+// TCP data: synchronises on "$GP" and takes every complete "GPTXT", "GPGGA"
+// and "GPVTG" line; a line without "*" is dropped silently.
 void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &take);
