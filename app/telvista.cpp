@@ -60,6 +60,7 @@ telvista::~telvista()
 void telvista::init_actions_connections()
 {
     connect(ui->actionBeenden, &QAction::triggered, this, &telvista::quit_event);
+    connect(ui->actionSpeichern, &QAction::triggered, this, &telvista::log_file);
     connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
