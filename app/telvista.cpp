@@ -7,6 +7,9 @@
 
 #include <QLayout>
 #include <QMenuBar>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTextBrowser>
 #include <QTextEdit>
 
@@ -51,6 +54,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
 
 telvista::~telvista()
 {
+    // Sockets closing while the window goes must not call back into it.
+    const QObject *const links[] = {udp_socket_a, tcp_socket, probe_socket, serial_port};
+    for (const QObject *link : links)
+        disconnect(link, nullptr, this, nullptr);
     // The auxiliary windows are top-level windows without a parent.
     delete debug_window;
     delete display_window;

@@ -1,0 +1,313 @@
+#include "app/telvista.h"
+#include "support/fake_interaction.h"
+#include "support/sentences.h"
+#include "support/test_env.h"
+#include "ui_telvista.h"
+
+#include <QDeadlineTimer>
+#include <QDial>
+#include <QNetworkDatagram>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextEdit>
+#include <QUdpSocket>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QHostAddress kDevice(QStringLiteral("127.0.0.2"));
+
+// What the device received from the program, in order, once `count`
+// datagrams are there (or the wait is over).
+QList<QByteArray> datagrams(QUdpSocket &device, int count)
+{
+    QList<QByteArray> received;
+    QDeadlineTimer deadline(5000);
+    while (received.size() < count && !deadline.hasExpired()) {
+        if (device.hasPendingDatagrams())
+            received << device.receiveDatagram().data();
+        else
+            QTest::qWait(10);
+    }
+    return received;
+}
+
+// What the device received over TCP once `expected` bytes are there.
+QByteArray received(QTcpSocket &link, qsizetype expected)
+{
+    QByteArray bytes;
+    QDeadlineTimer deadline(5000);
+    while (bytes.size() < expected && !deadline.hasExpired()) {
+        if (!link.waitForReadyRead(50))
+            QCoreApplication::processEvents();
+        bytes += link.readAll();
+    }
+    return bytes;
+}
+
+bool debug_contains(const telvista &window, const QString &text)
+{
+    return window.debug_text->toPlainText().contains(text);
+}
+
+// The master side of a pseudo terminal: the program opens the slave as its
+// serial port.
+struct Pty
+{
+    int master = -1;
+    QString slave;
+
+    Pty()
+    {
+        int slave_fd = -1;
+        char name[256] = {};
+        if (openpty(&master, &slave_fd, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        tcgetattr(master, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(master, TCSANOW, &raw);
+        ::close(slave_fd);
+        slave = QString::fromLocal8Bit(name);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    void write(const QByteArray &bytes) const { QVERIFY(::write(master, bytes.constData(), bytes.size()) == bytes.size()); }
+    QByteArray read_all() const
+    {
+        char chunk[512];
+        QByteArray all;
+        for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;)
+            all.append(chunk, n);
+        return all;
+    }
+};
+
+} // namespace
+
+class TestLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void udp_channel();
+    void udp_takes_datagrams_from_the_device_only();
+    void tcp_channel_reconnects_after_a_drop();
+    void unreachable_tcp_device_is_retried_calmly();
+    void silent_tcp_device_is_probed();
+    void serial_channel_sends_commands_as_datagrams();
+    void serial_port_that_cannot_open();
+    void change_from_udp_to_tcp();
+
+private:
+    std::unique_ptr<telvista> make_window(const QString &config);
+    FakeInteraction interaction;
+};
+
+void TestLink::init()
+{
+    test_env::clear_settings();
+    interaction = FakeInteraction();
+}
+
+std::unique_ptr<telvista> TestLink::make_window(const QString &config)
+{
+    test_env::write_loopback_config(config);
+    return std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+}
+
+void TestLink::udp_channel()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QVERIFY(window->udp_active);
+    QVERIFY(debug_contains(*window, "Daten Eingang über UDP"));
+
+    QCOMPARE(datagrams(device, 2), QList<QByteArray>({"MXCTL:gpi", "MXCTL:ekfsettings"}));
+
+    // Two sentences in one datagram, and a second datagram right behind.
+    const QHostAddress program(QStringLiteral("127.0.0.1"));
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,700") + wire("$GPGGA,1,2"), program, port);
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,900"), program, port);
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 900);
+    QCOMPARE(datagrams(device, 1), QList<QByteArray>({"SHELL: wlan devs"}));
+
+    window->send_to_device(QStringLiteral("MXCTL:gpi"));
+    QCOMPARE(datagrams(device, 1), QList<QByteArray>({"MXCTL:gpi"}));
+}
+
+void TestLink::udp_takes_datagrams_from_the_device_only()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    const QHostAddress program(QStringLiteral("127.0.0.1"));
+
+    stranger.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,500"), program, port);
+    stranger.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,600"), program, port);
+    QTRY_VERIFY(debug_contains(*window, "UDP-Daten von 127.0.0.3 verworfen"));
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,800"), program, port);
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 800);
+    QCOMPARE(window->debug_text->toPlainText().count("verworfen"), 1);
+}
+
+void TestLink::tcp_channel_reconnects_after_a_drop()
+{
+    QTcpServer device;
+    QVERIFY(device.listen(kDevice, 0));
+    auto window = make_window(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(device.serverPort()));
+    QVERIFY(window->tcp_active);
+
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
+    std::unique_ptr<QTcpSocket> link(device.nextPendingConnection());
+    QTRY_VERIFY(debug_contains(*window, "TCP Verbindung aufgebaut"));
+    QCOMPARE(received(*link, 17), QByteArray("MXCTL:ekfsettings"));
+
+    // A 0x00 byte inside a TCP chunk becomes a blank; the rest is still read.
+    link->write("xy" + wire("$GPTXT,ADCA,12000,a,b,321").replace(",a,", QByteArray(",\0,", 3)) + wire("$GPGGA,1"));
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 0);  // the 0x00 changed the checksum
+    link->write(wire("$GPTXT,ADCA,12000,a,b,321") + wire("$GPGGA,1"));
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 321);
+    QVERIFY(debug_contains(*window, with_checksum("$GPTXT,ADCA,12000,a,b,321")));
+    QCOMPARE(received(*link, 16), QByteArray("SHELL: wlan devs"));
+
+    link->close();
+    QTRY_VERIFY(debug_contains(*window, "TCP-Verbindung beendet"));
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
+    link.reset(device.nextPendingConnection());
+    QCOMPARE(received(*link, 17), QByteArray("MXCTL:ekfsettings"));
+}
+
+void TestLink::unreachable_tcp_device_is_retried_calmly()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(kDevice, 0));
+        port = closed.serverPort();
+    }
+    auto window = make_window(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(port));
+    QTest::qWait(3500);
+    const int attempts = window->debug_text->toPlainText().count("Verbindungsaufbau...");
+    const int errors = window->debug_text->toPlainText().count("TCP Verbindung: ");
+    QVERIFY2(attempts >= 2 && attempts <= 5, qPrintable(QString::number(attempts)));
+    QVERIFY(errors >= attempts - 1);
+
+    // The device comes back: the next attempt gets through.
+    QTcpServer device;
+    QVERIFY(device.listen(kDevice, port));
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 8000);
+}
+
+void TestLink::silent_tcp_device_is_probed()
+{
+    QTcpServer device;
+    QVERIFY(device.listen(kDevice, 0));
+    auto window = make_window(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(device.serverPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
+    const std::unique_ptr<QTcpSocket> first(device.nextPendingConnection());
+
+    window->seconds_since_signal = 119;
+    window->tcp_reconnect_at = 120;
+    window->update_timer();
+    QCOMPARE(window->ui->label_timer->text(), QStringLiteral("120 Sekunden"));
+    QCOMPARE(window->tcp_reconnect_at, 140);
+    QVERIFY(debug_contains(*window, "TCP Verbindung unterbrochen"));
+    // The probe reaches the device, and the program connects anew.
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
+    QTRY_COMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 2);
+
+    window->update_timer();
+    QCOMPARE(window->ui->label_timer->text(), QStringLiteral("121 Sekunden"));
+    QCOMPARE(window->tcp_reconnect_at, 140);
+}
+
+void TestLink::serial_channel_sends_commands_as_datagrams()
+{
+    Pty pty;
+    QVERIFY(!pty.slave.isEmpty());
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    auto window = make_window(QStringLiteral("data_input = serial\nserial_port = %1\nbaud_rate = 115200\nudp_port = %2\n")
+                                  .arg(pty.slave)
+                                  .arg(device.localPort()));
+    QVERIFY(window->serial_active);
+    QVERIFY(interaction.messages.isEmpty());
+    QVERIFY(debug_contains(*window, "Daten Eingang über die serielle Schnittstelle"));
+
+    // Several sentences per read, one of them split across two writes.
+    const QByteArray stream = wire("$GPTXT,ADCA,12000,a,b,111") + wire("$GPTXT,ADCA,12000,a,b,222");
+    pty.write(stream.left(40));
+    QTest::qWait(50);
+    pty.write(stream.mid(40) + wire("$GPGGA,1"));
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 222);
+    QVERIFY(!debug_contains(*window, "Falsche Checksumme"));
+
+    window->send_to_device(QStringLiteral("MXCTL:gpi"));
+    QCOMPARE(datagrams(device, 2), QList<QByteArray>({"SHELL: wlan devs", "MXCTL:gpi"}));
+    QCOMPARE(pty.read_all(), QByteArray());
+}
+
+void TestLink::serial_port_that_cannot_open()
+{
+    auto window = make_window(QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
+    QVERIFY(window->serial_active);
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
+    QCOMPARE(interaction.messages[0].text,
+             QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
+    QVERIFY(debug_contains(*window, "Serielle Schnittstelle konnte nicht geöffnet werden"));
+}
+
+void TestLink::change_from_udp_to_tcp()
+{
+    QUdpSocket udp_device;
+    QVERIFY(udp_device.bind(kDevice, 0));
+    const quint16 udp_port = udp_device.localPort();
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(udp_port));
+    QCOMPARE(datagrams(udp_device, 2).size(), 2);
+
+    QTcpServer tcp_device;
+    QVERIFY(tcp_device.listen(kDevice, 0));
+    QString input = QStringLiteral("tcp"), host = QStringLiteral("127.0.0.2");
+    QStringList ips{"127.0.0.2"}, ports{QString::number(tcp_device.serverPort())};
+    window->change_tcp(input, host, tcp_device.serverPort(), ips, ports);
+    QVERIFY(!window->udp_active);
+    QVERIFY(window->tcp_active);
+    QCOMPARE(window->config.data_input, QStringLiteral("tcp"));
+    QCOMPARE(window->tcp_port_list, ports);
+    QTRY_VERIFY_WITH_TIMEOUT(tcp_device.hasPendingConnections(), 5000);
+
+    // The UDP socket is closed: datagrams of the device no longer count.
+    udp_device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,55"), QHostAddress(QStringLiteral("127.0.0.1")), udp_port);
+    QTest::qWait(100);
+    QCOMPARE(window->ui->gpio_analog->value(), 0);
+
+    // And back to UDP: a new socket is bound and asks for the inputs.
+    QString devip = QStringLiteral("127.0.0.2"), udp = QStringLiteral("udp"), uip = QStringLiteral("127.0.0.1");
+    QStringList uips{"127.0.0.1"}, uports{QString::number(udp_port)};
+    window->change_udp(devip, udp, uip, udp_port, ips, uips, uports);
+    QVERIFY(!window->tcp_active);
+    QVERIFY(window->udp_active);
+    QCOMPARE(datagrams(udp_device, 2), QList<QByteArray>({"MXCTL:gpi", "MXCTL:ekfsettings"}));
+    QTest::qWait(1500);
+    QCOMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 1);
+}
+
+TELVISTA_TEST_MAIN(TestLink)
+#include "tst_link.moc"

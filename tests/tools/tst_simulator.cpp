@@ -1,0 +1,637 @@
+#include "vantabox_sim/device_model.h"
+#include "vantabox_sim/scenario.h"
+#include "vantabox_sim/sentences.h"
+
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Cycle = QList<QByteArray>;
+
+const QTime kStart(12, 0, 0);
+const QList<quint32> kSeeds = {1, 2, 3};
+constexpr double kHomeLatitude = 47.6779;
+constexpr double kHomeLongitude = 9.1732;
+
+// Every cycle of one whole trip of a fresh device.
+QList<Cycle> whole_trip(quint32 seed)
+{
+    sim::DeviceModel model(seed, kStart);
+    QList<Cycle> cycles;
+    for (qint64 i = 0; i < sim::trip_length(); ++i)
+        cycles.append(model.next_cycle());
+    return cycles;
+}
+
+// The program's view of a sentence: split at ",", empty fields kept, the
+// checksum cut off the last field.
+QStringList fields_of(const QByteArray &sentence)
+{
+    QString text = QString::fromLatin1(sentence).trimmed();
+    text.truncate(text.lastIndexOf(QLatin1Char('*')));
+    return text.split(QLatin1Char(','));
+}
+
+// "$GPTXT" sentences by their type in field 1, the others by field 0.
+QString type_of(const QStringList &fields)
+{
+    return fields.value(0) == QLatin1String("$GPTXT") ? fields.value(1) : fields.value(0);
+}
+
+QString text_of(const QByteArray &sentence)
+{
+    return fields_of(sentence).join(QLatin1Char(','));
+}
+
+QStringList texts_of(const QList<QByteArray> &sentences)
+{
+    QStringList texts;
+    for (const QByteArray &sentence : sentences)
+        texts.append(text_of(sentence));
+    return texts;
+}
+
+// The one sentence of the given type in a cycle.
+QStringList find(const Cycle &cycle, const QString &type)
+{
+    for (const QByteArray &sentence : cycle) {
+        const QStringList fields = fields_of(sentence);
+        if (type_of(fields) == type)
+            return fields;
+    }
+    return {};
+}
+
+// Everything the device may send: a whole trip and the answers to every
+// command the program knows.
+QList<QByteArray> everything_sent(quint32 seed)
+{
+    QList<QByteArray> sent;
+    for (const Cycle &cycle : whole_trip(seed))
+        sent += cycle;
+    sim::DeviceModel model(seed, kStart);
+    model.next_cycle();
+    const QStringList commands = {
+        "MXCTL:gpi", "MXCTL:ekfsettings", "MXCTL:ekfon", "MXCTL:ekfenable", "MXCTL:ekfdisable",
+        "MXCTL:gps_save", "MXCTL:ekfreset", "MXCTL:esfsettings", "SHELL: orientation", "SHELL: gyro",
+        "SHELL: wlan devs", "SHELL: wlan update wlan0", "SHELL: wlan scan wlan0", "SHELL: wlan list wlan0",
+        "SHELL: wlan add wlan0", "SHELL: wlan select wlan0 0", "SHELL: wlan status wlan0",
+        "SHELL: wlan status wlan9"};
+    for (const QString &command : commands)
+        sent += model.answer(command);
+    return sent;
+}
+
+// Decimal degrees of an NMEA "ddmm.mmmm" or "dddmm.mmmm" coordinate.
+double degrees_of(const QString &nmea)
+{
+    const int dot = nmea.indexOf(QLatin1Char('.'));
+    return nmea.left(dot - 2).toDouble() + nmea.mid(dot - 2).toDouble() / 60.0;
+}
+
+double metres_between(double lat1, double lon1, double lat2, double lon2)
+{
+    const double north = (lat2 - lat1) * 111320.0;
+    const double east = (lon2 - lon1) * 111320.0 * std::cos(qDegreesToRadians(lat1));
+    return std::hypot(north, east);
+}
+
+// Bar level 1 to 6 of a signal level with the program's default thresholds
+// (lower bound exclusive, upper inclusive), 0 for none.
+int bar_level(int dbm)
+{
+    const int thresholds[] = {-150, -90, -80, -70, -60, -50, -10};
+    for (int level = 1; level <= 6; ++level) {
+        if (dbm > thresholds[level - 1] && dbm <= thresholds[level])
+            return level;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sentence_framing_data();
+    void sentence_framing();
+    void everything_sent_is_framed_and_checked();
+    void field_counts_satisfy_the_dispatcher();
+    void cycle_ends_with_fix_data_and_marker();
+    void same_seed_same_sentences();
+
+    void signal_level_spans_all_bars();
+    void counters_grow();
+    void track_stays_near_home_and_moves_slowly();
+    void trip_shows_every_phase_data();
+    void trip_shows_every_phase();
+    void static_position_comes_without_fix();
+
+    void split_commands_data();
+    void split_commands();
+    void answers_data();
+    void answers();
+    void dead_reckoning_switch();
+    void output_and_roaming_commands_change_the_status();
+    void joining_a_new_wlan_at_the_depot();
+
+    void program_receives_cycles_and_sends_commands_data();
+    void program_receives_cycles_and_sends_commands();
+};
+
+// Known answers from outside the code under test; the GGA line is the
+// usual textbook example with its published checksum.
+void TestSimulator::sentence_framing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("checksum below 0x10 keeps its leading zero") << "AB" << QStringList{} << QByteArray("$AB*03\r\n");
+    QTest::newRow("textbook GGA")
+        << "GPGGA"
+        << QStringList{"123519", "4807.038", "N", "01131.000", "E", "1", "08", "0.9", "545.4", "M", "46.9", "M", "", ""}
+        << QByteArray("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+    QTest::newRow("answer with leading blank")
+        << "GPTXT" << QStringList{"MXCTL", " EKF enabled: yes"} << QByteArray("$GPTXT,MXCTL, EKF enabled: yes*59\r\n");
+    QTest::newRow("upper-case digits") << "GPTXT" << QStringList{"SHELL", "WLAN", "wlan0"}
+                                       << QByteArray("$GPTXT,SHELL,WLAN,wlan0*0D\r\n");
+}
+
+void TestSimulator::sentence_framing()
+{
+    QFETCH(QString, address);
+    QFETCH(QStringList, fields);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(sim::sentence(address, fields), expected);
+}
+
+void TestSimulator::everything_sent_is_framed_and_checked()
+{
+    static const QRegularExpression frame(QStringLiteral("^\\$([^$*\\r\\n]*)\\*([0-9A-F]{2})\\r\\n$"));
+    for (const QByteArray &sentence : everything_sent(kSeeds.first())) {
+        const QRegularExpressionMatch match = frame.match(QString::fromLatin1(sentence));
+        QVERIFY2(match.hasMatch(), sentence.constData());
+        quint8 sum = 0;
+        for (const char byte : match.captured(1).toLatin1())
+            sum ^= quint8(byte);
+        QCOMPARE(match.captured(2).toUInt(nullptr, 16), uint(sum));
+    }
+}
+
+// What the program's dispatcher needs of each type: below the minimum it
+// drops the sentence or part of it. Free-text types have an upper bound too,
+// since a "," in the text would cut it.
+void TestSimulator::field_counts_satisfy_the_dispatcher()
+{
+    struct Need
+    {
+        int min;
+        int max;
+    };
+    const QHash<QString, Need> needs = {
+        {"MGSTA", {5, 99}},   {"MGSTC", {3, 99}},   {"MCNTI", {4, 99}},   {"ADCA", {6, 99}},
+        {"INTT", {5, 99}},    {"ROAMING", {5, 99}}, {"MIP", {8, 99}},     {"IO", {7, 99}},
+        {"EKF", {3, 3}},      {"GGASTAT", {4, 99}}, {"WLANCON", {4, 99}}, {"DHCPCON", {3, 99}},
+        {"$GPGGA", {8, 99}},  {"$GPVTG", {8, 99}},  {"MGSMIA", {2, 99}},
+    };
+    QSet<QString> seen;
+    for (const QByteArray &sentence : everything_sent(kSeeds.first())) {
+        const QStringList fields = fields_of(sentence);
+        const QString type = type_of(fields);
+        const qsizetype count = fields.size();
+        if (type == QLatin1String("MXCTL")) {
+            // A text answer has exactly three fields, the input states seven or more.
+            QVERIFY2(count == 3 || count >= 7, sentence.constData());
+        } else if (type == QLatin1String("SHELL")) {
+            const QString kind = fields.value(2);
+            const int min = kind == QLatin1String("orientation") ? 5 : 4;
+            QVERIFY2(count >= min && count <= 5, sentence.constData());
+        } else {
+            QVERIFY2(needs.contains(type), sentence.constData());
+            QVERIFY2(count >= needs[type].min && count <= needs[type].max, sentence.constData());
+        }
+        seen.insert(type);
+    }
+    for (auto it = needs.cbegin(); it != needs.cend(); ++it)
+        QVERIFY2(seen.contains(it.key()), qPrintable(it.key() + " never sent"));
+}
+
+void TestSimulator::cycle_ends_with_fix_data_and_marker()
+{
+    const QStringList status_order = {"MGSTA", "MGSTC", "MCNTI", "ADCA", "INTT", "ROAMING", "MIP", "IO"};
+    for (const Cycle &cycle : whole_trip(kSeeds.first())) {
+        QStringList types;
+        for (const QByteArray &sentence : cycle)
+            types.append(type_of(fields_of(sentence)));
+        QCOMPARE(types.mid(0, status_order.size()), status_order);
+        QCOMPARE(types.mid(types.size() - 3), (QStringList{"$GPGGA", "$GPVTG", "MGSMIA"}));
+        QCOMPARE(types.count("MGSMIA"), 1);
+        QVERIFY(types.contains("EKF"));
+    }
+}
+
+void TestSimulator::same_seed_same_sentences()
+{
+    QCOMPARE(whole_trip(7), whole_trip(7));
+    QVERIFY(whole_trip(7) != whole_trip(8));
+}
+
+// Mostly the usual -95..-55 dBm, yet every bar of the display lights now
+// and then, and never a value the program would not show (0 or outside
+// -150..-10).
+void TestSimulator::signal_level_spans_all_bars()
+{
+    for (const quint32 seed : kSeeds) {
+        QSet<int> bars;
+        int usual = 0;
+        const QList<Cycle> trip = whole_trip(seed);
+        for (const Cycle &cycle : trip) {
+            const int dbm = find(cycle, "MGSTA").value(2).toInt();
+            QVERIFY2(bar_level(dbm) > 0, qPrintable(QString::number(dbm)));
+            bars.insert(bar_level(dbm));
+            usual += dbm >= -95 && dbm <= -55;
+        }
+        QCOMPARE(bars.size(), 6);
+        QVERIFY2(usual > trip.size() * 7 / 10, qPrintable(QString::number(usual)));
+    }
+}
+
+void TestSimulator::counters_grow()
+{
+    const QList<Cycle> trip = whole_trip(kSeeds.first());
+    const QStringList first = find(trip.first(), "INTT");
+    QStringList previous = first;
+    for (const Cycle &cycle : trip) {
+        const QStringList intt = find(cycle, "INTT");
+        QVERIFY(intt.value(3).toLongLong() >= previous.value(3).toLongLong());
+        QVERIFY(intt.value(4).toLongLong() >= previous.value(4).toLongLong());
+        previous = intt;
+    }
+    QVERIFY(previous.value(3).toLongLong() > first.value(3).toLongLong());
+    QVERIFY(previous.value(4).toLongLong() > first.value(4).toLongLong());
+}
+
+void TestSimulator::track_stays_near_home_and_moves_slowly()
+{
+    constexpr double kMaxFromHomeM = 10000.0;
+    constexpr double kMaxPerSecondM = 25.0; // 90 km/h
+    for (const quint32 seed : kSeeds) {
+        double lat = kHomeLatitude;
+        double lon = kHomeLongitude;
+        for (const Cycle &cycle : whole_trip(seed)) {
+            const QStringList gga = find(cycle, "$GPGGA");
+            if (gga.value(2).isEmpty())
+                continue;
+            const double next_lat = degrees_of(gga.value(2));
+            const double next_lon = degrees_of(gga.value(4));
+            QCOMPARE(gga.value(3), QStringLiteral("N"));
+            QCOMPARE(gga.value(5), QStringLiteral("E"));
+            QVERIFY(metres_between(kHomeLatitude, kHomeLongitude, next_lat, next_lon) < kMaxFromHomeM);
+            QVERIFY(metres_between(lat, lon, next_lat, next_lon) < kMaxPerSecondM);
+            lat = next_lat;
+            lon = next_lon;
+        }
+    }
+}
+
+void TestSimulator::trip_shows_every_phase_data()
+{
+    QTest::addColumn<QString>("pattern");
+
+    QTest::newRow("GPS fix") << "^\\$GPGGA,\\d{6}\\.00,\\d{4}\\.\\d{4},N,\\d{5}\\.\\d{4},E,1,";
+    QTest::newRow("fix loss bridged by dead reckoning") << "^\\$GPGGA,[^,]*,\\d{4}\\.\\d{4},N,[^,]*,E,6,";
+    QTest::newRow("deregistered at the border") << "^\\$GPTXT,MGSTC,DEREGISTERED,";
+    QTest::newRow("no operator at the border") << "^\\$GPTXT,ROAMING,enabled,home,Limited Service$";
+    QTest::newRow("home network") << "^\\$GPTXT,ROAMING,enabled,home,\"Telekom.de\"$";
+    QTest::newRow("roaming in Switzerland") << "^\\$GPTXT,ROAMING,enabled,roaming,2280[123]$";
+    QTest::newRow("static position") << "^\\$GPTXT,GGASTAT,47\\.\\d{6},9\\.\\d{6}$";
+    QTest::newRow("tunnel moving onto the WLAN") << "^\\$GPTXT,MIP,wlan0\\(\\),";
+    QTest::newRow("mobile IP over the depot WLAN") << "^\\$GPTXT,MIP,wlan0\\(Depot\\),Connected,.*,up$";
+    QTest::newRow("mobile IP over the mobile network") << "^\\$GPTXT,MIP,wwan0,Connected,.*,up$";
+    QTest::newRow("WLAN joined") << "^\\$GPTXT,WLANCON,wlan0,CONNECTED$";
+    QTest::newRow("WLAN address") << "^\\$GPTXT,DHCPCON,wlan0,";
+    QTest::newRow("ignition off") << "^\\$GPTXT,IO,1,";
+}
+
+void TestSimulator::trip_shows_every_phase()
+{
+    QFETCH(QString, pattern);
+    const QRegularExpression expression(pattern);
+    for (const Cycle &cycle : whole_trip(kSeeds.first())) {
+        for (const QByteArray &sentence : cycle) {
+            if (expression.match(text_of(sentence)).hasMatch())
+                return;
+        }
+    }
+    QFAIL("never sent");
+}
+
+// The program keeps a static position on screen only while GGA reports no
+// position and "00" satellites.
+void TestSimulator::static_position_comes_without_fix()
+{
+    int parked = 0;
+    for (const Cycle &cycle : whole_trip(kSeeds.first())) {
+        if (find(cycle, "GGASTAT").isEmpty())
+            continue;
+        const QStringList gga = find(cycle, "$GPGGA");
+        QVERIFY(gga.value(2).isEmpty());
+        QCOMPARE(gga.value(7), QStringLiteral("00"));
+        ++parked;
+    }
+    QVERIFY(parked > 0);
+}
+
+void TestSimulator::split_commands_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one command") << QByteArray("MXCTL:gpi") << QStringList{"MXCTL:gpi"};
+    QTest::newRow("two run together") << QByteArray("MXCTL:ekfonMXCTL:gps_save")
+                                      << QStringList{"MXCTL:ekfon", "MXCTL:gps_save"};
+    QTest::newRow("SHELL after MXCTL") << QByteArray("MXCTL:gpiSHELL: wlan devs")
+                                       << QStringList{"MXCTL:gpi", "SHELL: wlan devs"};
+    QTest::newRow("MXCTL after a shell argument") << QByteArray("SHELL: wlan status wlan0MXCTL:ekfon")
+                                                  << QStringList{"SHELL: wlan status wlan0", "MXCTL:ekfon"};
+    QTest::newRow("three of both kinds") << QByteArray("SHELL: orientationMXCTL:esfsettingsSHELL: gyro")
+                                         << QStringList{"SHELL: orientation", "MXCTL:esfsettings", "SHELL: gyro"};
+    QTest::newRow("trailing garbage") << QByteArray("MXCTL:gpi\r\n\0\0", 13) << QStringList{"MXCTL:gpi"};
+    QTest::newRow("text before the first prefix")
+        << QByteArray("\x01xy MXCTL:gpi") << QStringList{"xy", "MXCTL:gpi"};
+    QTest::newRow("console text without prefix") << QByteArray("reboot") << QStringList{"reboot"};
+    QTest::newRow("SHELL: needs its blank") << QByteArray("MXCTL:gpiSHELL:x") << QStringList{"MXCTL:gpiSHELL:x"};
+    QTest::newRow("quoted argument with blanks") << QByteArray("SHELL: wlan set wlan0 1 ssid '\"Depot Gast\"'")
+                                                 << QStringList{"SHELL: wlan set wlan0 1 ssid '\"Depot Gast\"'"};
+    QTest::newRow("only noise") << QByteArray("\r\n") << QStringList{};
+}
+
+void TestSimulator::split_commands()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, expected);
+    QCOMPARE(sim::split_commands(data), expected);
+}
+
+// Answers of a device that has just started driving: ignition on, output
+// off, EKF on, mounted in position 2.
+void TestSimulator::answers_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("gpi") << "MXCTL:gpi" << QStringList{"$GPTXT,MXCTL,1,0,0,0,0"};
+    QTest::newRow("ekfsettings") << "MXCTL:ekfsettings" << QStringList{"$GPTXT,MXCTL, EKF enabled: yes"};
+    QTest::newRow("wlan devs") << "SHELL: wlan devs" << QStringList{"$GPTXT,SHELL,WLAN,wlan0"};
+    QTest::newRow("ekfon") << "MXCTL:ekfon" << QStringList{"$GPTXT,MXCTL,EKF status message enabled."};
+    QTest::newRow("gps_save") << "MXCTL:gps_save" << QStringList{"$GPTXT,MXCTL,GPS configuration saved"};
+    QTest::newRow("esfsettings") << "MXCTL:esfsettings"
+                                 << QStringList{"$GPTXT,MXCTL,Single Tick: 0.0249 m", "$GPTXT,MXCTL,Direction: Forward"};
+    QTest::newRow("orientation") << "SHELL: orientation" << QStringList{"$GPTXT,SHELL,orientation,2,2"};
+    QTest::newRow("gyro") << "SHELL: gyro"
+                          << QStringList{"$GPTXT,SHELL,GYRO,calibrated position: 2",
+                                         "$GPTXT,SHELL,GYRO,GPS configuration saved"};
+    QTest::newRow("wlan update") << "SHELL: wlan update wlan0" << QStringList{"$GPTXT,SHELL,WLAN,OK"};
+    QTest::newRow("wlan status away from the depot") << "SHELL: wlan status wlan0"
+                                                     << QStringList{"$GPTXT,SHELL,WLAN,wpa_state=SCANNING"};
+    QTest::newRow("unknown WLAN device") << "SHELL: wlan status wlan9"
+                                         << QStringList{"$GPTXT,SHELL,WLAN,wpa_ctrl_open: No such device"};
+    QTest::newRow("output switch is not answered") << "MXCTL:out_on" << QStringList{};
+    QTest::newRow("roaming switch is not answered") << "SHELL: roaming disable" << QStringList{};
+    QTest::newRow("console text is not answered") << "reboot" << QStringList{};
+}
+
+void TestSimulator::answers()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, expected);
+    sim::DeviceModel model(kSeeds.first(), kStart);
+    model.next_cycle();
+    QCOMPARE(texts_of(model.answer(command)), expected);
+}
+
+// Switched off, the device says so when asked and reports a gyro
+// temperature of 0, which is how the program sees the EKF stop.
+void TestSimulator::dead_reckoning_switch()
+{
+    sim::DeviceModel model(kSeeds.first(), kStart);
+    model.next_cycle();
+    QCOMPARE(texts_of(model.answer("MXCTL:ekfdisable")), QStringList{"$GPTXT,MXCTL,Dead Reckoning disabled"});
+    QCOMPARE(texts_of(model.answer("MXCTL:ekfsettings")), QStringList{"$GPTXT,MXCTL, EKF enabled: no"});
+    QVERIFY(texts_of(model.next_cycle()).contains("$GPTXT,EKF,Temperature: 0.0:C"));
+
+    QCOMPARE(texts_of(model.answer("MXCTL:ekfenable")), QStringList{"$GPTXT,MXCTL,Dead Reckoning enabled"});
+    QVERIFY(!texts_of(model.next_cycle()).contains("$GPTXT,EKF,Temperature: 0.0:C"));
+}
+
+void TestSimulator::output_and_roaming_commands_change_the_status()
+{
+    sim::DeviceModel model(kSeeds.first(), kStart);
+    model.next_cycle();
+    model.answer("MXCTL:out_on");
+    model.answer("SHELL: roaming disable");
+    const Cycle cycle = model.next_cycle();
+    QCOMPARE(find(cycle, "IO").value(3), QStringLiteral("1"));
+    QCOMPARE(find(cycle, "ROAMING").value(2), QStringLiteral("disabled"));
+    QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0)).value(3), QStringLiteral("1"));
+
+    model.answer("MXCTL:out_off");
+    model.answer("SHELL: roaming enable");
+    QCOMPARE(find(model.next_cycle(), "ROAMING").value(2), QStringLiteral("enabled"));
+    QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0)).value(3), QStringLiteral("0"));
+}
+
+// The conversation the program holds to join an open network it has no
+// entry for yet, then the tunnel moving onto that network.
+void TestSimulator::joining_a_new_wlan_at_the_depot()
+{
+    sim::DeviceModel model(kSeeds.first(), kStart);
+    while (find(model.next_cycle(), "WLANCON").isEmpty()) {
+    }
+    const auto payloads = [&model](const QString &command) {
+        QStringList texts;
+        for (const QByteArray &answer : model.answer(command))
+            texts.append(fields_of(answer).mid(3).join(QLatin1Char(',')));
+        return texts;
+    };
+    QVERIFY(payloads("SHELL: wlan scan wlan0").contains("02:5a:11:20:00:10 2412 -71 [ESS] Depot Gast"));
+    QCOMPARE(payloads("SHELL: wlan select wlan0 0"), QStringList{"OK"});
+    QCOMPARE(payloads("SHELL: wlan list wlan0"),
+             (QStringList{"network id / ssid / bssid / flags", "0 Depot any [CURRENT]"}));
+    QCOMPARE(payloads("SHELL: wlan add wlan0"), QStringList{"1"});
+    QCOMPARE(payloads("SHELL: wlan list wlan0").last(), QStringLiteral("1 any [DISABLED]"));
+    QCOMPARE(payloads("SHELL: wlan set wlan0 1 ssid '\"Depot Gast\"'"), QStringList{"OK"});
+    QCOMPARE(payloads("SHELL: wlan set wlan0 1 key_mgmt NONE"), QStringList{"OK"});
+    QCOMPARE(payloads("SHELL: wlan select wlan0 1"), QStringList{"OK"});
+
+    const QString status = payloads("SHELL: wlan status wlan0").value(0);
+    QVERIFY2(status.contains(" ssid=Depot Gast id=1 ") && status.contains("wpa_state=COMPLETED")
+                 && status.contains("ip_address="),
+             qPrintable(status));
+    QCOMPARE(payloads("SHELL: wlan list wlan0"),
+             (QStringList{"network id / ssid / bssid / flags", "0 Depot any [DISABLED]", "1 Depot Gast any [CURRENT]"}));
+    for (int second = 0; second < 3; ++second)
+        model.next_cycle();
+    QCOMPARE(find(model.next_cycle(), "MIP").value(2), QStringLiteral("wlan0(Depot Gast)"));
+}
+
+// --- The simulator program on loopback, as the program sees it -------------
+
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kCycleTimeoutMs = 10000;
+const QHostAddress kProgramAddress(QStringLiteral("127.0.0.1"));
+const QHostAddress kDeviceAddress(QStringLiteral("127.0.0.2"));
+
+// The program's end of one channel: where it receives sentences and how it
+// sends commands (over TCP in TCP mode, else as datagrams to the device).
+class ProgramSide
+{
+public:
+    explicit ProgramSide(const QString &channel) : channel_(channel)
+    {
+        udp_.bind(kProgramAddress, 0);
+        QTcpServer probe;
+        probe.listen(kDeviceAddress, 0);
+        tcp_port_ = probe.serverPort();
+    }
+    ~ProgramSide()
+    {
+        if (pty_ >= 0)
+            ::close(pty_);
+    }
+
+    QStringList simulator_arguments() const
+    {
+        return {"--channel", channel_, "--udp-port", QString::number(udp_.localPort()), "--tcp-port",
+                QString::number(tcp_port_), "--rate", "50", "--cycles", "400", "--seed", "11"};
+    }
+
+    bool attach(const QString &pty_path)
+    {
+        if (channel_ == QLatin1String("tcp")) {
+            tcp_.connectToHost(kDeviceAddress, tcp_port_);
+            return tcp_.waitForConnected(kStartTimeoutMs);
+        }
+        if (channel_ == QLatin1String("serial")) {
+            pty_ = ::open(QFile::encodeName(pty_path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+            return pty_ >= 0;
+        }
+        return true;
+    }
+
+    // Everything received so far.
+    QByteArray received()
+    {
+        if (channel_ == QLatin1String("udp")) {
+            while (udp_.hasPendingDatagrams())
+                received_ += udp_.receiveDatagram().data();
+        } else if (channel_ == QLatin1String("tcp")) {
+            received_ += tcp_.readAll();
+        } else {
+            char chunk[4096];
+            ssize_t count = 0;
+            while ((count = ::read(pty_, chunk, sizeof chunk)) > 0)
+                received_.append(chunk, count);
+        }
+        return received_;
+    }
+
+    void send_command(const QByteArray &command)
+    {
+        if (channel_ == QLatin1String("tcp"))
+            tcp_.write(command);
+        else
+            udp_.writeDatagram(command, kDeviceAddress, udp_.localPort());
+    }
+
+private:
+    QString channel_;
+    QUdpSocket udp_;
+    QTcpSocket tcp_;
+    quint16 tcp_port_ = 0;
+    int pty_ = -1;
+    QByteArray received_;
+};
+
+// One whole cycle from its first sentence to the end-of-cycle marker.
+QList<QByteArray> first_whole_cycle(const QByteArray &stream)
+{
+    const qsizetype start = stream.indexOf("$GPTXT,MGSTA,");
+    const qsizetype marker = stream.indexOf("$GPTXT,MGSMIA,", start);
+    const qsizetype end = stream.indexOf("\r\n", marker);
+    if (start < 0 || marker < 0 || end < 0)
+        return {};
+    QList<QByteArray> lines = stream.mid(start, end - start).split('\n');
+    for (QByteArray &line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+bool checksum_ok(const QByteArray &line)
+{
+    const qsizetype star = line.lastIndexOf('*');
+    return line.startsWith('$') && star > 0
+           && line.mid(star + 1) == QByteArray::number(sim::checksum(line.mid(1, star - 1)), 16)
+                                        .toUpper()
+                                        .rightJustified(2, '0');
+}
+
+} // namespace
+
+void TestSimulator::program_receives_cycles_and_sends_commands_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("udp") << "udp";
+    QTest::newRow("tcp") << "tcp";
+    QTest::newRow("serial") << "serial";
+}
+
+void TestSimulator::program_receives_cycles_and_sends_commands()
+{
+    QFETCH(QString, channel);
+    ProgramSide program(channel);
+    QProcess simulator;
+    simulator.start(QStringLiteral(VANTABOX_SIM), program.simulator_arguments());
+    QByteArray output;
+    const auto printed = [&](const QByteArray &line) {
+        output += simulator.readAllStandardOutput();
+        return output.contains(line + '\n');
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(printed("READY"), kStartTimeoutMs);
+    static const QRegularExpression pty_line(QStringLiteral("^PTY (\\S+)$"), QRegularExpression::MultilineOption);
+    QVERIFY(program.attach(pty_line.match(QString::fromLocal8Bit(output)).captured(1)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!first_whole_cycle(program.received()).isEmpty(), kCycleTimeoutMs);
+    const QList<QByteArray> cycle = first_whole_cycle(program.received());
+    QVERIFY(cycle.size() > 10);
+    for (const QByteArray &line : cycle)
+        QVERIFY2(checksum_ok(line), line.constData());
+
+    program.send_command("MXCTL:gpiSHELL: wlan devs");
+    QTRY_VERIFY_WITH_TIMEOUT(printed("CMD MXCTL:gpi") && printed("CMD SHELL: wlan devs"), kCycleTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(program.received().contains("$GPTXT,SHELL,WLAN,wlan0*0D\r\n")
+                                 && program.received().contains("$GPTXT,MXCTL,1,"),
+                             kCycleTimeoutMs);
+
+    simulator.terminate();
+    QVERIFY(simulator.waitForFinished(kStartTimeoutMs));
+}
+
+QTEST_GUILESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"
