@@ -15,6 +15,7 @@ private slots:
     void entries();
     void log_is_halved_beyond_its_limit();
     void window_logs_accepted_lines();
+    void logging_dot();
     void logging_is_refused_during_demo();
     void unwritable_log_is_reported_once_per_failure();
 };
@@ -87,6 +88,18 @@ void TestReceiveLog::window_logs_accepted_lines()
     QVERIFY(lines[1].endsWith(" " + with_checksum("$GPGGA,1,2")));
     QVERIFY(lines[2].endsWith(" " + with_checksum("$GPTXT,MGSMIA,1")));
     QCOMPARE(lines.mid(3), QStringList({"", "\r***end of data***", "\r"}));
+}
+
+void TestReceiveLog::logging_dot()
+{
+    FakeInteraction interaction;
+    telvista window({}, nullptr, &interaction);
+    const QPoint dot(13, 31);
+    QVERIFY(window.grab().toImage().pixelColor(dot) != QColor(Qt::red));
+    window.log_file(true);
+    QCOMPARE(window.grab().toImage().pixelColor(dot), QColor(Qt::red));
+    window.log_file(false);
+    QVERIFY(window.grab().toImage().pixelColor(dot) != QColor(Qt::red));
 }
 
 void TestReceiveLog::logging_is_refused_during_demo()
