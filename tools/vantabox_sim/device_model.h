@@ -1,0 +1,125 @@
+#pragma once
+
+#include "gps_track.h"
+#include "scenario.h"
+#include "wlan_model.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRandomGenerator>
+#include <QTime>
+
+namespace sim {
+
+struct Drift;
+
+// The simulated device: its modem, supply, inputs, dead reckoning, GPS and
+// WLAN, drifting one simulated second per status cycle along the trip of
+// scenario.h. Everything random comes from one generator, so a seed and a
+// start time give the same sentences every run.
+class DeviceModel
+{
+public:
+    DeviceModel(quint32 seed, QTime utc_start);
+
+    // Lets one second pass and returns the status cycle, in sending order;
+    // the last sentence is the MGSMIA end-of-cycle marker.
+    QList<QByteArray> next_cycle();
+
+    // The sentences that answer one command, in order; empty for commands
+    // the device does not answer.
+    QList<QByteArray> answer(const QString &command);
+
+private:
+    static constexpr double kTicksPerMetre = 40.12;
+    // The mounting position code the gyro calibration found (1 to 4).
+    static constexpr int kMountingPosition = 2;
+
+    enum class Fix { None, Gps, Differential, DeadReckoning };
+
+    void advance();
+    void enter_phase();
+    void drift_modem();
+    void drift_traffic();
+    void drift_position();
+    void drift_inputs();
+    void drift_dead_reckoning();
+    void follow_wlan();
+
+    bool registered() const;
+    bool has_data_service() const;
+    bool moving() const;
+    Fix fix() const;
+    double drift(double value, const Drift &how);
+    bool chance(double probability);
+
+    QByteArray signal_status() const;
+    QByteArray connection_status() const;
+    QByteArray network_info() const;
+    QByteArray analog_values() const;
+    QByteArray traffic_counters() const;
+    QByteArray roaming_status() const;
+    QByteArray mobile_ip_status() const;
+    QByteArray input_status() const;
+    QList<QByteArray> wlan_events() const;
+    QList<QByteArray> dead_reckoning_report() const;
+    QByteArray static_position() const;
+    QByteArray fix_data() const;
+    QByteArray course_and_speed() const;
+    QByteArray end_of_cycle() const;
+
+    QList<QByteArray> answer_control(const QString &keyword);
+    QList<QByteArray> answer_shell(const QStringList &words);
+    QByteArray input_answer() const;
+    QString direction() const;
+
+    QRandomGenerator rng_;
+    QTime utc_;
+    qint64 cycle_ = -1;
+    Phase phase_ = Phase::Driving;
+
+    // Modem and mobile network
+    double level_ = -75.0;
+    int reported_level_ = -75;
+    int bit_error_rate_ = 0;
+    double modem_temperature_ = 44.0;
+    int cell_id_ = 0x2A41C;
+    QString roaming_network_;
+    bool roaming_enabled_ = true;
+    qint64 bytes_sent_ = 0;
+    qint64 bytes_received_ = 0;
+    int tunnel_lifetime_ = 0;
+    int tunnel_registrations_ = 0;
+
+    // Supply, analogue and digital inputs, digital output
+    double supply_mv_ = 13850.0;
+    double analog_ = 6500.0;
+    bool door_open_ = false;
+    bool reverse_gear_ = false;
+    bool output_on_ = false;
+
+    // Dead reckoning
+    bool ekf_enabled_ = true;
+    double gyro_temperature_ = 36.0;
+    double calibration_ticks_ = 98.2;
+    double calibration_gyro_ = 97.0;
+    double calibration_bias_ = 95.5;
+
+    // GPS
+    GpsTrack track_;
+    int satellites_ = 9;
+    int dead_reckoning_satellites_ = 0;
+    double hdop_ = 1.1;
+    double altitude_ = 402.0;
+    bool differential_ = false;
+    double parked_latitude_ = 0.0;
+    double parked_longitude_ = 0.0;
+
+    // WLAN: the joined network and the seconds since, -1 while it has none
+    WlanModel wlan_;
+    QString wlan_ssid_;
+    int wlan_seconds_ = -1;
+    bool wlan_lost_ = false;
+};
+
+} // namespace sim

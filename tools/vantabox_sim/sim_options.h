@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QStringList>
+
+// What the simulator was asked to do on its command line.
+struct SimOptions
+{
+    enum class Channel { Udp, Tcp, Serial };
+
+    Channel channel = Channel::Udp;
+    QHostAddress device_address{QStringLiteral("127.0.0.2")};
+    QHostAddress program_address{QStringLiteral("127.0.0.1")};
+    quint16 udp_port = 13179;
+    quint16 tcp_port = 13179;
+    int rate_ms = 1000;
+    bool flood = false;      // send cycles back to back instead of every rate_ms
+    qint64 max_cycles = 0;   // 0: no limit
+    int drop_after_s = 0;    // 0: keep TCP clients connected
+    quint32 seed = 0;
+};
+
+struct ParsedOptions
+{
+    enum class Outcome { Run, Help, Error };
+
+    Outcome outcome = Outcome::Run;
+    QString text; // help text or error message
+    SimOptions options;
+};
+
+ParsedOptions parse_options(const QStringList &arguments);

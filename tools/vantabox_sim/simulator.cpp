@@ -1,0 +1,75 @@
+#include "simulator.h"
+
+#include "console.h"
+#include "links.h"
+#include "sentences.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace sim {
+
+namespace {
+
+// How soon a cycle is tried again when nobody receives yet or the link is
+// still busy with the earlier ones.
+constexpr int kRetryMs = 10;
+
+} // namespace
+
+Simulator::Simulator(const SimOptions &options, DeviceLink &link)
+    : options_(options), model_(options.seed, QDateTime::currentDateTimeUtc().time()), link_(link)
+{
+    cycle_timer_.setSingleShot(true);
+    connect(&cycle_timer_, &QTimer::timeout, this, &Simulator::send_cycle);
+    connect(&link_, &DeviceLink::command_data, this, &Simulator::take_commands);
+}
+
+bool Simulator::start(QString &error)
+{
+    if (!link_.open(error))
+        return false;
+    print_note(QStringLiteral("Startwert (--seed): %1").arg(options_.seed));
+    print_line(QStringLiteral("READY"));
+    cycle_timer_.start(0);
+    return true;
+}
+
+void Simulator::send_cycle()
+{
+    if (!link_.ready()) {
+        cycle_timer_.start(kRetryMs);
+        return;
+    }
+    if (cycles_sent_ == 0)
+        since_first_cycle_.start();
+    send_all(model_.next_cycle());
+    ++cycles_sent_;
+    if (options_.max_cycles > 0 && cycles_sent_ >= options_.max_cycles)
+        finish();
+    else
+        cycle_timer_.start(options_.flood ? 0 : options_.rate_ms);
+}
+
+void Simulator::take_commands(const QByteArray &data)
+{
+    for (const QString &command : split_commands(data)) {
+        print_line(QStringLiteral("CMD ") + command);
+        send_all(model_.answer(command));
+    }
+}
+
+void Simulator::send_all(const QList<QByteArray> &sentences)
+{
+    for (const QByteArray &sentence : sentences)
+        link_.send(sentence);
+}
+
+void Simulator::finish()
+{
+    print_note(QStringLiteral("%1 Zyklen in %2 ms gesendet").arg(cycles_sent_).arg(since_first_cycle_.elapsed()));
+    connect(&link_, &DeviceLink::finished, qApp, &QCoreApplication::quit);
+    link_.finish();
+}
+
+} // namespace sim
