@@ -44,8 +44,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     ui->gpio_analog->setRange(0, 13186);
     load_settings();
     trim_history_lists();
+    create_data_file();
     ui->label_demo->clear();  // shown only while a recorded log plays
     create_link();
+    create_status_display();
 
     // Without a system tray the window would be out of reach: show it at once.
     if (!tray_available)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/config_values.h"
+#include "files/data_file.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -14,6 +15,7 @@ struct HandlerCall;
 class QAction;
 class QCheckBox;
 class QFile;
+class QFrame;
 class QMenu;
 class QSerialPort;
 class QTcpSocket;
@@ -76,8 +78,8 @@ public:
     void update_connection_state(const QString &state);
     void update_network_mode(const QString &mode);
     void update_supply_voltage(const QString &millivolts);
-    void update_roaming(const QString &operator_code, const QString &home_code, const QString &setting);
-    void update_mobile_ip(const QString &status, const QString &device);
+    void update_roaming(const QString &setting, const QString &state, const QString &operator_name_text);
+    void update_mobile_ip(const QString &device, const QString &status);
     void update_ipsec(const QString &status);
     void update_gga_record(QStringList fields);
     void update_gga_position(const QStringList &fields);
@@ -98,7 +100,18 @@ public:
     void build_wlan_list();
     void wlan_step(const QString &answer);
     void request_wlan_devs();
+
+    // --- display (display/)
+    void paint_frame(QFrame *frame, const QColor &colour);
+    void show_signal_bars(double level);
+    void add_history_value(int level);
+    void draw_history();
+    void clear_history();
+    void show_arrows(qint64 up, qint64 down);
     void reset_display();
+
+    // --- data file (files/)
+    void set_df_value(DfLine line, const QString &value);
 
     std::unique_ptr<Ui::Form> ui;
     ConfigValues config;
@@ -129,6 +142,20 @@ public:
     QTcpSocket *probe_socket = nullptr;  // only asks whether the device is back
     QSerialPort *serial_port = nullptr;
 
+    // Mobile network, position and display state.
+    QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
+    QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
+    QString saved_wlan_status;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    QList<int> signal_history;  // oldest first, at most one per history column
+    std::array<std::array<QFrame *, 6>, 10> history_cells{};  // [column][row]
+    qint64 bytes_sent_total = 0;  // totals of the previous traffic report
+    qint64 bytes_received_total = 0;
+
+    QStringList df_list;
+    QTimer *df_timer = nullptr;
+
     // Persisted state that belongs to later dialogs and workflows.
     QString password_hash;
     QStringList ip_list, udp_ip_list, udp_port_list, tcp_port_list;
@@ -148,6 +175,10 @@ signals:
     void debug_full();
     void tcp_ekfon();
     void tcp_gps_save();
+    void df_changed();
+    void df_started(int ms);
+    void mip_wlan(QString &mip_status_ssid);
+    void roaming_started(int ms);
 
 public slots:
     // --- application shell (app/)
@@ -195,6 +226,15 @@ public slots:
     void write_tcp_gps_save();
     void log_file(bool r);
 
+    // --- GPS (status/)
+    void show_gps_pos();
+
+    // --- data file (files/)
+    void open_datafiledialog();
+    void start_df_writing();
+    void update_df();
+    void change_dfoptions(bool turn_on_datafile, QString &df_path, int df_interval);
+
     // --- debug window (files/)
     void open_debugwindow();
     void clear_debug();
@@ -226,6 +266,9 @@ private:
     void schedule_tcp_reconnect();
     void take_line(const QString &line, bool accepted);
     void run_handler(const HandlerCall &call);
+    void create_status_display();
+    void prepare_history_cells();
+    void create_data_file();
 
     std::unique_ptr<UserInteraction> own_interaction;
     UserInteraction *interaction = nullptr;
@@ -235,6 +278,7 @@ private:
     int tcp_retry_delay_ms = 0;
     bool log_failure_reported = false;
     bool foreign_sender_reported = false;
+    bool df_failure_reported = false;
     std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
     std::array<QCheckBox *, kShownPanelCount> display_checks{};
 };

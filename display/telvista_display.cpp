@@ -1,7 +1,124 @@
 #include "app/telvista.h"
 
-// Details, data rate and the reset of the whole display; filled in with the
-// display panels.
+#include "display/signal_levels.h"
+#include "ui_telvista.h"
 
-void telvista::update_data_transfer(const QString &, const QString &) {}
-void telvista::reset_display() {}
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString kNoData = QStringLiteral("keine Daten");
+
+// Picture number of a data-rate arrow: 2 no data, 1 idle, 3 traffic.
+int arrow_picture(qint64 value)
+{
+    if (value == -1)
+        return 2;
+    return value == 0 ? 1 : 3;
+}
+
+} // namespace
+
+void telvista::create_status_display()
+{
+    prepare_history_cells();
+    show_arrows(-1, -1);
+
+    roaming_warning_timer = new QTimer(this);
+    roaming_warning_timer->setSingleShot(true);
+    connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
+    roaming_switch_timer = new QTimer(this);
+    roaming_switch_timer->setSingleShot(true);
+
+    auto *position = new QPushButton(tr("Position anzeigen"), ui->widget_gps);
+    ui->gridLayout_gps->addWidget(position, ui->gridLayout_gps->rowCount(), 0, 1, -1);
+    connect(position, &QPushButton::clicked, this, &telvista::show_gps_pos);
+}
+
+void telvista::show_arrows(qint64 up, qint64 down)
+{
+    if (up >= -1)
+        ui->label_arr_up->setPixmap(QPixmap(QStringLiteral("data/Pfeilup_%1.png").arg(arrow_picture(up))));
+    if (down >= -1)
+        ui->label_arr_down->setPixmap(QPixmap(QStringLiteral("data/Pfeildown_%1.png").arg(arrow_picture(down))));
+}
+
+// INTT: the device's byte totals; the panel shows what went through since
+// the previous report.
+void telvista::update_data_transfer(const QString &sent, const QString &received)
+{
+    const auto no_data = [this](const QString &text) {
+        ui->label_up_down->setText(text);
+        show_arrows(-1, -1);
+        set_df_value(DfLine::data_upload, QString());
+        set_df_value(DfLine::data_download, QString());
+    };
+    const QString network = ui->label_net->text();
+    if (sent.isEmpty() && received.isEmpty()) {
+        bytes_sent_total = 0;
+        bytes_received_total = 0;
+        no_data(QStringLiteral("-/- Bytes"));
+        return;
+    }
+    bool ok = false;
+    qint64 previous_sent = bytes_sent_total;
+    bytes_sent_total = sent.toLongLong(&ok);
+    if (!ok)
+        return no_data(QStringLiteral("-/- Bytes"));
+    qint64 previous_received = bytes_received_total;
+    bytes_received_total = received.toLongLong(&ok);
+    if (!ok)
+        return no_data(QStringLiteral("-/- Bytes"));
+
+    // Without a network and with roaming off nothing can have gone through.
+    if (ui->label_roaming->text() == QLatin1String("aus")
+        && (network.contains(QLatin1String("keine Verbindung")) || network.contains(kNoData))) {
+        previous_sent = bytes_sent_total;
+        previous_received = bytes_received_total;
+    }
+    qint64 d_sent = 0;
+    qint64 d_received = 0;
+    if (previous_sent != 0) {
+        d_sent = bytes_sent_total - previous_sent;
+        d_received = bytes_received_total - previous_received;
+    } else if (previous_received != 0) {
+        d_sent = bytes_sent_total;
+        d_received = bytes_received_total - previous_received;
+    }
+    d_sent = qMax<qint64>(d_sent, 0);
+    d_received = qMax<qint64>(d_received, 0);
+    ui->label_up_down->setText(QStringLiteral("%1 / %2 Bytes").arg(d_sent).arg(d_received));
+    show_arrows(d_sent, d_received);
+    set_df_value(DfLine::data_upload, sent);
+    set_df_value(DfLine::data_download, received);
+}
+
+// Back to the empty state when the input changes; counters and the data
+// file keep their values.
+void telvista::reset_display()
+{
+    for (QFrame *bar : {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6})
+        paint_frame(bar, kClear);
+    tray_icon->setIcon(QIcon(tray_icon_path(0)));
+    for (QLabel *label : {ui->label_mode, ui->label_rx, ui->label_state, ui->label_temp, ui->label_batt})
+        label->setText(kNoData);
+    ui->label_up_down->setText(QStringLiteral("- / - Bytes"));
+    show_arrows(-1, -1);
+    for (QLabel *label : {ui->label_gps1, ui->label_gps2, ui->label_sat})
+        label->setText(kNoData);
+    latitude = 0.0;
+    longitude = 0.0;
+    for (QLabel *label : {ui->label_dr, ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3,
+                          ui->label_sensor})
+        label->setText(kNoData);
+    ui->label_sensor->setStyleSheet(QStringLiteral("QFrame {color: black; }"));
+    clear_history();
+    ui->label_net->setText(kNoData);
+    ui->label_roaming->setText(kNoData);
+    ui->label_roaming1->clear();
+    ui->label_roaming2->clear();
+    for (QLabel *label : {ui->label_mip_status, ui->label_mip_device, ui->label_ipsec_status, ui->label_wlan,
+                          ui->label_wlan_status})
+        label->setText(kNoData);
+}

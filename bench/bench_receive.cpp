@@ -1,0 +1,187 @@
+// Sentences per second of the receive path on a recorded status stream:
+// framing and checksum alone, and framing plus dispatch into a hidden main
+// window (as when the program sits in the tray). scripts/bench.sh runs it.
+
+#include "recorded_stream.h"
+
+#include "app/interaction.h"
+#include "app/telvista.h"
+#include "link/framing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kCycles = 6000;  // about 2.9 MB, 72,000 sentences
+
+const RecordedStream &recording()
+{
+    static const RecordedStream stream = record_stream(kCycles);
+    return stream;
+}
+
+class SilentInteraction : public UserInteraction
+{
+public:
+    void message(QMessageBox::Icon, const QString &, const QString &, QWidget *) override {}
+    QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString open_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int run_modal(QDialog &) override { return 0; }
+    bool open_url(const QUrl &) override { return false; }
+};
+
+telvista *window = nullptr;
+
+enum class Chunks { Datagrams, TcpReads };
+enum class Framer { Stream, Tcp };
+
+const QList<QByteArray> &chunks_of(Chunks kind)
+{
+    return kind == Chunks::Datagrams ? recording().datagrams : recording().tcp_reads;
+}
+
+// (1) Framing and checksum test only; the sink counts.
+void frame_alone(benchmark::State &state, Framer framer, Chunks kind)
+{
+    const QList<QByteArray> &chunks = chunks_of(kind);
+    qint64 accepted = 0;
+    qint64 rejected = 0;
+    const LineSink count = [&](const QString &, bool ok) { ++(ok ? accepted : rejected); };
+    for (auto _ : state) {
+        QString buffer;
+        for (const QByteArray &chunk : chunks) {
+            if (framer == Framer::Tcp)
+                frame_tcp_text(buffer, chunk, count);
+            else
+                frame_stream_text(buffer, chunk, count);
+        }
+        benchmark::DoNotOptimize(buffer);
+    }
+    const qint64 expected = qint64(recording().sentences) * state.iterations();
+    if (accepted != expected || rejected != 0)
+        state.SkipWithError("the framing did not take every sentence of the recording exactly once");
+    state.SetItemsProcessed(accepted);
+    state.SetBytesProcessed(qint64(recording().bytes.size()) * state.iterations());
+}
+
+// (2) Framing and dispatch into the hidden main window, through the members
+// the read slots call; the event loop gets its turn after every chunk, as it
+// does between two reads.
+void frame_into_window(benchmark::State &state, Framer framer, Chunks kind)
+{
+    const QList<QByteArray> &chunks = chunks_of(kind);
+    window->receive_buffer.clear();
+    for (auto _ : state) {
+        for (const QByteArray &chunk : chunks) {
+            if (framer == Framer::Tcp)
+                window->frame_tcp(chunk);
+            else
+                window->frame_stream(chunk);
+            QCoreApplication::processEvents();
+        }
+    }
+    state.SetItemsProcessed(qint64(recording().sentences) * state.iterations());
+    state.SetBytesProcessed(qint64(recording().bytes.size()) * state.iterations());
+}
+
+// Dispatch alone, on lines already framed, to tell the two costs apart.
+void dispatch_only(benchmark::State &state)
+{
+    const QStringList &lines = recording().lines;
+    for (auto _ : state) {
+        for (const QString &line : lines)
+            window->dispatch_sentence(line);
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(qint64(lines.size()) * state.iterations());
+}
+
+void register_all()
+{
+    const auto add = [](const char *name, auto fn, auto... args) {
+        return benchmark::RegisterBenchmark(name, [=](benchmark::State &state) { fn(state, args...); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    };
+    add("framing/stream_text/datagrams", frame_alone, Framer::Stream, Chunks::Datagrams);
+    add("framing/stream_text/tcp_reads_1460", frame_alone, Framer::Stream, Chunks::TcpReads);
+    add("framing/tcp_text/tcp_reads_1460", frame_alone, Framer::Tcp, Chunks::TcpReads);
+    add("framing/tcp_text/datagrams", frame_alone, Framer::Tcp, Chunks::Datagrams);
+    add("window/frame_stream/datagrams", frame_into_window, Framer::Stream, Chunks::Datagrams);
+    add("window/frame_tcp/tcp_reads_1460", frame_into_window, Framer::Tcp, Chunks::TcpReads);
+    add("window/dispatch_sentence_only", dispatch_only);
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_receive: %s\n", what);
+    std::exit(1);
+}
+
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg || type == QtCriticalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    // Offscreen, with settings, runtime and working directories of its own and
+    // a config.txt that keeps every socket on loopback.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    if (!root.isValid())
+        fail("no temporary directory");
+    const QString base = root.path();
+    for (const char *sub : {"config", "runtime", "work"})
+        QDir(base).mkpath(QLatin1String(sub));
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
+    const QString started_in = QDir::currentPath();
+    if (!QDir::setCurrent(base + QStringLiteral("/work")))
+        fail("cannot enter the working directory");
+    QFile config(QStringLiteral("config.txt"));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        fail("cannot write config.txt");
+    config.write("[Configuration for Telvista]\n"
+                 "device_ip = 127.0.0.2\n"
+                 "udp_ip = 127.0.0.1\n"
+                 "data_input = none\n"
+                 "[End]\n");
+    config.close();
+
+    qInstallMessageHandler(quiet);
+    int app_argc = 1;
+    QApplication app(app_argc, argv);
+    SilentInteraction interaction;
+    window = new telvista(QStringList(), nullptr, &interaction);
+    if (!window->config_ok || window->config.device_ip != QLatin1String("127.0.0.2")
+        || window->config.data_input != QLatin1String("none"))
+        fail("config.txt was not taken; refusing to run on the built-in defaults");
+    window->hide();  // as in the tray
+    QCoreApplication::processEvents();
+    QDir::setCurrent(started_in);  // nothing is written while benchmarking; output files go where asked
+
+    register_all();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    delete window;
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// The lines of the data file, in file order.
+enum class DfLine {
+    date,
+    time,
+    mode,
+    signal,
+    connection,
+    temperature,
+    supply_voltage,
+    data_upload,
+    data_download,
+    gps_satellites,
+    latitude,
+    longitude,
+    gps_speed,
+    gps_direction,
+    dead_reckoning,
+    dr_direction,
+    dr_calibration_ticks,
+    dr_calibration_gyro,
+    dr_calibration_bias_gyro,
+    gps_or_dr,
+    DIgn,
+    DIn1,
+    DIn2,
+    DIn3,
+    mobile_ip_status,
+    mobile_ip_device,
+    speed_ticks,
+    speed_from_ticks,
+};
+constexpr int kDfLineCount = 28;
+
+// The 28 entries "key" + "0" fill to 24 characters + "=", without values.
+QStringList empty_df_list();
+
+// Replaces the value of one entry; its key and fill stay.
+void set_df_entry(QStringList &list, DfLine line, const QString &value);
+
+// The whole file: a header, an empty line and one line per entry.
+QByteArray df_file_content(const QStringList &list);

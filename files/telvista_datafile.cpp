@@ -1,0 +1,53 @@
+#include "app/telvista.h"
+
+#include "app/interaction.h"
+#include "ui_telvista.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTimer>
+
+void telvista::create_data_file()
+{
+    df_list = empty_df_list();
+    df_timer = new QTimer(this);
+    connect(this, &telvista::df_started, df_timer, qOverload<int>(&QTimer::start));
+    connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
+    connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
+    connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
+    start_df_writing();
+}
+
+void telvista::set_df_value(DfLine line, const QString &value)
+{
+    set_df_entry(df_list, line, value);
+}
+
+// A path that cannot be written is reported once, and again only after a
+// write has succeeded in between, not at every tick.
+void telvista::update_df()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    set_df_value(DfLine::date, now.toString(QStringLiteral("yyyy-MM-dd")));
+    set_df_value(DfLine::time, now.toString(QStringLiteral("hh:mm:ss")));
+    const QByteArray content = df_file_content(df_list);
+    QFile file(df_path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(content) == content.size()) {
+        df_failure_reported = false;
+        return;
+    }
+    if (df_failure_reported)
+        return;
+    df_failure_reported = true;
+    interaction->message(QMessageBox::Information, tr("Fehler"), tr("Datenfile kann nicht geschrieben werden"), this);
+}
+
+void telvista::start_df_writing()
+{
+    if (!df_status) {
+        df_timer->stop();
+        return;
+    }
+    update_df();
+    emit df_started(df_interval * 1000);
+}

@@ -1,0 +1,296 @@
+// libFuzzer target for the receive path: arbitrary bytes, cut into chunks,
+// go through both framing functions on their own and through a real main
+// window (offscreen, loopback configuration) down to the dispatcher.
+//
+// Input layout: byte 0 chooses the path and options, bytes 1 to 3 steer the
+// chunk lengths, the rest is the received data.
+//   bit 0     window path: 0 = frame_stream (UDP/serial), 1 = frame_tcp
+//   bit 1     alternate the window path per chunk (a channel change)
+//   bit 2     repair the checksums of the data first, so that the fuzzer
+//             reaches the dispatcher without guessing XOR sums
+//   bit 3     receive log on for this input
+//   bits 4-5  chunk length unit: 1, 4, 16 or 64 bytes
+//   bits 6-7  0x00 bytes: kept (UDP/serial), blanked (as read_tcp does),
+//             or kept in every other chunk
+
+#include "app/interaction.h"
+#include "app/telvista.h"
+#include "link/framing.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Answers every question with "cancel" and remembers nothing, so memory
+// stays flat however many boxes the fuzzer provokes.
+class SilentInteraction : public UserInteraction
+{
+public:
+    void message(QMessageBox::Icon, const QString &, const QString &, QWidget *) override {}
+    QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString open_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int run_modal(QDialog &) override { return 0; }
+    bool open_url(const QUrl &) override { return false; }
+};
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "fuzz_receive: %s\n", what);
+    std::abort();
+}
+
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+telvista *window = nullptr;
+
+// The harness works in a directory of its own, so paths given on the command
+// line (corpus folders, -artifact_prefix, -dict, ...) are made absolute first;
+// crash files land in the directory the fuzzer was started from.
+void absolute_paths(int *argc, char ***argv)
+{
+    static std::vector<std::string> storage;
+    static std::vector<char *> pointers;
+    const QDir here = QDir::current();
+    const auto absolute = [&](const std::string &path) {
+        return QFile::encodeName(here.absoluteFilePath(QFile::decodeName(path.c_str()))).toStdString();
+    };
+    bool prefix_given = false;
+    storage.emplace_back((*argv)[0]);
+    for (int i = 1; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        if (arg.empty() || arg[0] != '-') {
+            arg = absolute(arg);
+        } else {
+            for (const char *flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                     "-merge_control_file=", "-features_dir=", "-data_flow_trace=",
+                                     "-seed_inputs=@"}) {
+                const std::string name = flag;
+                if (arg.compare(0, name.size(), name) != 0 || arg.size() == name.size())
+                    continue;
+                std::string value = absolute(arg.substr(name.size()));
+                if (name == "-artifact_prefix=" && arg.back() == '/')
+                    value += '/';
+                arg = name + value;
+                prefix_given |= name == "-artifact_prefix=";
+            }
+        }
+        storage.push_back(arg);
+    }
+    if (!prefix_given)
+        storage.push_back("-artifact_prefix=" + absolute(".") + "/");
+    for (std::string &arg : storage)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    *argc = int(storage.size());
+    *argv = pointers.data();
+}
+
+// Working directory, settings and runtime directories of their own, and a
+// config.txt that keeps every socket on loopback.
+void set_up_window()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QTemporaryDir root;  // removed at a normal exit
+    if (!root.isValid())
+        fail("no temporary directory");
+    const QString base = root.path();
+    QDir(base).mkpath(QStringLiteral("config"));
+    QDir(base).mkpath(QStringLiteral("runtime"));
+    QDir(base).mkpath(QStringLiteral("work"));
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
+    if (!QDir::setCurrent(base + QStringLiteral("/work")))
+        fail("cannot enter the working directory");
+
+    QFile config(QStringLiteral("config.txt"));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        fail("cannot write config.txt");
+    config.write("[Configuration for Telvista]\n"
+                 "device_ip = 127.0.0.2\n"
+                 "udp_ip = 127.0.0.1\n"
+                 "data_input = none\n"
+                 "logsize = 65536\n"
+                 "[End]\n");
+    config.close();
+
+    qInstallMessageHandler(quiet);
+    // Application and window live until the process ends; tearing Qt down
+    // from the exit handlers would only crash behind the fuzzer's back.
+    static int app_argc = 1;
+    static char app_name[] = "fuzz_receive";
+    static char *app_argv[] = {app_name, nullptr};
+    new QApplication(app_argc, app_argv);
+    static SilentInteraction interaction;
+    window = new telvista(QStringList(), nullptr, &interaction);
+    if (!window->config_ok || window->config.device_ip != QLatin1String("127.0.0.2")
+        || window->config.data_input != QLatin1String("none") || window->config.logsize != 65536)
+        fail("config.txt was not taken; refusing to run on the built-in defaults");
+}
+
+// Writes the XOR of each line's bytes between "$" and "*" into the two
+// characters behind the "*", where there are two.
+void repair_checksums(std::vector<char> &data)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    bool started = false;
+    unsigned sum = 0;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            started = false;
+        } else if (c == '$' && !started) {
+            started = true;
+            sum = 0;
+        } else if (c == '*' && started) {
+            if (i + 2 < data.size()) {
+                data[i + 1] = kHex[(sum >> 4) & 0xf];
+                data[i + 2] = kHex[sum & 0xf];
+            }
+            started = false;
+        } else if (started && c != '$') {
+            sum ^= static_cast<unsigned char>(c);
+        }
+    }
+}
+
+// Checks on the pure framers that hold whatever the input.
+struct Check
+{
+    bool tcp;
+
+    void operator()(const QString &line, bool accepted) const
+    {
+        // (An accepted line may fail the test once simplified, so only the
+        // rejected ones can be tested again.)
+        if (!accepted && checksum_ok(line))
+            fail("a line that passes the checksum was rejected");
+        if (accepted && line != line.simplified())
+            fail("an accepted line is not simplified");
+        if (!line.contains(QLatin1String("GP")))
+            fail("a taken line has no \"GP\"");
+        if (tcp && !line.contains(QLatin1String("GPTXT")) && !line.contains(QLatin1String("GPGGA"))
+            && !line.contains(QLatin1String("GPVTG")))
+            fail("frame_tcp_text took a sentence type it must skip");
+    }
+};
+
+using Taken = std::vector<std::pair<QString, bool>>;
+
+Taken frame_alone(bool tcp, const std::vector<QByteArray> &chunks)
+{
+    Taken taken;
+    const LineSink take = [tcp, &taken](const QString &line, bool accepted) {
+        Check{tcp}(line, accepted);
+        taken.emplace_back(line, accepted);
+    };
+    QString buffer;
+    for (const QByteArray &chunk : chunks) {
+        if (tcp)
+            frame_tcp_text(buffer, chunk, take);
+        else
+            frame_stream_text(buffer, chunk, take);
+        if (buffer.size() > kMaxPendingText)
+            fail("the receive buffer outgrew kMaxPendingText");
+    }
+    // A last "$" line lets text wait no longer for a sentence start.
+    if (!tcp)
+        frame_stream_text(buffer, QByteArrayLiteral("$\r\n"), take);
+    return taken;
+}
+
+// UDP/serial framing takes every complete line once and in order, however
+// the data is cut: as long as no 0x00 byte ends a chunk early and the text
+// stays below the garbage limit, the cut must not change what is taken.
+void check_stream_cut(const std::vector<QByteArray> &chunks)
+{
+    QByteArray whole;
+    for (const QByteArray &chunk : chunks)
+        whole += chunk;
+    if (chunks.size() < 2 || whole.size() > kMaxGarbageText || whole.contains('\0'))
+        return;
+    if (frame_alone(false, chunks) != frame_alone(false, {whole}))
+        fail("frame_stream_text took other lines when the data came in other chunks");
+}
+
+} // namespace
+
+// Font configuration keeps a few small blocks of its one-time set-up without
+// a pointer to them; they are not the program's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    absolute_paths(argc, argv);
+    set_up_window();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    if (size < 4)
+        return 0;
+    const unsigned flags = bytes[0];
+    const unsigned unit = 1u << (2 * ((flags >> 4) & 3));
+    const uint8_t lengths[3] = {bytes[1], bytes[2], bytes[3]};
+    std::vector<char> data(bytes + 4, bytes + size);
+    if (flags & 4)
+        repair_checksums(data);
+
+    std::vector<QByteArray> chunks;
+    for (size_t at = 0, i = 0; at < data.size(); ++i) {
+        const size_t wanted = (size_t(lengths[i % 3]) + 1) * unit;
+        const size_t n = std::min(wanted, data.size() - at);
+        QByteArray chunk(data.data() + at, qsizetype(n));
+        const unsigned zeros = flags >> 6;
+        if (zeros == 1 || (zeros == 2 && i % 2))
+            chunk.replace('\0', ' ');
+        chunks.push_back(chunk);
+        at += n;
+    }
+
+    frame_alone(true, chunks);
+    check_stream_cut(chunks);
+
+    // The window keeps its state from input to input, as in a long session;
+    // only the unfinished text of the last input is dropped.
+    window->receive_buffer.clear();
+    window->logging_on = flags & 8;
+    bool tcp = flags & 1;
+    for (const QByteArray &chunk : chunks) {
+        if (tcp)
+            window->frame_tcp(chunk);
+        else
+            window->frame_stream(chunk);
+        if (window->receive_buffer.size() > kMaxPendingText)
+            fail("the window's receive buffer outgrew kMaxPendingText");
+        if (flags & 2)
+            tcp = !tcp;
+    }
+    window->logging_on = false;
+    QCoreApplication::processEvents();
+    return 0;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Fuzzes the receive path (framing, checksum, dispatch into a real offscreen
+# main window on a loopback configuration) with libFuzzer for SECONDS
+# (default 60). Builds with clang into build-fuzz/; the normal build is not
+# touched. New inputs collect in build-fuzz/fuzz-run/corpus/ (kept from run to
+# run), crashes and leaks land in build-fuzz/fuzz-run/findings/.
+# Usage: scripts/fuzz.sh [seconds]     Exit status 1 when this run found something.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+missing=()
+for package in clang libclang-rt-14-dev; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+fi
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTELVISTA_FUZZ=ON >/dev/null
+cmake --build build-fuzz --target fuzz_receive
+
+run=$PWD/build-fuzz/fuzz-run
+mkdir -p "$run/corpus" "$run/findings" "$run/tmp"
+rm -rf "${run:?}/tmp/"*  # working directories left behind by a crashed run
+log=$run/fuzz.log
+marker=$run/.started
+touch "$marker"
+
+echo "Fuzzing for $seconds s; full log: $log"
+set +e
+# The window works in a temporary directory of its own under tmp/.
+TMPDIR=$run/tmp QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_receive "$run/corpus" fuzz/corpus \
+    -dict=fuzz/receive.dict -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=4096 -timeout=25 \
+    -artifact_prefix="$run/findings/" -print_final_stats=1 >"$log" 2>&1
+status=$?
+set -e
+
+# Progress lines every few powers of two, then the summary.
+grep -E '^#[0-9]+[[:space:]]+(INITED|pulse|DONE)' "$log" || true
+grep -E 'ERROR|SUMMARY|Test unit written|fuzz_receive:' "$log" || true
+stat() { sed -n "s/^stat::$1:[[:space:]]*//p" "$log" | tail -1; }
+rss_start=$(sed -n 's/^#[0-9]*[[:space:]]*INITED.* rss: \([0-9]*\)Mb.*/\1/p' "$log" | head -1)
+rss_end=$(grep -E '^#[0-9]+' "$log" | tail -1 | sed -n 's/.* rss: \([0-9]*\)Mb.*/\1/p')
+findings=$(find "$run/findings" -type f -newer "$marker" | sort)
+echo
+echo "executions:     $(stat number_of_executed_units)"
+echo "exec/s:         $(stat average_exec_per_sec)"
+echo "rss at start:   ${rss_start:-?} MB"
+echo "rss at end:     ${rss_end:-?} MB (peak $(stat peak_rss_mb) MB)"
+echo "corpus:         $(find "$run/corpus" -type f | wc -l) inputs"
+if [ -n "$findings" ] || [ "$status" -ne 0 ]; then
+    echo "findings (libFuzzer exit status $status):"
+    echo "${findings:-  none written}"
+    exit 1
+fi
+echo "findings:       none"

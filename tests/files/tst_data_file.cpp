@@ -1,0 +1,541 @@
+#include "app/telvista.h"
+#include "files/data_file.h"
+#include "files/datafiledialog.h"
+#include "support/fake_interaction.h"
+#include "support/test_env.h"
+#include "ui_telvista.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// The entries as readers of the file expect them before any value arrived.
+const QStringList kEmptyEntries = {
+    "date00000000000000000000=", "time00000000000000000000=", "mode00000000000000000000=",
+    "signal000000000000000000=", "connection00000000000000=", "temperature0000000000000=",
+    "supply_voltage0000000000=", "data_upload0000000000000=", "data_download00000000000=",
+    "gps_satellites0000000000=", "latitude0000000000000000=", "longitude000000000000000=",
+    "gps_speed000000000000000=", "gps_direction00000000000=", "dead_reckoning0000000000=",
+    "dr_direction000000000000=", "dr_calibration_ticks0000=", "dr_calibration_gyro00000=",
+    "dr_calibration_bias_gyro=", "gps_or_dr000000000000000=", "DIgn00000000000000000000=",
+    "DIn100000000000000000000=", "DIn200000000000000000000=", "DIn300000000000000000000=",
+    "mobile_ip_status00000000=", "mobile_ip_device00000000=", "speed_ticks0000000000000=",
+    "speed_from_ticks00000000=",
+};
+
+// Also lets a test act inside a modal dialog, the way the user would, and
+// remembers the names the file chooser proposed.
+class ScriptedInteraction : public FakeInteraction
+{
+public:
+    QString save_file_name(QWidget *parent, const QString &title, const QString &proposal,
+                           const QString &filter) override
+    {
+        proposals.append(proposal);
+        return FakeInteraction::save_file_name(parent, title, proposal, filter);
+    }
+    int run_modal(QDialog &dialog) override
+    {
+        const int queued = FakeInteraction::run_modal(dialog);
+        if (!during_modal)
+            return queued;
+        during_modal(dialog);
+        return dialog.result();
+    }
+
+    QStringList proposals;
+    std::function<void(QDialog &)> during_modal;
+};
+
+struct DialogWidgets
+{
+    explicit DialogWidgets(QDialog &dialog)
+        : box(dialog.findChild<QCheckBox *>(QStringLiteral("BoxDatafile"))),
+          frame(dialog.findChild<QFrame *>(QStringLiteral("FrameDatafile"))),
+          path(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPath"))),
+          path_button(dialog.findChild<QToolButton *>(QStringLiteral("ButtonPath"))),
+          interval(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxInterval"))),
+          buttons(dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+    {
+    }
+    bool complete() const { return box && frame && path && path_button && interval && buttons; }
+    void click(QDialogButtonBox::StandardButton which) const { buttons->button(which)->click(); }
+
+    QCheckBox *box;
+    QFrame *frame;
+    QLineEdit *path;
+    QToolButton *path_button;
+    QSpinBox *interval;
+    QDialogButtonBox *buttons;
+};
+
+// What the dialog proposed through request_df_change. The signal passes the
+// path as QString&, which QSignalSpy cannot record.
+struct OptionRequests
+{
+    explicit OptionRequests(datafiledialog &dialog)
+    {
+        QObject::connect(&dialog, &datafiledialog::request_df_change,
+                         [this](bool on, QString &path, int interval) { list.append({on, path, interval}); });
+    }
+    struct Request
+    {
+        bool on;
+        QString path;
+        int interval;
+    };
+    QList<Request> list;
+};
+
+// The file split into lines; empty when it cannot be read or does not end
+// with a line break.
+QStringList file_lines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString text = QString::fromLocal8Bit(file.readAll());
+    if (!text.endsWith(QLatin1Char('\n')))
+        return {};
+    text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void empty_list_has_all_keys_with_zero_fill();
+    void setting_a_value_data();
+    void setting_a_value();
+
+    void file_layout_with_recording_on();
+    void switching_on_writes_at_once_and_off_stops();
+    void timer_period_data();
+    void timer_period();
+    void timer_rewrites_the_file();
+    void failure_is_reported_once_per_failure_data();
+    void failure_is_reported_once_per_failure();
+    void new_options_report_a_failure_again();
+
+    void first_start_defaults();
+    void settings_round_trip_data();
+    void settings_round_trip();
+
+    void dialog_form_and_frame_toggle();
+    void path_chooser_data();
+    void path_chooser();
+    void ok_reports_the_options_data();
+    void ok_reports_the_options();
+    void cancel_reports_nothing();
+    void menu_action_runs_the_dialog_data();
+    void menu_action_runs_the_dialog();
+
+private:
+    void make_window();
+    void switch_on(const QString &path, int interval);
+
+    ScriptedInteraction interaction;
+    std::unique_ptr<telvista> window;
+};
+
+void TestDataFile::init()
+{
+    test_env::clear_settings();
+    test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
+    interaction = ScriptedInteraction();
+}
+
+void TestDataFile::cleanup()
+{
+    window.reset();
+    QDir work(QDir::currentPath());
+    for (const QString &name : work.entryList({QStringLiteral("*.data")}, QDir::Files))
+        work.remove(name);
+    QDir(QStringLiteral("kein")).removeRecursively();
+}
+
+void TestDataFile::make_window()
+{
+    window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+}
+
+void TestDataFile::switch_on(const QString &path, int interval)
+{
+    QString chosen = path;
+    window->change_dfoptions(true, chosen, interval);
+}
+
+void TestDataFile::empty_list_has_all_keys_with_zero_fill()
+{
+    const QStringList list = empty_df_list();
+    QCOMPARE(list.size(), kDfLineCount);
+    QCOMPARE(list, kEmptyEntries);
+}
+
+void TestDataFile::setting_a_value_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("expected");
+
+    const int speed = static_cast<int>(DfLine::gps_speed);
+    QTest::newRow("second value wins") << speed << "12.5" << "3.0" << "gps_speed000000000000000=3.0";
+    QTest::newRow("values holding '='") << speed << "a=b" << "c=d=e" << "gps_speed000000000000000=c=d=e";
+    QTest::newRow("back to empty") << speed << "17" << "" << "gps_speed000000000000000=";
+    QTest::newRow("longest key") << static_cast<int>(DfLine::dr_calibration_bias_gyro) << "0.1" << "-0.2"
+                                 << "dr_calibration_bias_gyro=-0.2";
+    QTest::newRow("last line") << static_cast<int>(DfLine::speed_from_ticks) << "5" << "6"
+                               << "speed_from_ticks00000000=6";
+}
+
+void TestDataFile::setting_a_value()
+{
+    QFETCH(int, line);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, expected);
+
+    QStringList list = empty_df_list();
+    set_df_entry(list, static_cast<DfLine>(line), first);
+    set_df_entry(list, static_cast<DfLine>(line), second);
+    QStringList want = kEmptyEntries;
+    want[line] = expected;
+    QCOMPARE(list, want);
+}
+
+void TestDataFile::file_layout_with_recording_on()
+{
+    make_window();
+    switch_on(QStringLiteral("layout.data"), 30);
+
+    QStringList lines = file_lines(QStringLiteral("layout.data"));
+    QCOMPARE(lines.size(), 30);
+    QCOMPARE(lines[0], QStringLiteral("# Telvista Data File"));
+    QCOMPARE(lines[1], QString());
+
+    const QRegularExpressionMatch date =
+        QRegularExpression(QStringLiteral("^date0{20}=(\\d{4}-\\d{2}-\\d{2})$")).match(lines[2]);
+    QVERIFY2(date.hasMatch(), qPrintable(lines[2]));
+    QVERIFY(qAbs(QDate::fromString(date.captured(1), QStringLiteral("yyyy-MM-dd"))
+                     .daysTo(QDate::currentDate())) <= 1);
+    const QRegularExpressionMatch time =
+        QRegularExpression(QStringLiteral("^time0{20}=(\\d{2}:\\d{2}:\\d{2})$")).match(lines[3]);
+    QVERIFY2(time.hasMatch(), qPrintable(lines[3]));
+    QVERIFY(QTime::fromString(time.captured(1), QStringLiteral("hh:mm:ss")).isValid());
+    QCOMPARE(lines.mid(4), kEmptyEntries.mid(2));
+
+    // A value stays in the file at later writes until a new one replaces it.
+    window->set_df_value(DfLine::gps_speed, QStringLiteral("42.5"));
+    window->update_df();
+    window->update_df();
+    lines = file_lines(QStringLiteral("layout.data"));
+    QCOMPARE(lines.size(), 30);
+    QCOMPARE(lines[14], QStringLiteral("gps_speed000000000000000=42.5"));
+    QCOMPARE(lines[13], QStringLiteral("longitude000000000000000="));
+    QVERIFY(interaction.messages.isEmpty());
+}
+
+void TestDataFile::switching_on_writes_at_once_and_off_stops()
+{
+    make_window();
+    QVERIFY(!window->df_timer->isActive());
+    QVERIFY(!QFile::exists(QStringLiteral("telvista.data")));
+
+    QSignalSpy changed(window.get(), &telvista::df_changed);
+    switch_on(QStringLiteral("sofort.data"), 600);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(window->df_status);
+    QCOMPARE(window->df_path, QStringLiteral("sofort.data"));
+    QCOMPARE(window->df_interval, 600);
+    // Written before any event was processed, not only after the first period.
+    QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);
+    QVERIFY(window->df_timer->isActive());
+
+    QString path = QStringLiteral("sofort.data");
+    window->change_dfoptions(false, path, 600);
+    QVERIFY(!window->df_timer->isActive());
+    QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);  // the last file stays
+}
+
+void TestDataFile::timer_period_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("smallest") << 1 << 1000;
+    QTest::newRow("default") << 30 << 30000;
+    QTest::newRow("largest") << 99999 << 99999000;
+}
+
+void TestDataFile::timer_period()
+{
+    QFETCH(int, seconds);
+    QFETCH(int, milliseconds);
+    make_window();
+    switch_on(QStringLiteral("takt.data"), seconds);
+    QVERIFY(window->df_timer->isActive());
+    QCOMPARE(window->df_timer->interval(), milliseconds);
+}
+
+void TestDataFile::timer_rewrites_the_file()
+{
+    make_window();
+    switch_on(QStringLiteral("takt.data"), 1);
+    QVERIFY(QFile::remove(QStringLiteral("takt.data")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("takt.data")), 3000);
+    QTRY_COMPARE(file_lines(QStringLiteral("takt.data")).size(), 30);
+}
+
+void TestDataFile::failure_is_reported_once_per_failure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("repair");  // a directory whose creation makes the path writable
+    QTest::newRow("missing directory") << "kein/verzeichnis/telvista.data" << "kein/verzeichnis";
+    QTest::newRow("path is a directory") << "kein" << QString();
+    QTest::newRow("empty path") << QString() << QString();
+}
+
+void TestDataFile::failure_is_reported_once_per_failure()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, repair);
+    if (path == QStringLiteral("kein"))
+        QVERIFY(QDir().mkpath(path));
+
+    make_window();
+    switch_on(path, 1);
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
+    QCOMPARE(interaction.messages[0].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
+    QVERIFY(window->df_timer->isActive());  // a failure does not stop recording
+
+    window->update_df();
+    window->update_df();
+    QCOMPARE(interaction.messages.size(), 1);
+
+    if (repair.isEmpty())
+        return;
+    QVERIFY(QDir().mkpath(repair));
+    window->update_df();
+    QCOMPARE(file_lines(path).size(), 30);
+    QCOMPARE(interaction.messages.size(), 1);
+
+    // Failing again after a successful write is a new failure.
+    QVERIFY(QDir(QStringLiteral("kein")).removeRecursively());
+    window->update_df();
+    QCOMPARE(interaction.messages.size(), 2);
+    window->update_df();
+    QCOMPARE(interaction.messages.size(), 2);
+}
+
+void TestDataFile::new_options_report_a_failure_again()
+{
+    make_window();
+    switch_on(QStringLiteral("kein/a.data"), 30);
+    QCOMPARE(interaction.messages.size(), 1);
+    // The user confirms another path that fails as well: that deserves an answer.
+    switch_on(QString(), 30);
+    QCOMPARE(interaction.messages.size(), 2);
+}
+
+void TestDataFile::first_start_defaults()
+{
+    make_window();
+    QVERIFY(!window->df_status);
+    QCOMPARE(window->df_path, QStringLiteral("telvista.data"));
+    QCOMPARE(window->df_interval, 30);
+    QVERIFY(!window->df_timer->isActive());
+    QVERIFY(!QFile::exists(QStringLiteral("telvista.data")));
+    QVERIFY(!window->ui->actionDatafile->isChecked());
+}
+
+void TestDataFile::settings_round_trip_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("recording on") << true;
+    QTest::newRow("recording off") << false;
+}
+
+void TestDataFile::settings_round_trip()
+{
+    QFETCH(bool, on);
+    make_window();
+    QString path = QStringLiteral("runde.data");
+    window->change_dfoptions(on, path, 7);
+    window->save_settings();
+    window.reset();
+    QFile::remove(path);
+
+    make_window();
+    QCOMPARE(window->df_status, on);
+    QCOMPARE(window->df_path, path);
+    QCOMPARE(window->df_interval, 7);
+    QCOMPARE(QFile::exists(path), on);  // recording resumes with the first write at start
+    QCOMPARE(window->df_timer->isActive(), on);
+    if (on)
+        QCOMPARE(window->df_timer->interval(), 7000);
+    QVERIFY(interaction.messages.isEmpty());
+}
+
+void TestDataFile::dialog_form_and_frame_toggle()
+{
+    datafiledialog dialog(interaction);
+    DialogWidgets w(dialog);
+    QVERIFY(w.complete());
+    QCOMPARE(dialog.size(), QSize(373, 142));
+    QVERIFY(!w.box->isChecked());
+    QVERIFY(!w.frame->isEnabled());
+    QCOMPARE(w.interval->minimum(), 1);
+    QCOMPARE(w.interval->maximum(), 99999);
+    QVERIFY(w.buttons->button(QDialogButtonBox::Ok));
+    QVERIFY(w.buttons->button(QDialogButtonBox::Cancel));
+
+    w.box->click();
+    QVERIFY(w.frame->isEnabled());
+    w.box->click();
+    QVERIFY(!w.frame->isEnabled());
+}
+
+void TestDataFile::path_chooser_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cancelled") << QStringList() << QString();
+    QTest::newRow("chosen") << QStringList{"/tmp/fahrt 1.data"} << "/tmp/fahrt 1.data";
+}
+
+void TestDataFile::path_chooser()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QString, expected);
+    interaction.file_names = answers;
+    datafiledialog dialog(interaction);
+    DialogWidgets w(dialog);
+    QVERIFY(w.complete());
+    dialog.set_values(true, QStringLiteral("alt.data"), 30);
+
+    w.path_button->click();
+    QCOMPARE(interaction.chooser_titles, QStringList{QStringLiteral("Pfad angeben")});
+    QCOMPARE(interaction.proposals, QStringList{QStringLiteral("telvista.data")});
+    QCOMPARE(w.path->text(), expected);
+}
+
+void TestDataFile::ok_reports_the_options_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("on") << true << "fahrt.data" << 1;
+    QTest::newRow("off keeps the path") << false << "/var/tmp/x.data" << 99999;
+    QTest::newRow("empty path") << true << QString() << 30;
+}
+
+void TestDataFile::ok_reports_the_options()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, path);
+    QFETCH(int, interval);
+    datafiledialog dialog(interaction);
+    DialogWidgets w(dialog);
+    QVERIFY(w.complete());
+    dialog.set_values(!on, QStringLiteral("vorher.data"), 12);
+    OptionRequests requests(dialog);
+
+    w.box->setChecked(on);
+    w.path->setText(path);
+    w.interval->setValue(interval);
+    w.click(QDialogButtonBox::Ok);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(requests.list.size(), 1);
+    QCOMPARE(requests.list[0].on, on);
+    QCOMPARE(requests.list[0].path, path);
+    QCOMPARE(requests.list[0].interval, interval);
+}
+
+void TestDataFile::cancel_reports_nothing()
+{
+    datafiledialog dialog(interaction);
+    DialogWidgets w(dialog);
+    QVERIFY(w.complete());
+    OptionRequests requests(dialog);
+    w.box->setChecked(true);
+    w.path->setText(QStringLiteral("neu.data"));
+    w.click(QDialogButtonBox::Cancel);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(requests.list.isEmpty());
+}
+
+void TestDataFile::menu_action_runs_the_dialog_data()
+{
+    QTest::addColumn<bool>("start_on");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("switch on") << false << true;
+    QTest::newRow("switch on, cancelled") << false << false;
+    QTest::newRow("switch off") << true << true;
+    QTest::newRow("switch off, cancelled") << true << false;
+}
+
+void TestDataFile::menu_action_runs_the_dialog()
+{
+    QFETCH(bool, start_on);
+    QFETCH(bool, confirm);
+    make_window();
+    if (start_on) {
+        switch_on(QStringLiteral("vorher.data"), 12);
+        QVERIFY(QFile::remove(QStringLiteral("vorher.data")));
+    }
+    const QString old_path = window->df_path;
+    const int old_interval = window->df_interval;
+
+    bool handed_in = false;
+    interaction.during_modal = [&](QDialog &dialog) {
+        DialogWidgets w(dialog);
+        QVERIFY(w.complete());
+        QCOMPARE(dialog.parent(), window.get());
+        QCOMPARE(w.box->isChecked(), start_on);
+        QCOMPARE(w.frame->isEnabled(), start_on);
+        QCOMPARE(w.path->text(), old_path);
+        QCOMPARE(w.interval->value(), old_interval);
+        handed_in = true;
+
+        w.box->setChecked(!start_on);
+        w.path->setText(QStringLiteral("menu.data"));
+        w.interval->setValue(5);
+        w.click(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    };
+    window->ui->actionDatafile->trigger();
+
+    QCOMPARE(interaction.modal_titles, QStringList{QStringLiteral("Datenfile abspeichern")});
+    QVERIFY(handed_in);
+    const bool now_on = confirm ? !start_on : start_on;
+    QCOMPARE(window->df_status, now_on);
+    QCOMPARE(window->df_path, confirm ? QStringLiteral("menu.data") : old_path);
+    QCOMPARE(window->df_interval, confirm ? 5 : old_interval);
+    QCOMPARE(window->ui->actionDatafile->isChecked(), now_on);
+    QCOMPARE(window->df_timer->isActive(), now_on);
+    QCOMPARE(QFile::exists(QStringLiteral("menu.data")), confirm && now_on);
+    QVERIFY(!QFile::exists(QStringLiteral("vorher.data")));
+    QVERIFY(interaction.messages.isEmpty());
+}
+
+TELVISTA_TEST_MAIN(TestDataFile)
+#include "tst_data_file.moc"
