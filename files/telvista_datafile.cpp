@@ -15,6 +15,7 @@ void telvista::create_data_file()
     connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
     connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
     connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
+    ui->actionDatafile->setChecked(df_status);
     start_df_writing();
 }
 

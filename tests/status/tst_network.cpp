@@ -1,0 +1,337 @@
+#include "support/sentences.h"
+#include "support/window_fixture.h"
+#include "ui_telvista.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+class TestNetwork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signal_level_data();
+    void signal_level();
+    void zero_level_changes_only_the_temperature();
+    void temperature_data();
+    void temperature();
+    void connection_state();
+    void network_mode_data();
+    void network_mode();
+    void supply_voltage_data();
+    void supply_voltage();
+    void operator_names_data();
+    void operator_names();
+    void roaming_warning_once_an_hour();
+    void no_roaming_warning_while_deregistered();
+    void switch_timer_freezes_the_setting();
+    void mobile_ip_over_wlan_and_back();
+    void mobile_ip_leaving_wlan_restores_a_wlan_connection();
+    void mobile_ip_device_with_empty_brackets();
+    void ipsec_data();
+    void ipsec();
+};
+
+void TestNetwork::signal_level_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("df");
+    QTest::addColumn<int>("history");
+
+    QTest::newRow("level") << "-75" << "-75 dBm" << "-75" << 1;
+    QTest::newRow("first word only") << "-75 dBm" << "-75 dBm" << "-75" << 1;
+    QTest::newRow("fraction shown as received") << "-79.5" << "-79.5 dBm" << "-79.5" << 1;
+    QTest::newRow("not a number") << "abc" << "keine Daten" << "" << 0;
+    QTest::newRow("empty") << "" << "keine Daten" << "" << 0;
+}
+
+void TestNetwork::signal_level()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    QFETCH(QString, df);
+    QFETCH(int, history);
+
+    WindowFixture w;
+    w->seconds_since_signal = 17;
+    QSignalSpy ticks(w.window.get(), &telvista::new_data);
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + field + ",0"));
+    QCOMPARE(w->ui->label_rx->text(), label);
+    QCOMPARE(w.df(DfLine::signal), df);
+    QCOMPARE(w->signal_history.size(), history);
+    QCOMPARE(ticks.size(), history);
+    QCOMPARE(w->seconds_since_signal, history ? 0 : 17);
+    if (history) {
+        QCOMPARE(ticks[0][0].toInt(), 1000);
+        QCOMPARE(w->ui->label_timer->text(), QStringLiteral("0 Sekunden"));
+        QCOMPARE(w->tcp_reconnect_at, 120);
+    }
+}
+
+void TestNetwork::zero_level_changes_only_the_temperature()
+{
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,-75,x,41"));
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,0,x,40"));
+    QCOMPARE(w->ui->label_rx->text(), QStringLiteral("-75 dBm"));
+    QCOMPARE(w->ui->label_temp->text(), QStringLiteral("40 °C"));
+    QCOMPARE(w->signal_history, QList<int>{-75});
+    QCOMPARE(w.df(DfLine::signal), QStringLiteral("-75"));
+}
+
+void TestNetwork::temperature_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("df");
+
+    QTest::newRow("integer") << "41" << "41 °C" << "41";
+    QTest::newRow("negative") << "-5" << "-5 °C" << "-5";
+    QTest::newRow("not an integer") << "41.5" << "keine Daten" << "";
+    QTest::newRow("empty leaves the label") << "" << "keine Daten" << "";
+}
+
+void TestNetwork::temperature()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    QFETCH(QString, df);
+    WindowFixture w;
+    w->set_df_value(DfLine::temperature, QStringLiteral("old"));
+    w->update_temperature(field);
+    QCOMPARE(w->ui->label_temp->text(), label);
+    QCOMPARE(w.df(DfLine::temperature), df);
+}
+
+void TestNetwork::connection_state()
+{
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTC,REGISTERED"));
+    QCOMPARE(w->ui->label_state->text(), QStringLiteral("REGISTERED"));
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTC,"));
+    QCOMPARE(w->ui->label_state->text(), QStringLiteral("unbekannt"));
+    QCOMPARE(w.df(DfLine::connection), QStringLiteral("unbekannt"));
+}
+
+void TestNetwork::network_mode_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("WCDMA is UMTS") << "WCDMA" << "UMTS";
+    QTest::newRow("HSPA+ unchanged") << "HSPA+" << "HSPA+";
+    QTest::newRow("LTE unchanged") << "LTE" << "LTE";
+    QTest::newRow("containing a known name") << "GSM/GPRS" << "GSM/GPRS";
+    QTest::newRow("unknown") << "5G-NR" << "unbekannt";
+    QTest::newRow("empty") << "" << "unbekannt";
+}
+
+void TestNetwork::network_mode()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x," + field));
+    QCOMPARE(w->ui->label_mode->text(), label);
+    QCOMPARE(w.df(DfLine::mode), label);
+}
+
+void TestNetwork::supply_voltage_data()
+{
+    QTest::addColumn<QString>("millivolts");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("df");
+
+    QTest::newRow("12345 mV") << "12345" << "12.3 V" << "12.3";
+    QTest::newRow("12000 mV") << "12000" << "12 V" << "12";
+    QTest::newRow("rounds up") << "12350" << "12.4 V" << "12.4";
+    QTest::newRow("not a number") << "hoch" << "unbekannt" << "";
+    QTest::newRow("empty leaves the label") << "" << "keine Daten" << "";
+}
+
+void TestNetwork::supply_voltage()
+{
+    QFETCH(QString, millivolts);
+    QFETCH(QString, label);
+    QFETCH(QString, df);
+    WindowFixture w;
+    w->update_supply_voltage(millivolts);
+    QCOMPARE(w->ui->label_batt->text(), label);
+    QCOMPARE(w.df(DfLine::supply_voltage), df);
+}
+
+void TestNetwork::operator_names_data()
+{
+    QTest::addColumn<QString>("operator_field");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<QString>("red");
+
+    QTest::newRow("22801") << "22801" << "home" << "\"Swisscom\"" << "";
+    QTest::newRow("22802") << "22802" << "home" << "\"Sunrise\"" << "";
+    QTest::newRow("22803") << "22803" << "home" << "\"Orange\"" << "";
+    QTest::newRow("other code unchanged") << "26201" << "home" << "26201" << "";
+    QTest::newRow("empty") << "" << "home" << "keine Daten" << "";
+    QTest::newRow("COPS clears the red pair while roaming") << "+COPS: 0" << "roaming" << "keine Verbindung" << "";
+    QTest::newRow("Limited Service") << "Limited Service" << "roaming" << "keine Verbindung" << "";
+    QTest::newRow("roaming") << "26201" << "roaming" << "26201" << "ROAMING";
+}
+
+void TestNetwork::operator_names()
+{
+    QFETCH(QString, operator_field);
+    QFETCH(QString, state);
+    QFETCH(QString, net);
+    QFETCH(QString, red);
+    WindowFixture w;
+    w->update_roaming(QStringLiteral("enabled"), state, operator_field);
+    QCOMPARE(w->ui->label_net->text(), net);
+    QCOMPARE(w->ui->label_roaming1->text(), red);
+    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("ein"));
+    QCOMPARE(w->ui->ButtonRoaming->text(), QStringLiteral("Roaming ausschalten"));
+    QVERIFY(w->ui->ButtonRoaming->isEnabled());
+}
+
+void TestNetwork::roaming_warning_once_an_hour()
+{
+    WindowFixture w;
+    w->hide();
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
+    QVERIFY(w.interaction.messages.isEmpty());
+
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    QCOMPARE(w.interaction.messages.size(), 1);
+    QCOMPARE(w.interaction.messages[0].icon, QMessageBox::Critical);
+    QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Roaming"));
+    QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Achtung:\nEs können hohe Roamingkosten anfallen"));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->ui->label_roaming1->text(), QStringLiteral("ROAMING"));
+    QCOMPARE(w->ui->label_roaming2->text(), QStringLiteral("AKTIV!"));
+    QCOMPARE(w->ui->label_roaming2->styleSheet(), QStringLiteral("QLabel {color : red; }"));
+    QVERIFY(w->roaming_warning_timer->isActive());
+    QCOMPARE(w->roaming_warning_timer->interval(), 3600000);
+
+    // Still roaming, then roaming again within the hour: no second box.
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
+    QCOMPARE(w->ui->label_roaming1->text(), QString());
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    QCOMPARE(w.interaction.messages.size(), 1);
+
+    // After the hour it warns again when roaming begins anew.
+    w->roaming_warning_timer->stop();
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    QCOMPARE(w.interaction.messages.size(), 2);
+}
+
+void TestNetwork::no_roaming_warning_while_deregistered()
+{
+    WindowFixture w;
+    w->update_connection_state(QStringLiteral("DEREGISTERED"));
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    QVERIFY(w.interaction.messages.isEmpty());
+    QCOMPARE(w->ui->label_net->text(), QStringLiteral("keine Verbindung"));
+    QCOMPARE(w->ui->label_roaming1->text(), QString());
+    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("ein"));
+}
+
+void TestNetwork::switch_timer_freezes_the_setting()
+{
+    WindowFixture w;
+    w->update_roaming(QStringLiteral("disabled"), QStringLiteral("home"), QStringLiteral("26201"));
+    QCOMPARE(w->ui->ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
+    w->roaming_switch_timer->start(60000);
+    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("aus"));
+    QCOMPARE(w->ui->ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
+    QCOMPARE(w->ui->label_net->text(), QStringLiteral("23415"));
+    QCOMPARE(w->ui->label_roaming1->text(), QStringLiteral("ROAMING"));
+
+    w->roaming_switch_timer->stop();
+    w->update_roaming(QStringLiteral("weird"), QStringLiteral("home"), QStringLiteral("23415"));
+    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("unbekannt"));
+    QVERIFY(!w->ui->ButtonRoaming->isEnabled());
+}
+
+void TestNetwork::mobile_ip_over_wlan_and_back()
+{
+    WindowFixture w;
+    QStringList ssids;
+    QObject::connect(w.window.get(), &telvista::mip_wlan, [&](QString &ssid) { ssids << ssid; });
+    w->ui->label_wlan_status->setText(QStringLiteral("inaktiv"));
+
+    w->dispatch_sentence(with_checksum("$GPTXT,MIP,wlan0(Depot),Connected,a,b,c,up"));
+    QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("Connected"));
+    QCOMPARE(w->ui->label_mip_device->text(), QStringLiteral("wlan0(Depot)"));
+    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbunden über MobileIP"));
+    QCOMPARE(w->ui->label_wlan->text(), QStringLiteral("Depot"));
+    QCOMPARE(w->ui->label_ipsec_status->text(), QStringLiteral("verbunden"));
+    QCOMPARE(ssids, QStringList{"Depot"});
+    QCOMPARE(w.df(DfLine::mobile_ip_device), QStringLiteral("wlan0(Depot)"));
+    QCOMPARE(w.df(DfLine::mobile_ip_status), QStringLiteral("Connected"));
+
+    w->dispatch_sentence(with_checksum("$GPTXT,MIP,ppp0,Connected"));
+    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("inaktiv"));
+    QCOMPARE(w->ui->label_wlan->text(), QStringLiteral("keine Verbindung"));
+    QCOMPARE(ssids, QStringList({"Depot", "disconnected"}));
+
+    w->dispatch_sentence(with_checksum("$GPTXT,MIP,,"));
+    QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("nicht aktiv"));
+    QCOMPARE(w->ui->label_mip_device->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(ssids.size(), 2);
+}
+
+void TestNetwork::mobile_ip_leaving_wlan_restores_a_wlan_connection()
+{
+    WindowFixture w;
+    QStringList ssids;
+    QObject::connect(w.window.get(), &telvista::mip_wlan, [&](QString &ssid) { ssids << ssid; });
+    w->ui->label_wlan_status->setText(QStringLiteral("verbunden"));
+    w->ui->label_wlan->setText(QStringLiteral("Halle"));
+    w->update_mobile_ip(QStringLiteral("wlan0"), QStringLiteral("Connected"));
+    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbunden über MobileIP"));
+    QCOMPARE(ssids.size(), 0);  // no "(": the SSID is not known
+
+    w->update_mobile_ip(QStringLiteral("ppp0"), QStringLiteral("Connected"));
+    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbunden"));
+    QCOMPARE(ssids, QStringList{"Halle"});
+
+    // A connection attempt under way owns the WLAN labels.
+    w->ui->label_wlan_status->setText(QStringLiteral("verbinden..."));
+    w->update_mobile_ip(QStringLiteral("wlan0(X)"), QStringLiteral("Connected"));
+    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbinden..."));
+}
+
+void TestNetwork::mobile_ip_device_with_empty_brackets()
+{
+    WindowFixture w;
+    w->update_mobile_ip(QStringLiteral("wlan0()"), QStringLiteral("Connected"));
+    QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(w.df(DfLine::mobile_ip_device), QStringLiteral("wlan0()"));
+    QCOMPARE(w.df(DfLine::mobile_ip_status), QStringLiteral("Connected"));
+}
+
+void TestNetwork::ipsec_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("up") << "tunnel_up" << "verbunden";
+    QTest::newRow("not active") << "not_active" << "nicht aktiv";
+    QTest::newRow("anything else") << "down" << "keine Verbindung";
+}
+
+void TestNetwork::ipsec()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    WindowFixture w;
+    w->update_ipsec(field);
+    QCOMPARE(w->ui->label_ipsec_status->text(), label);
+}
+
+TELVISTA_TEST_MAIN(TestNetwork)
+#include "tst_network.moc"
