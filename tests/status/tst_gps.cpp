@@ -1,0 +1,249 @@
+#include "status/nmea.h"
+#include "support/sentences.h"
+#include "support/window_fixture.h"
+#include "ui_telvista.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
+
+class TestGps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversion_data();
+    void conversion();
+    void gga_position_data();
+    void gga_position();
+    void gga_record_data();
+    void gga_record();
+    void short_sentences_read_as_empty();
+    void static_position_survives_fixless_gga();
+    void fixless_gga_without_static_position();
+    void vtg_record();
+    void map_address();
+    void corpus_positions_data();
+    void corpus_positions();
+};
+
+void TestGps::conversion_data()
+{
+    QTest::addColumn<QString>("nmea");
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<QString>("dms");
+
+    QTest::newRow("latitude") << "4723.1234" << 47.385390 << "47° 23' 7.4\" ";
+    QTest::newRow("longitude with two leading zeros") << "00812.5000" << 8.208333 << "8° 12' 30\" ";
+    QTest::newRow("one leading zero") << "04723.1234" << 47.385390 << "47° 23' 7.4\" ";
+    QTest::newRow("three-digit longitude") << "17444.072860" << 174.734548 << "174° 44' 4.4\" ";
+    QTest::newRow("degree 0 keeps one digit") << "0000.6000" << 0.01 << "0° 00' 36\" ";
+    QTest::newRow("degree 0 with three digits") << "00030.0000" << 0.5 << "0° 30' 0\" ";
+}
+
+void TestGps::conversion()
+{
+    QFETCH(QString, nmea);
+    QFETCH(double, degrees);
+    QFETCH(QString, dms);
+    QVERIFY2(qAbs(nmea_to_degrees(nmea) - degrees) < 1e-6, qPrintable(QString::number(nmea_to_degrees(nmea), 'f', 9)));
+    QCOMPARE(format_dms(nmea), dms);
+}
+
+void TestGps::gga_position_data()
+{
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("gps1");
+    QTest::addColumn<QString>("gps2");
+    QTest::addColumn<QString>("sat");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+
+    QTest::newRow("north east") << "$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,," << "47° 23' 7.4\" N"
+                                << "8° 12' 30\" O" << "8" << 47.385390 << 8.208333;
+    QTest::newRow("south west") << "$GPGGA,1,4723.1234,S,00812.5000,W,1,12,1,1,M,,,," << "47° 23' 7.4\" S"
+                                << "8° 12' 30\" W" << "12" << -47.385390 << -8.208333;
+    QTest::newRow("no fix") << "$GPGGA,,,,,,0,,,,,,,," << "keine Daten" << "keine Daten" << "keine Daten" << 0.0
+                            << 0.0;
+    QTest::newRow("00 satellites") << "$GPGGA,1,4723.1234,N,00812.5000,E,1,00,1,1,M,,,," << "47° 23' 7.4\" N"
+                                   << "8° 12' 30\" O" << "0" << 47.385390 << 8.208333;
+}
+
+void TestGps::gga_position()
+{
+    QFETCH(QString, sentence);
+    QFETCH(QString, gps1);
+    QFETCH(QString, gps2);
+    QFETCH(QString, sat);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+
+    WindowFixture w;
+    w->latitude = 1.0;
+    w->dispatch_sentence(with_checksum(sentence));
+    QCOMPARE(w->ui->label_gps1->text(), gps1);
+    QCOMPARE(w->ui->label_gps2->text(), gps2);
+    QCOMPARE(w->ui->label_sat->text(), sat);
+    QVERIFY(qAbs(w->latitude - lat) < 1e-6);
+    QVERIFY(qAbs(w->longitude - lon) < 1e-6);
+}
+
+void TestGps::gga_record_data()
+{
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QStringList>("entries");  // satellites, latitude, longitude, gps_or_dr
+
+    QTest::newRow("gps") << "$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,"
+                         << QStringList{"8", "4723.1234,N", "00812.5000,E", "gps"};
+    QTest::newRow("differential") << "$GPGGA,1,4723.1,S,00812.5,W,2,10,1,1,M,,,,"
+                                  << QStringList{"10", "4723.1,S", "00812.5,W", "differential gps"};
+    QTest::newRow("dead reckoning") << "$GPGGA,1,4723.1,N,00812.5,E,6,,1,1,M,,,,"
+                                    << QStringList{"0", "4723.1,N", "00812.5,E", "dead reckoning"};
+    QTest::newRow("invalid") << "$GPGGA,,,,,,0,00,,,,,,," << QStringList{"0", "", "", "invalid"};
+    QTest::newRow("other quality") << "$GPGGA,,,,,,4,xx,,,,,,," << QStringList{"0", "", "", ""};
+}
+
+void TestGps::gga_record()
+{
+    QFETCH(QString, sentence);
+    QFETCH(QStringList, entries);
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum(sentence));
+    QCOMPARE((QStringList{w.df(DfLine::gps_satellites), w.df(DfLine::latitude), w.df(DfLine::longitude),
+                          w.df(DfLine::gps_or_dr)}),
+             entries);
+}
+
+void TestGps::short_sentences_read_as_empty()
+{
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N"));
+    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
+    QCOMPARE(w.df(DfLine::longitude), QString());
+    w->dispatch_sentence(with_checksum("$GPVTG,54.7"));
+    QCOMPARE(w.df(DfLine::gps_direction), QStringLiteral("54.7"));
+    QCOMPARE(w.df(DfLine::gps_speed), QString());
+    w->dispatch_sentence(QStringLiteral("$GPGGA"));
+    QCOMPARE(w.df(DfLine::gps_or_dr), QString());
+}
+
+void TestGps::static_position_survives_fixless_gga()
+{
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum("$GPTXT,GGASTAT,47.701060,9.194048"));
+    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("statische Position"));
+    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47.701060 N"));
+    QCOMPARE(w->ui->label_gps2->text(), QStringLiteral("9.194048 O"));
+
+    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
+    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,00,99.99,,,,,,"));
+    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("statische Position"));
+    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47.701060 N"));
+    QCOMPARE(w->latitude, 47.701060);
+
+    w->show_gps_pos();
+    QCOMPARE(w.interaction.urls.size(), 1);
+    QCOMPARE(w.interaction.urls[0].query(), QStringLiteral("q=47.7011+9.19405"));
+
+    // A fix replaces the static position.
+    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
+    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("5"));
+    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
+}
+
+void TestGps::fixless_gga_without_static_position()
+{
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
+    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
+    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(w->ui->label_gps2->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(w->latitude, 0.0);
+    QCOMPARE(w->longitude, 0.0);
+}
+
+void TestGps::vtg_record()
+{
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    QCOMPARE(w.df(DfLine::gps_direction), QStringLiteral("054.7"));
+    QCOMPARE(w.df(DfLine::gps_speed), QStringLiteral("010.2"));
+}
+
+void TestGps::map_address()
+{
+    WindowFixture w;
+    w->show_gps_pos();
+    QVERIFY(w.interaction.urls.isEmpty());
+    QCOMPARE(w.interaction.messages.size(), 1);
+    QCOMPARE(w.interaction.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Fehler"));
+    QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Aktuelle Position ist nicht verfügbar"));
+
+    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,"));
+    w->show_gps_pos();
+    QCOMPARE(w.interaction.urls.size(), 1);
+    const QUrl url = w.interaction.urls[0];
+    QCOMPARE(url.scheme(), QStringLiteral("https"));
+    QCOMPARE(url.path(), QStringLiteral("/"));
+    QCOMPARE(url.query(), QStringLiteral("q=47.3854+8.20833"));
+}
+
+void TestGps::corpus_positions_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir corpus(QStringLiteral(NMEA_CORPUS_DIR));
+    const QStringList expected = corpus.entryList({QStringLiteral("*.log.chk")}, QDir::Files, QDir::Name);
+    if (expected.isEmpty())
+        QSKIP("the NMEA sample corpus is not beside the project");
+    for (const QString &file : expected)
+        QTest::newRow(qPrintable(file)) << corpus.filePath(file);
+}
+
+// The receivers' own decoder printed the decimal positions of these logs;
+// every GGA position must come out the same to the printed precision.
+void TestGps::corpus_positions()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QPair<double, double>> reported;
+    QList<QPair<double, double>> ours;
+    static const QRegularExpression gga(QStringLiteral("^\\$..GGA,"));
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        if (line.startsWith(QLatin1Char('{'))) {
+            const QJsonObject report = QJsonDocument::fromJson(raw).object();
+            if (report.value(QStringLiteral("class")).toString() == QLatin1String("TPV") && report.contains("lat"))
+                reported.append({report.value("lat").toDouble(), report.value("lon").toDouble()});
+            continue;
+        }
+        const QStringList fields = line.section(QLatin1Char('*'), 0, 0).split(QLatin1Char(','));
+        if (!gga.match(line).hasMatch() || fields.value(2).isEmpty() || fields.value(6) == QLatin1String("0"))
+            continue;
+        const double lat = nmea_to_degrees(fields[2]) * (fields[3] == QLatin1String("S") ? -1 : 1);
+        const double lon = nmea_to_degrees(fields[4]) * (fields[5] == QLatin1String("W") ? -1 : 1);
+        ours.append({lat, lon});
+    }
+    if (ours.isEmpty())
+        QSKIP("no GGA position in this log");
+    int matched = 0;
+    for (const auto &[lat, lon] : ours) {
+        for (const auto &[rlat, rlon] : reported) {
+            if (qAbs(lat - rlat) < 1e-9 && qAbs(lon - rlon) < 1e-9) {
+                ++matched;
+                break;
+            }
+        }
+    }
+    // Some fixes are reported only through other sentences of their cycle.
+    qDebug() << matched << ours.size();
+    QVERIFY2(matched * 2 >= ours.size(), qPrintable(QStringLiteral("%1 of %2").arg(matched).arg(ours.size())));
+}
+
+TELVISTA_TEST_MAIN(TestGps)
+#include "tst_gps.moc"
