@@ -1,0 +1,248 @@
+#include "display/signal_levels.h"
+#include "support/sentences.h"
+#include "support/window_fixture.h"
+#include "ui_telvista.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace {
+
+QColor fill(const telvista &window, const QFrame *frame)
+{
+    return frame->autoFillBackground() ? frame->palette().color(window.backgroundRole()) : kClear;
+}
+
+QList<QColor> bars(const telvista &window)
+{
+    QList<QColor> colours;
+    for (const QFrame *bar : {window.ui->bar_1, window.ui->bar_2, window.ui->bar_3, window.ui->bar_4,
+                              window.ui->bar_5, window.ui->bar_6})
+        colours << fill(window, bar);
+    return colours;
+}
+
+// The tray picture, compared by its pixels with the file it should show.
+bool tray_shows(const telvista &window, const QString &path)
+{
+    return window.tray_icon->icon().pixmap(22).toImage() == QIcon(path).pixmap(22).toImage();
+}
+
+// Column c of the history as the row of its lit cell, -1 when none is lit.
+int lit_row(const telvista &window, int column)
+{
+    int lit = -1;
+    for (int row = 0; row < kLevelCount; ++row)
+        if (fill(window, window.history_cells[column][row]) != kClear)
+            lit = row;
+    return lit;
+}
+
+void copy_pictures()
+{
+    const QDir source(QStringLiteral(RESOURCES_DIR));
+    for (const QString &folder : {QStringLiteral("Icons"), QStringLiteral("data")}) {
+        QDir().mkpath(folder);
+        for (const QString &name : QDir(source.filePath(folder)).entryList(QDir::Files))
+            QFile::copy(source.filePath(folder + "/" + name), folder + "/" + name);
+    }
+}
+
+} // namespace
+
+class TestDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { copy_pictures(); }
+    void levels_data();
+    void levels();
+    void thresholds_come_from_the_configuration();
+    void history_keeps_the_last_ten();
+    void history_cells_start_light_grey();
+    void data_transfer_data();
+    void data_transfer();
+    void reset_display_empties_the_window();
+};
+
+void TestDisplay::levels_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("icon");
+
+    QTest::newRow("-90 level 1") << "-90" << 1 << kRed << "Icons/Icon1.png";
+    QTest::newRow("-89 level 2") << "-89" << 2 << kRed << "Icons/Icon2.png";
+    QTest::newRow("-80 level 2") << "-80" << 2 << kRed << "Icons/Icon2.png";
+    QTest::newRow("-79.5 level 3") << "-79.5" << 3 << kAmber << "Icons/Icon3.png";
+    QTest::newRow("-70 level 3") << "-70" << 3 << kAmber << "Icons/Icon3.png";
+    QTest::newRow("-65 level 4") << "-65" << 4 << kGreen << "Icons/Icon4.png";
+    QTest::newRow("-50 level 5") << "-50" << 5 << kGreen << "Icons/Icon5.png";
+    QTest::newRow("-49 level 6") << "-49" << 6 << kGreen << "Icons/Icon5.png";
+    QTest::newRow("-10 level 6") << "-10" << 6 << kGreen << "Icons/Icon5.png";
+    QTest::newRow("-9 none") << "-9" << 0 << kClear << "Icons/Icon0.png";
+    QTest::newRow("-150 none") << "-150" << 0 << kClear << "Icons/Icon0.png";
+    QTest::newRow("-160 none") << "-160" << 0 << kClear << "Icons/Icon0.png";
+}
+
+// Bars, tray picture and the history column of one report.
+void TestDisplay::levels()
+{
+    QFETCH(QString, level);
+    QFETCH(int, bars);
+    QFETCH(QColor, colour);
+    QFETCH(QString, icon);
+
+    WindowFixture w;
+    QVERIFY(tray_shows(*w.window, QStringLiteral("Icons/Icon0.png")));
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + level + ",0,40"));
+    QList<QColor> expected;
+    for (int bar = 1; bar <= kLevelCount; ++bar)
+        expected << (bar <= bars ? colour : kClear);
+    QCOMPARE(::bars(*w.window), expected);
+    QVERIFY(tray_shows(*w.window, icon));
+    // Every report takes a history column; one with no level stays clear.
+    QCOMPARE(w->signal_history.size(), 1);
+    QCOMPARE(lit_row(*w.window, 0), bars - 1);
+    if (bars)
+        QCOMPARE(fill(*w.window, w->history_cells[0][bars - 1]), colour);
+    QCOMPARE(w->seconds_since_signal, 0);
+}
+
+void TestDisplay::thresholds_come_from_the_configuration()
+{
+    WindowFixture w(QStringLiteral("bar_3_4 = -75\n"));
+    w->update_signal_level(QStringLiteral("-74"));
+    QCOMPARE(bars(*w.window)[3], kGreen);
+    // A report with no level leaves the bars as they were.
+    w->update_signal_level(QStringLiteral("-200"));
+    QCOMPARE(bars(*w.window)[3], kGreen);
+}
+
+void TestDisplay::history_keeps_the_last_ten()
+{
+    WindowFixture w;
+    const QStringList levels = {"-95", "-85", "-75", "-65", "-55", "-45", "-160", "-85", "-75", "-65", "-55", "-45"};
+    for (const QString &level : levels)
+        w->update_signal_level(level);
+    QCOMPARE(w->signal_history, QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
+    QList<int> rows;
+    for (int column = 0; column < 10; ++column)
+        rows << lit_row(*w.window, column);
+    QCOMPARE(rows, QList<int>({2, 3, 4, 5, -1, 1, 2, 3, 4, 5}));
+    QCOMPARE(fill(*w.window, w->history_cells[0][2]), kAmber);
+    QCOMPARE(fill(*w.window, w->history_cells[5][1]), kRed);
+    QCOMPARE(fill(*w.window, w->history_cells[9][5]), kGreen);
+}
+
+void TestDisplay::history_cells_start_light_grey()
+{
+    WindowFixture w;
+    for (const auto &column : w->history_cells) {
+        for (const QFrame *cell : column) {
+            QCOMPARE(cell->styleSheet(), QStringLiteral("QFrame {color: lightGray; }"));
+            QCOMPARE(cell->frameShape(), QFrame::Box);
+            QCOMPARE(cell->frameShadow(), QFrame::Plain);
+        }
+    }
+    QCOMPARE(w->history_cells[3][4]->objectName(), QStringLiteral("bar3_4"));
+}
+
+void TestDisplay::data_transfer_data()
+{
+    QTest::addColumn<QStringList>("reports");  // "sent received" per report
+    QTest::addColumn<QString>("network");      // label_net and label_roaming before the last report
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("arrows");       // picture numbers up/down
+    QTest::addColumn<QString>("df");           // data_upload/data_download
+
+    QTest::newRow("first report") << QStringList{"1000 5000"} << "" << "0 / 0 Bytes" << "1/1" << "1000/5000";
+    QTest::newRow("traffic up") << QStringList{"1000 5000", "1500 5000"} << "" << "500 / 0 Bytes" << "3/1"
+                                << "1500/5000";
+    QTest::newRow("lower total shows 0") << QStringList{"1000 5000", "900 6000"} << "" << "0 / 1000 Bytes" << "1/3"
+                                         << "900/6000";
+    QTest::newRow("previous sent 0, received known") << QStringList{"0 5000", "300 5200"} << "" << "300 / 200 Bytes"
+                                                     << "3/3" << "300/5200";
+    QTest::newRow("not a number") << QStringList{"1000 5000", "x 6000"} << "" << "-/- Bytes" << "2/2" << "/";
+    QTest::newRow("both empty") << QStringList{"1000 5000", " "} << "" << "-/- Bytes" << "2/2" << "/";
+    QTest::newRow("no network with roaming off")
+        << QStringList{"1000 5000", "1500 7000"} << "keine Verbindung aus" << "0 / 0 Bytes" << "1/1" << "1500/7000";
+    QTest::newRow("beyond 2 GB") << QStringList{"3000000000 5000", "3000000500 5000"} << "" << "500 / 0 Bytes"
+                                 << "3/1" << "3000000500/5000";
+}
+
+void TestDisplay::data_transfer()
+{
+    QFETCH(QStringList, reports);
+    QFETCH(QString, network);
+    QFETCH(QString, shown);
+    QFETCH(QString, arrows);
+    QFETCH(QString, df);
+
+    WindowFixture w;
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        if (i == reports.size() - 1 && !network.isEmpty()) {
+            w->ui->label_net->setText(network.section(' ', 0, -2));
+            w->ui->label_roaming->setText(network.section(' ', -1));
+        }
+        const QStringList fields = reports[i].split(' ');
+        w->update_data_transfer(fields.value(0), fields.value(1));
+    }
+    QCOMPARE(w->ui->label_up_down->text(), shown);
+    const QStringList pictures = arrows.split('/');
+    QCOMPARE(w->ui->label_arr_up->pixmap().toImage(),
+             QPixmap(QStringLiteral("data/Pfeilup_%1.png").arg(pictures[0])).toImage());
+    QCOMPARE(w->ui->label_arr_down->pixmap().toImage(),
+             QPixmap(QStringLiteral("data/Pfeildown_%1.png").arg(pictures[1])).toImage());
+    QCOMPARE(w.df(DfLine::data_upload) + "/" + w.df(DfLine::data_download), df);
+}
+
+void TestDisplay::reset_display_empties_the_window()
+{
+    WindowFixture w;
+    const QStringList cycle = {
+        "$GPTXT,MGSTA,-65,0,41",  "$GPTXT,MGSTC,REGISTERED",           "$GPTXT,MCNTI,x,LTE",
+        "$GPTXT,ADCA,12345",      "$GPTXT,INTT,x,1000,2000",          "$GPTXT,INTT,x,1500,2500",
+        "$GPTXT,ROAMING,enabled,roaming,23415", "$GPTXT,MIP,wlan0(Depot),Connected,a,b,c,up",
+        "$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,",
+    };
+    for (const QString &sentence : cycle)
+        w->dispatch_sentence(with_checksum(sentence));
+    w->seconds_since_signal = 5;
+
+    w->reset_display();
+    QCOMPARE(bars(*w.window), QList<QColor>(6, kClear));
+    QVERIFY(tray_shows(*w.window, QStringLiteral("Icons/Icon0.png")));
+    for (const QLabel *label : {w->ui->label_mode, w->ui->label_rx, w->ui->label_state, w->ui->label_temp,
+                                w->ui->label_batt, w->ui->label_gps1, w->ui->label_gps2, w->ui->label_sat,
+                                w->ui->label_dr, w->ui->label_direction, w->ui->label_cali1, w->ui->label_cali2,
+                                w->ui->label_cali3, w->ui->label_sensor, w->ui->label_net, w->ui->label_roaming,
+                                w->ui->label_mip_status, w->ui->label_mip_device, w->ui->label_ipsec_status,
+                                w->ui->label_wlan, w->ui->label_wlan_status})
+        QVERIFY2(label->text() == QStringLiteral("keine Daten"), qPrintable(label->objectName()));
+    QCOMPARE(w->ui->label_roaming1->text(), QString());
+    QCOMPARE(w->ui->label_roaming2->text(), QString());
+    QCOMPARE(w->ui->label_sensor->styleSheet(), QStringLiteral("QFrame {color: black; }"));
+    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("- / - Bytes"));
+    QCOMPARE(w->ui->label_arr_up->pixmap().toImage(), QPixmap(QStringLiteral("data/Pfeilup_2.png")).toImage());
+    QCOMPARE(w->latitude, 0.0);
+    QCOMPARE(w->longitude, 0.0);
+    QVERIFY(w->signal_history.isEmpty());
+    for (int column = 0; column < 10; ++column)
+        QCOMPARE(lit_row(*w.window, column), -1);
+
+    // Counters, the silence counter and the data file keep their values.
+    QCOMPARE(w->bytes_sent_total, 1500);
+    QCOMPARE(w->bytes_received_total, 2500);
+    QCOMPARE(w->seconds_since_signal, 5);
+    QCOMPARE(w.df(DfLine::signal), QStringLiteral("-65"));
+    QCOMPARE(w.df(DfLine::mode), QStringLiteral("LTE"));
+    // The next report counts from the kept totals.
+    w->update_data_transfer(QStringLiteral("1600"), QStringLiteral("2500"));
+    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("100 / 0 Bytes"));
+}
+
+TELVISTA_TEST_MAIN(TestDisplay)
+#include "tst_display.moc"
