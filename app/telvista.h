@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/report_once.h"
 #include "files/config_values.h"
 #include "files/data_file.h"
 
@@ -276,9 +277,9 @@ private:
     int debug_lines = 0;
     QTimer *tcp_retry_timer = nullptr;
     int tcp_retry_delay_ms = 0;
-    bool log_failure_reported = false;
-    bool foreign_sender_reported = false;
-    bool df_failure_reported = false;
+    ReportOnce log_failure;
+    ReportOnce foreign_sender;
+    ReportOnce df_failure;
     std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
     std::array<QCheckBox *, kShownPanelCount> display_checks{};
 };

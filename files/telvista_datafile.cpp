@@ -24,8 +24,6 @@ void telvista::set_df_value(DfLine line, const QString &value)
     set_df_entry(df_list, line, value);
 }
 
-// A path that cannot be written is reported once, and again only after a
-// write has succeeded in between, not at every tick.
 void telvista::update_df()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -33,14 +31,11 @@ void telvista::update_df()
     set_df_value(DfLine::time, now.toString(QStringLiteral("hh:mm:ss")));
     const QByteArray content = df_file_content(df_list);
     QFile file(df_path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(content) == content.size()) {
-        df_failure_reported = false;
-        return;
-    }
-    if (df_failure_reported)
-        return;
-    df_failure_reported = true;
-    interaction->message(QMessageBox::Information, tr("Fehler"), tr("Datenfile kann nicht geschrieben werden"), this);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(content) == content.size())
+        df_failure.reset();
+    else if (df_failure.failed())
+        interaction->message(QMessageBox::Information, tr("Fehler"), tr("Datenfile kann nicht geschrieben werden"),
+                             this);
 }
 
 void telvista::start_df_writing()

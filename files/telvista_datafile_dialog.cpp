@@ -24,6 +24,6 @@ void telvista::change_dfoptions(bool turn_on_datafile, QString &path, int interv
     df_interval = interval;
     // Confirmed options are a fresh attempt: a path that fails now is reported
     // even if the previous one failed silently since its first report.
-    df_failure_reported = false;
+    df_failure.reset();
     emit df_changed();
 }

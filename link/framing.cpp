@@ -19,9 +19,29 @@ int hex_value(QChar c)
     return -1;
 }
 
-// Keeps only the newest text of an over-long unfinished line.
-void bound(QString &buffer)
+// Text without any sentence start is kept a while, then discarded whole.
+bool lacks_sentence_start(QString &buffer, qsizetype start)
 {
+    if (start >= 0)
+        return false;
+    if (buffer.size() > kMaxGarbageText)
+        buffer.clear();
+    return true;
+}
+
+void hand_over(const QString &line, const LineSink &take)
+{
+    if (checksum_ok(line))
+        take(line.simplified(), true);
+    else
+        take(line, false);
+}
+
+// Drops the lines taken; of an over-long unfinished line only the newest
+// text stays.
+void drop_taken(QString &buffer, qsizetype taken)
+{
+    buffer.remove(0, taken);
     if (buffer.size() > kMaxPendingText)
         buffer.remove(0, buffer.size() - kMaxPendingText);
 }
@@ -61,37 +81,25 @@ QString chunk_text(const QByteArray &chunk)
 void frame_stream_text(QString &buffer, const QByteArray &chunk, const LineSink &take)
 {
     buffer += chunk_text(chunk);
-    if (!buffer.contains(QLatin1Char('$'))) {
-        if (buffer.size() > kMaxGarbageText)
-            buffer.clear();
+    if (lacks_sentence_start(buffer, buffer.indexOf(QLatin1Char('$'))))
         return;
-    }
     qsizetype start = 0;
     for (qsizetype end; (end = buffer.indexOf(kLineEnd, start)) >= 0; start = end + kLineEnd.size()) {
         QString line = buffer.mid(start, end - start);
         if (line.contains(kBinaryPrefix))
             line.remove(kBinaryPrefix);
-        if (!line.contains(QLatin1String("GP")))
-            continue;
-        if (checksum_ok(line))
-            take(line.simplified(), true);
-        else
-            take(line, false);
+        if (line.contains(QLatin1String("GP")))
+            hand_over(line, take);
     }
-    buffer.remove(0, start);
-    bound(buffer);
+    drop_taken(buffer, start);
 }
 
 void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &take)
 {
     buffer += chunk_text(chunk);
-    const qsizetype sync = buffer.indexOf(QLatin1String("$GP"));
-    if (sync < 0) {
-        if (buffer.size() > kMaxGarbageText)
-            buffer.clear();
+    qsizetype start = buffer.indexOf(QLatin1String("$GP"));
+    if (lacks_sentence_start(buffer, start))
         return;
-    }
-    qsizetype start = sync;
     for (qsizetype end; (end = buffer.indexOf(kLineEnd, start)) >= 0;) {
         QString line = buffer.mid(start, end - start);
         start = end + kLineEnd.size();
@@ -104,11 +112,7 @@ void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &ta
             const qsizetype gp = line.indexOf(QLatin1String("GP"));
             line.remove(0, qMax<qsizetype>(gp - 1, 0));
         }
-        if (checksum_ok(line))
-            take(line.simplified(), true);
-        else
-            take(line, false);
+        hand_over(line, take);
     }
-    buffer.remove(0, start);
-    bound(buffer);
+    drop_taken(buffer, start);
 }

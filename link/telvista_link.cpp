@@ -168,13 +168,12 @@ void telvista::read_udp()
     if (datagram.data().isEmpty())
         return;
     if (!same_host(datagram.senderAddress(), config.device_ip)) {
-        if (!foreign_sender_reported)
+        if (foreign_sender.failed())
             debug_append(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
                              .arg(datagram.senderAddress().toString(), config.device_ip));
-        foreign_sender_reported = true;
         return;
     }
-    foreign_sender_reported = false;
+    foreign_sender.reset();
     frame_stream(datagram.data());
 }
 

@@ -35,19 +35,13 @@ void telvista::take_line(const QString &line, bool accepted)
     dispatch_sentence(line);
 }
 
-// A log that cannot be written is reported once, and again only after a
-// write has succeeded in between, not for every received line.
 void telvista::write_receive_log(const QString &line)
 {
     const QByteArray entry = receive_log_entry(QDateTime::currentDateTime(), line);
-    if (append_to_receive_log(kReceiveLogName, entry, config.logsize)) {
-        log_failure_reported = false;
-        return;
-    }
-    if (log_failure_reported)
-        return;
-    log_failure_reported = true;
-    interaction->message(QMessageBox::Critical, tr("Fehler"), tr("Log-Datei kann nicht geschrieben werden"), this);
+    if (append_to_receive_log(kReceiveLogName, entry, config.logsize))
+        log_failure.reset();
+    else if (log_failure.failed())
+        interaction->message(QMessageBox::Critical, tr("Fehler"), tr("Log-Datei kann nicht geschrieben werden"), this);
 }
 
 void telvista::log_file(bool r)

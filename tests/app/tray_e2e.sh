@@ -5,55 +5,12 @@
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
-artifacts="$build_dir/artifacts"
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/desktop.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-
-# A free X display number.
-free_display() {
-    local n=90
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    echo ":$n"
-}
-
-start_xvfb() {
-    local display=$1
-    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && return; sleep 0.1; done
-    fail "Xvfb $display did not start"
-}
-
-# The program reads config.txt and its pictures from the working directory;
-# settings go to a private place. Program on 127.0.0.1, device on 127.0.0.2.
-prepare_run_dir() {
-    local dir=$1
-    mkdir -p "$dir/config/Corvanet" "$dir/runtime"
-    chmod 700 "$dir/runtime"
-    cp -r "$build_dir/Icons" "$build_dir/data" "$build_dir/Beschreibung_Telvista.html" "$dir/"
-    printf '[Configuration for Telvista]\ndevice_ip = 127.0.0.2\nudp_ip = 127.0.0.1\nbubble = no\n[End]\n' >"$dir/config.txt"
+write_config() {
+    printf '[Configuration for Telvista]\ndevice_ip = 127.0.0.2\nudp_ip = 127.0.0.1\nbubble = no\n[End]\n' >"$1/config.txt"
     printf '[General]\nshow_history=true\nshow_details=true\nshow_gps=true\nshow_roaming=true\n' \
-        >"$dir/config/Corvanet/Telvista.conf"
-}
-
-start_program() {
-    local display=$1 dir=$2
-    (cd "$dir" && DISPLAY=$display XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
-        exec "$build_dir/telvista" -devip 127.0.0.2 -uip 127.0.0.1 >"$dir/telvista.log" 2>&1) &
-    pids+=($!)
-}
-
-main_window() {
-    DISPLAY=$1 xdotool search --onlyvisible --name '^Telvista 127\.0\.0\.2$' 2>/dev/null | head -n 1
+        >"$1/config/Corvanet/Telvista.conf"
 }
 
 wait_for_window() {
@@ -71,11 +28,11 @@ tray_icon_position() {
 }
 
 echo "== with a tray host"
-display=$(free_display)
-start_xvfb "$display"
+start_xvfb
 DISPLAY=$display trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
 pids+=($!)
 prepare_run_dir "$work/tray"
+write_config "$work/tray"
 start_program "$display" "$work/tray"
 
 position=""
@@ -98,9 +55,9 @@ DISPLAY=$display import -window "$(main_window "$display")" "$artifacts/main_win
 echo "window opened from the tray"
 
 echo "== without a tray host"
-display=$(free_display)
-start_xvfb "$display"
+start_xvfb
 prepare_run_dir "$work/notray"
+write_config "$work/notray"
 start_program "$display" "$work/notray"
 wait_for_window "$display" || fail "without a tray the window must show at start"
 DISPLAY=$display import -window root "$artifacts/window_without_tray.png"

@@ -7,23 +7,8 @@ set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
 channel=${2:-udp}
-artifacts="$build_dir/artifacts"
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/telvista.data" ] && cat "$work/telvista.data"; exit 1; }
-
-display=:$((100 + RANDOM % 400))
-while [ -e "/tmp/.X11-unix/X${display#:}" ]; do display=:$((100 + RANDOM % 400)); done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../support/desktop.sh"
+start_xvfb
 
 # A free port pair: the simulator refuses to start when its port is taken.
 port=$((20000 + RANDOM % 20000))
@@ -34,9 +19,7 @@ pids+=($!)
 for _ in $(seq 50); do grep -q '^READY' "$work/sim.log" 2>/dev/null && break; sleep 0.1; done
 serial_port=$(awk '/^PTY / { print $2; exit }' "$work/sim.log")
 
-mkdir -p "$work/config/Corvanet" "$work/runtime"
-chmod 700 "$work/runtime"
-cp -r "$build_dir/Icons" "$build_dir/data" "$build_dir/Beschreibung_Telvista.html" "$work/"
+prepare_run_dir "$work"
 cat >"$work/config.txt" <<CONFIG
 [Configuration for Telvista]
 device_ip = 127.0.0.2
@@ -60,22 +43,20 @@ CONFIG
     echo 'df_path=telvista.data'
 } >"$work/config/Corvanet/Telvista.conf"
 
-
-(cd "$work" && DISPLAY=$display XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-    exec "$build_dir/telvista" -devip 127.0.0.2 -uip 127.0.0.1 >"$work/telvista.log" 2>&1) &
-pids+=($!)
+start_program "$display" "$work"
 
 sleep 6
-window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Telvista 127\.0\.0\.2$' | head -n 1)
+window=$(main_window "$display")
 [ -n "$window" ] || fail "the main window did not show"
 DISPLAY=$display import -window "$window" "$artifacts/main_window_$channel.png"
 
 data="$work/telvista.data"
 [ -f "$data" ] || fail "no data file was written"
+fail_with_file() { [ -f "$work/telvista.data" ] && cat "$work/telvista.data"; fail "$@"; }
 check() {
     local key=$1 pattern=$2 found
     found=$(grep -E "^${key}0*=" "$data" | head -n 1 | cut -d= -f2-)
-    [[ "$found" =~ $pattern ]] || fail "$key is '$found', expected /$pattern/"
+    [[ "$found" =~ $pattern ]] || fail_with_file "$key is '$found', expected /$pattern/"
     echo "$key = $found"
 }
 [ "$(head -n 1 "$data")" = "# Telvista Data File" ] || fail "header missing"
