@@ -85,7 +85,7 @@ void TestConfigFile::values_are_read_data()
 
     QTest::newRow("text") << "data_input = tcp" << "data_input" << "tcp";
     QTest::newRow("no blanks around =") << "data_input=serial" << "data_input" << "serial";
-    QTest::newRow("comment") << "udp_ip = 10.0.0.5 # Labor" << "udp_ip" << "10.0.0.5";
+    QTest::newRow("comment") << "udp_ip = 127.0.0.5 # Labor" << "udp_ip" << "127.0.0.5";
     QTest::newRow("blank runs inside a value") << "polling_text_1 =   Daten   holen   " << "polling_text_1"
                                                << "Daten holen";
     QTest::newRow("int") << "tcp_port = 4000" << "tcp_port" << "4000";
@@ -154,8 +154,8 @@ void TestConfigFile::last_line_of_a_key_wins()
 void TestConfigFile::snmp_arguments_after_parse()
 {
     const ConfigValues defaults;
-    const ConfigValues values = parse(section("device_ip = 10.1.1.1\n"));
-    QCOMPARE(values.snmp_arguments, defaults.arguments1 + " 10.1.1.1 " + defaults.arguments2);
+    const ConfigValues values = parse(section("device_ip = 127.1.1.1\n"));
+    QCOMPARE(values.snmp_arguments, defaults.arguments1 + " 127.1.1.1 " + defaults.arguments2);
 
     const ConfigValues changed = parse(section("arguments2 = 1.2.3\ndevice_ip = 127.0.0.2\narguments1 = -v 1\n"));
     QCOMPARE(changed.snmp_arguments, QStringLiteral("-v 1 127.0.0.2 1.2.3"));
