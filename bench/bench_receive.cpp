@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -132,16 +133,47 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// Paths on the command line are taken from where the benchmark was started,
+// although it runs in a working directory of its own.
+void absolute_output_path(int argc, char *argv[], std::string &storage)
+{
+    const std::string flag = "--benchmark_out=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.compare(0, flag.size(), flag) != 0 || arg.size() == flag.size())
+            continue;
+        storage = flag + QFile::encodeName(QDir::current().absoluteFilePath(QFile::decodeName(arg.c_str() + flag.size()))).toStdString();
+        argv[i] = storage.data();
+    }
+}
+
+// The program loads its pictures by relative path from beside it, so they
+// go into the working directory as they do beside the program.
+void copy_pictures(const QString &work)
+{
+    for (const char *folder : {"Icons", "data"}) {
+        const QDir from(QStringLiteral(TELVISTA_RESOURCES "/") + QLatin1String(folder));
+        QDir(work).mkpath(QLatin1String(folder));
+        for (const QString &name : from.entryList(QDir::Files)) {
+            if (!QFile::copy(from.filePath(name), work + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') + name))
+                fail("cannot copy the pictures");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    std::string output_path;
+    absolute_output_path(argc, argv, output_path);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    // Offscreen, with settings, runtime and working directories of its own and
-    // a config.txt that keeps every socket on loopback.
+    // Offscreen, with settings, runtime and working directories of its own,
+    // the program's pictures and a config.txt that keeps every socket on
+    // loopback.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
     if (!root.isValid())
@@ -153,7 +185,7 @@ int main(int argc, char *argv[])
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
-    const QString started_in = QDir::currentPath();
+    copy_pictures(base + QStringLiteral("/work"));
     if (!QDir::setCurrent(base + QStringLiteral("/work")))
         fail("cannot enter the working directory");
     QFile config(QStringLiteral("config.txt"));
@@ -176,7 +208,6 @@ int main(int argc, char *argv[])
         fail("config.txt was not taken; refusing to run on the built-in defaults");
     window->hide();  // as in the tray
     QCoreApplication::processEvents();
-    QDir::setCurrent(started_in);  // nothing is written while benchmarking; output files go where asked
 
     register_all();
     benchmark::RunSpecifiedBenchmarks();

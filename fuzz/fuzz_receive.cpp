@@ -10,8 +10,8 @@
 //             reaches the dispatcher without guessing XOR sums
 //   bit 3     receive log on for this input
 //   bits 4-5  chunk length unit: 1, 4, 16 or 64 bytes
-//   bits 6-7  0x00 bytes: kept (UDP/serial), blanked (as read_tcp does),
-//             or kept in every other chunk
+//   bits 6-7  0x00 bytes: 1 = blanked (as read_tcp does), 2 = blanked in
+//             every other chunk, 0 or 3 = kept (UDP/serial: the chunk ends there)
 
 #include "app/interaction.h"
 #include "app/telvista.h"
@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sanitizer/allocator_interface.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -222,14 +224,15 @@ Taken frame_alone(bool tcp, const std::vector<QByteArray> &chunks)
 // UDP/serial framing takes every complete line once and in order, however
 // the data is cut: as long as no 0x00 byte ends a chunk early and the text
 // stays below the garbage limit, the cut must not change what is taken.
-void check_stream_cut(const std::vector<QByteArray> &chunks)
+void frame_stream_alone(const std::vector<QByteArray> &chunks)
 {
+    const Taken taken = frame_alone(false, chunks);
     QByteArray whole;
     for (const QByteArray &chunk : chunks)
         whole += chunk;
     if (chunks.size() < 2 || whole.size() > kMaxGarbageText || whole.contains('\0'))
         return;
-    if (frame_alone(false, chunks) != frame_alone(false, {whole}))
+    if (taken != frame_alone(false, {whole}))
         fail("frame_stream_text took other lines when the data came in other chunks");
 }
 
@@ -272,8 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         at += n;
     }
 
+    frame_stream_alone(chunks);
     frame_alone(true, chunks);
-    check_stream_cut(chunks);
 
     // The window keeps its state from input to input, as in a long session;
     // only the unfinished text of the last input is dropped.
@@ -292,5 +295,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     }
     window->logging_on = false;
     QCoreApplication::processEvents();
+
+    // The memory the process really holds, without what the address
+    // checker keeps back for itself: it must level off, not keep growing.
+    static size_t runs = 0;
+    static size_t next_report = 1024;
+    if (++runs == next_report) {
+        next_report *= 2;
+        std::fprintf(stderr, "#%zu\tlive heap: %zu KB\n", runs, __sanitizer_get_current_allocated_bytes() / 1024);
+    }
     return 0;
 }

@@ -38,6 +38,7 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     target = next((t for prefix, t in targets.items() if name.startswith(prefix)), None)
     verdict = "" if target is None else ("ok" if rate >= target else "BELOW TARGET")
     below |= verdict == "BELOW TARGET"
-    print(f"{name:48} {rate:14,.0f} {target or '-':>10}  {verdict}")
+    shown = f"{target:,}" if target else "-"
+    print(f"{name:48} {rate:14,.0f} {shown:>10}  {verdict}")
 sys.exit(1 if below else 0)
 PY

@@ -34,25 +34,30 @@ touch "$marker"
 
 echo "Fuzzing for $seconds s; full log: $log"
 set +e
-# The window works in a temporary directory of its own under tmp/.
-TMPDIR=$run/tmp QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_receive "$run/corpus" fuzz/corpus \
+# The window works in a temporary directory of its own under tmp/. A smaller
+# quarantine than the address checker's 256 MB keeps the reported RSS close
+# to what the program itself holds (set ASAN_OPTIONS to override).
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64} TMPDIR=$run/tmp QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_receive "$run/corpus" fuzz/corpus \
     -dict=fuzz/receive.dict -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=4096 -timeout=25 \
     -artifact_prefix="$run/findings/" -print_final_stats=1 >"$log" 2>&1
 status=$?
 set -e
 
 # Progress lines every few powers of two, then the summary.
-grep -E '^#[0-9]+[[:space:]]+(INITED|pulse|DONE)' "$log" || true
+grep -E '^#[0-9]+[[:space:]]+(INITED|pulse|DONE|live heap)' "$log" || true
 grep -E 'ERROR|SUMMARY|Test unit written|fuzz_receive:' "$log" || true
 stat() { sed -n "s/^stat::$1:[[:space:]]*//p" "$log" | tail -1; }
 rss_start=$(sed -n 's/^#[0-9]*[[:space:]]*INITED.* rss: \([0-9]*\)Mb.*/\1/p' "$log" | head -1)
-rss_end=$(grep -E '^#[0-9]+' "$log" | tail -1 | sed -n 's/.* rss: \([0-9]*\)Mb.*/\1/p')
+rss_end=$(grep -E '^#[0-9]+.* rss: ' "$log" | tail -1 | sed -n 's/.* rss: \([0-9]*\)Mb.*/\1/p')
+heap=$(sed -n 's/^#\([0-9]*\)[[:space:]]*live heap: \([0-9]*\) KB/\2 KB after \1 inputs/p' "$log")
 findings=$(find "$run/findings" -type f -newer "$marker" | sort)
 echo
 echo "executions:     $(stat number_of_executed_units)"
 echo "exec/s:         $(stat average_exec_per_sec)"
 echo "rss at start:   ${rss_start:-?} MB"
 echo "rss at end:     ${rss_end:-?} MB (peak $(stat peak_rss_mb) MB)"
+echo "live heap:      $(echo "$heap" | head -1)"
+echo "                $(echo "$heap" | tail -1)"
 echo "corpus:         $(find "$run/corpus" -type f | wc -l) inputs"
 if [ -n "$findings" ] || [ "$status" -ne 0 ]; then
     echo "findings (libFuzzer exit status $status):"
