@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/report_once.h"
+#include "display/pictures.h"
 #include "files/config_values.h"
 #include "files/data_file.h"
 
@@ -104,6 +105,7 @@ public:
 
     // --- display (display/)
     void paint_frame(QFrame *frame, const QColor &colour);
+    void update_tray_icon(int level);
     void show_signal_bars(double level);
     void add_history_value(int level);
     void draw_history();
@@ -149,6 +151,7 @@ public:
     QString saved_wlan_status;
     double latitude = 0.0;
     double longitude = 0.0;
+    DisplayPictures pictures;
     QList<int> signal_history;  // oldest first, at most one per history column
     std::array<std::array<QFrame *, 6>, 10> history_cells{};  // [column][row]
     qint64 bytes_sent_total = 0;  // totals of the previous traffic report

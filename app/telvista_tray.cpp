@@ -30,7 +30,8 @@ void telvista::create_tray_icon()
     tray_icon->setContextMenu(tray_menu);
     connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
     tray_icon->setToolTip(QStringLiteral("Telvista"));
-    tray_icon->setIcon(QIcon(QStringLiteral("Icons/Icon0.png")));
+    pictures.load();
+    update_tray_icon(0);
     if (tray_available)
         tray_icon->show();
 }

@@ -29,5 +29,5 @@ QColor bar_colour(int level, int bar)
 
 QString tray_icon_path(int level)
 {
-    return QStringLiteral("Icons/Icon%1.png").arg(qMin(level, 5));
+    return QStringLiteral("Icons/Icon%1.png").arg(level);
 }

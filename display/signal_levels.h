@@ -26,5 +26,5 @@ QColor level_colour(int level);
 // Colour of bar 1..6 at a level: the bars up to the level are lit.
 QColor bar_colour(int level, int bar);
 
-// Tray picture of a level; level 6 shares the level-5 picture.
+// Tray picture of levels 0 (none) to 5; level 6 shows the level-5 picture.
 QString tray_icon_path(int level);

@@ -10,12 +10,18 @@ namespace {
 
 const QString kNoData = QStringLiteral("keine Daten");
 
-// Picture number of a data-rate arrow: 2 no data, 1 idle, 3 traffic.
+// Index of a data-rate arrow picture: Pfeil*_2 no data, _1 idle, _3 traffic.
 int arrow_picture(qint64 value)
 {
     if (value == -1)
-        return 2;
-    return value == 0 ? 1 : 3;
+        return 1;
+    return value == 0 ? 0 : 2;
+}
+
+void show_picture(QLabel *label, const QPixmap &picture)
+{
+    if (label->pixmap().cacheKey() != picture.cacheKey())
+        label->setPixmap(picture);
 }
 
 } // namespace
@@ -39,9 +45,9 @@ void telvista::create_status_display()
 void telvista::show_arrows(qint64 up, qint64 down)
 {
     if (up >= -1)
-        ui->label_arr_up->setPixmap(QPixmap(QStringLiteral("data/Pfeilup_%1.png").arg(arrow_picture(up))));
+        show_picture(ui->label_arr_up, pictures.up[arrow_picture(up)]);
     if (down >= -1)
-        ui->label_arr_down->setPixmap(QPixmap(QStringLiteral("data/Pfeildown_%1.png").arg(arrow_picture(down))));
+        show_picture(ui->label_arr_down, pictures.down[arrow_picture(down)]);
 }
 
 // INTT: the device's byte totals; the panel shows what went through since
@@ -100,7 +106,7 @@ void telvista::reset_display()
 {
     for (QFrame *bar : {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6})
         paint_frame(bar, kClear);
-    tray_icon->setIcon(QIcon(tray_icon_path(0)));
+    update_tray_icon(0);
     for (QLabel *label : {ui->label_mode, ui->label_rx, ui->label_state, ui->label_temp, ui->label_batt})
         label->setText(kNoData);
     ui->label_up_down->setText(QStringLiteral("- / - Bytes"));

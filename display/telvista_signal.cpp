@@ -24,6 +24,9 @@ void telvista::prepare_history_cells()
 
 void telvista::paint_frame(QFrame *frame, const QColor &colour)
 {
+    // Most reports leave most cells as they are; repainting them is costly.
+    if (frame->autoFillBackground() && frame->palette().color(backgroundRole()) == colour)
+        return;
     QPalette palette = frame->palette();
     palette.setBrush(backgroundRole(), QBrush(colour));
     frame->setPalette(palette);
@@ -38,7 +41,15 @@ void telvista::show_signal_bars(double level)
     QFrame *const frames[kLevelCount] = {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6};
     for (int bar = 1; bar <= kLevelCount; ++bar)
         paint_frame(frames[bar - 1], bar_colour(bars, bar));
-    tray_icon->setIcon(QIcon(tray_icon_path(bars)));
+    update_tray_icon(bars);
+}
+
+// Level 0 is the picture without a level.
+void telvista::update_tray_icon(int level)
+{
+    const QIcon &image = pictures.tray[qMin(level, 5)];
+    if (tray_icon->icon().cacheKey() != image.cacheKey())
+        tray_icon->setIcon(image);
 }
 
 void telvista::add_history_value(int level)
