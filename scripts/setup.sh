@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12 (as root,
-# or through sudo). Does nothing when everything is there already.
+# or through sudo), and any further packages named as arguments. Does
+# nothing when everything is there already.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
     xvfb xauth x11-utils trayer xdotool imagemagick
+    "$@"
 )
 
 missing=()
