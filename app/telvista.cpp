@@ -25,7 +25,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     ui->setupUi(this);
     // Even with only the signal display shown, every menu title stays in reach.
     centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
-    config_ok = true;
     init_actions_connections();
     create_debug_window();
     create_panels();
