@@ -7,11 +7,11 @@
 #include "app/interaction.h"
 #include "app/telvista.h"
 #include "link/framing.h"
+#include "support/sandbox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -147,20 +147,6 @@ void absolute_output_path(int argc, char *argv[], std::string &storage)
     }
 }
 
-// The program loads its pictures by relative path from beside it, so they
-// go into the working directory as they do beside the program.
-void copy_pictures(const QString &work)
-{
-    for (const char *folder : {"Icons", "data"}) {
-        const QDir from(QStringLiteral(TELVISTA_RESOURCES "/") + QLatin1String(folder));
-        QDir(work).mkpath(QLatin1String(folder));
-        for (const QString &name : from.entryList(QDir::Files)) {
-            if (!QFile::copy(from.filePath(name), work + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') + name))
-                fail("cannot copy the pictures");
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -175,28 +161,9 @@ int main(int argc, char *argv[])
     // the program's pictures and a config.txt that keeps every socket on
     // loopback.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root;
-    if (!root.isValid())
-        fail("no temporary directory");
-    const QString base = root.path();
-    for (const char *sub : {"config", "runtime", "work"})
-        QDir(base).mkpath(QLatin1String(sub));
-    QFile::setPermissions(base + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
-    copy_pictures(base + QStringLiteral("/work"));
-    if (!QDir::setCurrent(base + QStringLiteral("/work")))
-        fail("cannot enter the working directory");
-    QFile config(QStringLiteral("config.txt"));
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        fail("cannot write config.txt");
-    config.write("[Configuration for Telvista]\n"
-                 "device_ip = 127.0.0.2\n"
-                 "udp_ip = 127.0.0.1\n"
-                 "data_input = none\n"
-                 "[End]\n");
-    config.close();
+    if (!sandbox::enter() || !sandbox::copy_pictures(QStringLiteral(TELVISTA_RESOURCES))
+        || !sandbox::write_loopback_config(QStringLiteral("data_input = none\n")))
+        fail("no working directory with the pictures and a loopback config.txt");
 
     qInstallMessageHandler(quiet);
     int app_argc = 1;

@@ -16,12 +16,10 @@
 #include "app/interaction.h"
 #include "app/telvista.h"
 #include "link/framing.h"
+#include "support/sandbox.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <sanitizer/allocator_interface.h>
 
@@ -111,30 +109,8 @@ void absolute_paths(int *argc, char ***argv)
 void set_up_window()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QTemporaryDir root;  // removed at a normal exit
-    if (!root.isValid())
-        fail("no temporary directory");
-    const QString base = root.path();
-    QDir(base).mkpath(QStringLiteral("config"));
-    QDir(base).mkpath(QStringLiteral("runtime"));
-    QDir(base).mkpath(QStringLiteral("work"));
-    QFile::setPermissions(base + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
-    if (!QDir::setCurrent(base + QStringLiteral("/work")))
-        fail("cannot enter the working directory");
-
-    QFile config(QStringLiteral("config.txt"));
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        fail("cannot write config.txt");
-    config.write("[Configuration for Telvista]\n"
-                 "device_ip = 127.0.0.2\n"
-                 "udp_ip = 127.0.0.1\n"
-                 "data_input = none\n"
-                 "logsize = 65536\n"
-                 "[End]\n");
-    config.close();
+    if (!sandbox::enter() || !sandbox::write_loopback_config(QStringLiteral("data_input = none\nlogsize = 65536\n")))
+        fail("no working directory with a loopback config.txt");
 
     qInstallMessageHandler(quiet);
     // Application and window live until the process ends; tearing Qt down

@@ -38,16 +38,6 @@ int lit_row(const telvista &window, int column)
     return lit;
 }
 
-void copy_pictures()
-{
-    const QDir source(QStringLiteral(RESOURCES_DIR));
-    for (const QString &folder : {QStringLiteral("Icons"), QStringLiteral("data")}) {
-        QDir().mkpath(folder);
-        for (const QString &name : QDir(source.filePath(folder)).entryList(QDir::Files))
-            QFile::copy(source.filePath(folder + "/" + name), folder + "/" + name);
-    }
-}
-
 } // namespace
 
 class TestDisplay : public QObject
@@ -55,7 +45,7 @@ class TestDisplay : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { copy_pictures(); }
+    void initTestCase() { QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR))); }
     void levels_data();
     void levels();
     void thresholds_come_from_the_configuration();
