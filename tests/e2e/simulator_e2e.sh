@@ -49,13 +49,15 @@ sleep 6
 window=$(main_window "$display")
 [ -n "$window" ] || fail "the main window did not show"
 DISPLAY=$display import -window "$window" "$artifacts/main_window_$channel.png"
+# The program rewrites the file every second: read it once it has stopped.
+stop_all
 
 data="$work/telvista.data"
 [ -f "$data" ] || fail "no data file was written"
 fail_with_file() { [ -f "$work/telvista.data" ] && cat "$work/telvista.data"; fail "$@"; }
 check() {
     local key=$1 pattern=$2 found
-    found=$(grep -E "^${key}0*=" "$data" | head -n 1 | cut -d= -f2-)
+    found=$(sed -n -E "s/^${key}0*=//p" "$data")
     [[ "$found" =~ $pattern ]] || fail_with_file "$key is '$found', expected /$pattern/"
     echo "$key = $found"
 }
