@@ -4,10 +4,10 @@
 
 #include "recorded_stream.h"
 
-#include "app/interaction.h"
 #include "app/telvista.h"
 #include "link/framing.h"
 #include "support/sandbox.h"
+#include "support/silent_interaction.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,16 +28,6 @@ const RecordedStream &recording()
     static const RecordedStream stream = record_stream(kCycles);
     return stream;
 }
-
-class SilentInteraction : public UserInteraction
-{
-public:
-    void message(QMessageBox::Icon, const QString &, const QString &, QWidget *) override {}
-    QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString open_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    int run_modal(QDialog &) override { return 0; }
-    bool open_url(const QUrl &) override { return false; }
-};
 
 telvista *window = nullptr;
 

@@ -13,10 +13,10 @@
 //   bits 6-7  0x00 bytes: 1 = blanked (as read_tcp does), 2 = blanked in
 //             every other chunk, 0 or 3 = kept (UDP/serial: the chunk ends there)
 
-#include "app/interaction.h"
 #include "app/telvista.h"
 #include "link/framing.h"
 #include "support/sandbox.h"
+#include "support/silent_interaction.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -33,18 +33,6 @@
 #include <vector>
 
 namespace {
-
-// Answers every question with "cancel" and remembers nothing, so memory
-// stays flat however many boxes the fuzzer provokes.
-class SilentInteraction : public UserInteraction
-{
-public:
-    void message(QMessageBox::Icon, const QString &, const QString &, QWidget *) override {}
-    QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString open_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    int run_modal(QDialog &) override { return 0; }
-    bool open_url(const QUrl &) override { return false; }
-};
 
 void fail(const char *what)
 {
