@@ -12,6 +12,17 @@ void DesktopInteraction::message(QMessageBox::Icon icon, const QString &title, c
     box.exec();
 }
 
+void DesktopInteraction::notify(QMessageBox::Icon icon, const QString &title, const QString &text,
+                                QWidget *parent)
+{
+    // Window-modal when it has a parent, but open() returns at once; the box
+    // deletes itself when it is closed. Device text stays plain text.
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 QString DesktopInteraction::save_file_name(QWidget *parent, const QString &title,
                                            const QString &proposal, const QString &filter)
 {

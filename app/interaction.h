@@ -15,9 +15,15 @@ class UserInteraction
 public:
     virtual ~UserInteraction() = default;
 
-    // A box with one OK button.
+    // A box with one OK button; returns when the user has closed it.
     virtual void message(QMessageBox::Icon icon, const QString &title, const QString &text,
                          QWidget *parent = nullptr) = 0;
+    // The same box, but shown without waiting for the user: returns at once
+    // and runs no nested event loop. Everything raised while data is being
+    // received or while the program starts uses this, so that reception
+    // never waits for somebody at the desk.
+    virtual void notify(QMessageBox::Icon icon, const QString &title, const QString &text,
+                        QWidget *parent = nullptr) = 0;
     // The chosen file name, or an empty string when the user cancelled.
     virtual QString save_file_name(QWidget *parent, const QString &title, const QString &proposal,
                                    const QString &filter) = 0;
@@ -34,6 +40,8 @@ class DesktopInteraction : public UserInteraction
 public:
     void message(QMessageBox::Icon icon, const QString &title, const QString &text,
                  QWidget *parent = nullptr) override;
+    void notify(QMessageBox::Icon icon, const QString &title, const QString &text,
+                QWidget *parent = nullptr) override;
     QString save_file_name(QWidget *parent, const QString &title, const QString &proposal,
                            const QString &filter) override;
     QString open_file_name(QWidget *parent, const QString &title, const QString &directory,

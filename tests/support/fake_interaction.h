@@ -17,11 +17,16 @@ public:
         QMessageBox::Icon icon;
         QString title;
         QString text;
+        bool blocking = true;  // false: shown without waiting (notify)
     };
 
     void message(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *) override
     {
-        messages.append({icon, title, text});
+        messages.append({icon, title, text, true});
+    }
+    void notify(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *) override
+    {
+        messages.append({icon, title, text, false});
     }
     QString save_file_name(QWidget *, const QString &title, const QString &, const QString &) override
     {

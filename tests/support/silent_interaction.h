@@ -11,6 +11,7 @@ class SilentInteraction : public UserInteraction
 {
 public:
     void message(QMessageBox::Icon, const QString &, const QString &, QWidget *) override {}
+    void notify(QMessageBox::Icon, const QString &, const QString &, QWidget *) override {}
     QString save_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString open_file_name(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     int run_modal(QDialog &) override { return 0; }
