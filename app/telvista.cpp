@@ -3,6 +3,7 @@
 #include "app/collapsible_box.h"
 #include "app/command_line.h"
 #include "app/interaction.h"
+#include "status/sentence_table.h"
 #include "ui_telvista.h"
 
 #include <QLayout>
@@ -27,6 +28,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
     init_actions_connections();
     create_debug_window();
+    sentence_table = make_sentence_table();
     create_panels();
     create_display_window();
     create_help_window();

@@ -13,7 +13,6 @@
 #include <memory>
 
 class CollapsibleGroupBox;
-struct HandlerCall;
 class QAction;
 class QCheckBox;
 class QFile;
@@ -25,6 +24,7 @@ class QTextBrowser;
 class QTextEdit;
 class QTimer;
 class QUdpSocket;
+class SentenceTable;
 class UserInteraction;
 
 namespace Ui {
@@ -252,6 +252,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class TelvistaInspector;  // read-only view for tests
+
     void init_actions_connections();
     void create_debug_window();
     void create_panels();
@@ -269,12 +271,14 @@ private:
     void close_channels();
     void schedule_tcp_reconnect();
     void take_line(const QString &line, bool accepted);
-    void run_handler(const HandlerCall &call);
+    std::unique_ptr<SentenceTable> make_sentence_table();
+    void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
     void prepare_history_cells();
     void create_data_file();
 
     std::unique_ptr<UserInteraction> own_interaction;
+    std::unique_ptr<SentenceTable> sentence_table;
     UserInteraction *interaction = nullptr;
     bool tray_available = false;
     int debug_lines = 0;

@@ -1,5 +1,6 @@
 #include "app/telvista.h"
-#include "status/sentence_routes.h"
+#include "status/sentence_table.h"
+#include "support/inspector.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -10,16 +11,6 @@
 #include <QRadioButton>
 #include <QUdpSocket>
 
-Q_DECLARE_METATYPE(QList<HandlerCall>)
-
-namespace {
-
-QList<HandlerCall> route(const QString &line)
-{
-    return route_sentence(split_sentence(line));
-}
-
-} // namespace
 
 class TestDispatch : public QObject
 {
@@ -57,77 +48,79 @@ void TestDispatch::split_cuts_the_checksum()
 void TestDispatch::routes_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QList<HandlerCall>>("calls");
+    QTest::addColumn<QString>("row");   // names of the row that runs; empty: none
+    QTest::addColumn<QStringList>("args");
 
-    using H = Handler;
-    const QStringList gga = {"$GPGGA", "1", "2"};
-    QTest::newRow("GGA: record, then position") << "$GPGGA,1,2*00"
-                                                << QList<HandlerCall>{{H::GgaRecord, gga}, {H::GgaPosition, gga}};
-    QTest::newRow("VTG") << "$GPVTG,a*00" << QList<HandlerCall>{{H::VtgRecord, {"$GPVTG", "a"}}};
-    QTest::newRow("RMC is unknown") << "$GPRMC,a,b,c*00" << QList<HandlerCall>{};
-    QTest::newRow("text before $ matches nothing") << "x$GPGGA,1*00" << QList<HandlerCall>{};
-    QTest::newRow("bare GPTXT") << "$GPTXT*00" << QList<HandlerCall>{};
-    QTest::newRow("unknown GPTXT type") << "$GPTXT,XYZ,1,2,3*00" << QList<HandlerCall>{};
-    QTest::newRow("type is case-sensitive") << "$GPTXT,mgsta,-71*00" << QList<HandlerCall>{};
-
+    const QStringList gga{"$GPGGA", "1", "2"};
+    QTest::newRow("GGA") << "$GPGGA,1,2*00" << "$GPGGA" << gga;
+    QTest::newRow("VTG") << "$GPVTG,a*00" << "$GPVTG" << QStringList{"$GPVTG", "a"};
+    QTest::newRow("RMC is unknown") << "$GPRMC,a,b,c*00" << "" << QStringList{};
+    QTest::newRow("text before $ matches nothing") << "x$GPGGA,1*00" << "" << QStringList{};
+    QTest::newRow("bare GPTXT") << "$GPTXT*00" << "" << QStringList{};
+    QTest::newRow("unknown GPTXT type") << "$GPTXT,XYZ,1,2,3*00" << "" << QStringList{};
+    QTest::newRow("type is case-sensitive") << "$GPTXT,mgsta,-71*00" << "" << QStringList{};
     QTest::newRow("ADCA with five fields: voltage only")
-        << "$GPTXT,ADCA,12345,a,b*00" << QList<HandlerCall>{{H::SupplyVoltage, {"12345"}}};
-    QTest::newRow("ADCA with six fields: voltage and dial")
-        << "$GPTXT,ADCA,12345,a,b,812*00"
-        << QList<HandlerCall>{{H::SupplyVoltage, {"12345"}}, {H::AnalogInput, {"812"}}};
-    QTest::newRow("ADCA too short") << "$GPTXT,ADCA*00" << QList<HandlerCall>{};
-    QTest::newRow("INTT") << "$GPTXT,INTT,x,100,200*00" << QList<HandlerCall>{{H::DataTransfer, {"100", "200"}}};
-    QTest::newRow("INTT too short") << "$GPTXT,INTT,x,100*00" << QList<HandlerCall>{};
-    QTest::newRow("MGSTA level only") << "$GPTXT,MGSTA,-71,0*00" << QList<HandlerCall>{{H::SignalLevel, {"-71"}}};
-    QTest::newRow("MGSTA level and temperature")
-        << "$GPTXT,MGSTA,-71,0,38*00" << QList<HandlerCall>{{H::SignalLevel, {"-71"}}, {H::Temperature, {"38"}}};
-    QTest::newRow("MGSTC") << "$GPTXT,MGSTC,REGISTERED*00" << QList<HandlerCall>{{H::ConnectionState, {"REGISTERED"}}};
-    QTest::newRow("MCNTI") << "$GPTXT,MCNTI,x,HSPA+*00" << QList<HandlerCall>{{H::NetworkMode, {"HSPA+"}}};
-    QTest::newRow("EKF") << "$GPTXT,EKF,Temperature:31:*00" << QList<HandlerCall>{{H::EkfReport, {"Temperature:31:"}}};
-    QTest::newRow("IO skips field 3") << "$GPTXT,IO,1,x,0,1,500*00"
-                                      << QList<HandlerCall>{{H::GpioInputs, {"1", "0", "1", "500"}}};
-    QTest::newRow("IO too short") << "$GPTXT,IO,1,x,0,1*00" << QList<HandlerCall>{};
-    QTest::newRow("MIP without IPsec") << "$GPTXT,MIP,up,wlan0,a,b,c*00"
-                                       << QList<HandlerCall>{{H::MobileIp, {"up", "wlan0"}}};
-    QTest::newRow("MIP with eight fields: IPsec too")
-        << "$GPTXT,MIP,up,wlan0,a,b,c,on*00"
-        << QList<HandlerCall>{{H::MobileIp, {"up", "wlan0"}}, {H::Ipsec, {"on"}}};
-    QTest::newRow("ROAMING") << "$GPTXT,ROAMING,26201,26202,1*00"
-                             << QList<HandlerCall>{{H::Roaming, {"26201", "26202", "1"}}};
-    QTest::newRow("GGASTAT") << "$GPTXT,GGASTAT,5230.1,01322.5*00"
-                             << QList<HandlerCall>{{H::StaticPosition, {"5230.1", "01322.5"}}};
-    QTest::newRow("MXCTL reply without the checksum")
-        << "$GPTXT,MXCTL,ekfon*4E" << QList<HandlerCall>{{H::MxctlAnswer, {"ekfon"}}};
-    QTest::newRow("MXCTL with five fields does nothing") << "$GPTXT,MXCTL,a,b,c*00" << QList<HandlerCall>{};
-    QTest::newRow("MXCTL with six fields does nothing") << "$GPTXT,MXCTL,a,b,c,d*00" << QList<HandlerCall>{};
+        << "$GPTXT,ADCA,12345,a,b*00" << "$GPTXT,ADCA" << QStringList{"12345"};
+    QTest::newRow("ADCA with six fields: voltage and analogue input")
+        << "$GPTXT,ADCA,12345,a,b,812*00" << "$GPTXT,ADCA" << QStringList{"12345", "812"};
+    QTest::newRow("ADCA too short") << "$GPTXT,ADCA*00" << "" << QStringList{};
+    QTest::newRow("INTT") << "$GPTXT,INTT,x,100,200*00" << "$GPTXT,INTT" << QStringList{"100", "200"};
+    QTest::newRow("INTT too short") << "$GPTXT,INTT,x,100*00" << "" << QStringList{};
+    QTest::newRow("MGSTA level only") << "$GPTXT,MGSTA,-71,0*00" << "$GPTXT,MGSTA" << QStringList{"-71"};
+    QTest::newRow("MGSTA with temperature")
+        << "$GPTXT,MGSTA,-71,0,38*00" << "$GPTXT,MGSTA" << QStringList{"-71", "38"};
+    QTest::newRow("MGSTC") << "$GPTXT,MGSTC,REGISTERED*00" << "$GPTXT,MGSTC" << QStringList{"REGISTERED"};
+    QTest::newRow("MCNTI") << "$GPTXT,MCNTI,x,HSPA+*00" << "$GPTXT,MCNTI" << QStringList{"HSPA+"};
+    QTest::newRow("EKF") << "$GPTXT,EKF,Temperature:31:*00" << "$GPTXT,EKF" << QStringList{"Temperature:31:"};
+    QTest::newRow("IO") << "$GPTXT,IO,1,x,0,1,500*00" << "$GPTXT,IO" << QStringList{"1", "0", "1", "500"};
+    QTest::newRow("IO too short") << "$GPTXT,IO,1,x,0,1*00" << "" << QStringList{};
+    QTest::newRow("MIP without IPsec") << "$GPTXT,MIP,up,wlan0*00" << "$GPTXT,MIP" << QStringList{"up", "wlan0"};
+    QTest::newRow("MIP with eight fields: mobile IP and IPsec")
+        << "$GPTXT,MIP,up,wlan0,a,b,c,on*00" << "$GPTXT,MIP" << QStringList{"up", "wlan0", "on"};
+    QTest::newRow("ROAMING") << "$GPTXT,ROAMING,26201,26202,1*00" << "$GPTXT,ROAMING"
+                             << QStringList{"26201", "26202", "1"};
+    QTest::newRow("GGASTAT") << "$GPTXT,GGASTAT,5230.1,01322.5*00" << "$GPTXT,GGASTAT"
+                             << QStringList{"5230.1", "01322.5"};
+    QTest::newRow("MXCTL reply without checksum digits")
+        << "$GPTXT,MXCTL,ekfon*4E" << "$GPTXT,MXCTL" << QStringList{"ekfon"};
+    QTest::newRow("MXCTL with five fields does nothing") << "$GPTXT,MXCTL,a,b,c*00" << "" << QStringList{};
+    QTest::newRow("MXCTL with six fields does nothing") << "$GPTXT,MXCTL,a,b,c,d*00" << "" << QStringList{};
     QTest::newRow("MXCTL with seven fields: lamps")
-        << "$GPTXT,MXCTL,1,b,c,0,1*00" << QList<HandlerCall>{{H::GpioLamps, {"1", "0", "1"}}};
-    QTest::newRow("SHELL WLAN one payload field")
-        << "$GPTXT,SHELL,WLAN,wlan0*00" << QList<HandlerCall>{{H::WlanAnswer, {"wlan0"}}};
-    QTest::newRow("SHELL WLAN two payload fields joined")
-        << "$GPTXT,SHELL,WLAN,a,b,c*00" << QList<HandlerCall>{{H::WlanAnswer, {"a,b"}}};
-    QTest::newRow("SHELL WLAN without payload") << "$GPTXT,SHELL,WLAN*00" << QList<HandlerCall>{};
-    QTest::newRow("SHELL GYRO") << "$GPTXT,SHELL,GYRO,done*00" << QList<HandlerCall>{{H::GyroAnswer, {"done"}}};
-    QTest::newRow("SHELL orientation") << "$GPTXT,SHELL,orientation,1,2*00"
-                                       << QList<HandlerCall>{{H::Orientation, {"1", "2"}}};
-    QTest::newRow("SHELL orientation with four fields is ignored")
-        << "$GPTXT,SHELL,orientation,1*00" << QList<HandlerCall>{};
-    QTest::newRow("SHELL other") << "$GPTXT,SHELL,OTHER,1,2*00" << QList<HandlerCall>{};
-    QTest::newRow("WLANCON") << "$GPTXT,WLANCON,x,net*00" << QList<HandlerCall>{{H::WlanConnection, {"x", "net"}}};
-    QTest::newRow("DHCPCON") << "$GPTXT,DHCPCON,ok*00" << QList<HandlerCall>{{H::WlanDhcp, {"ok"}}};
-    QTest::newRow("CONT") << "$GPTXT,CONT,rest*00" << QList<HandlerCall>{{H::ScanContinuation, {"rest"}}};
+        << "$GPTXT,MXCTL,1,b,c,0,1*00" << "$GPTXT,MXCTL" << QStringList{"1", "0", "1"};
+    QTest::newRow("SHELL WLAN one part")
+        << "$GPTXT,SHELL,WLAN,wlan0*00" << "$GPTXT,SHELL,WLAN" << QStringList{"wlan0"};
+    QTest::newRow("SHELL WLAN two parts")
+        << "$GPTXT,SHELL,WLAN,a,b,c*00" << "$GPTXT,SHELL,WLAN" << QStringList{"a", "b"};
+    QTest::newRow("SHELL WLAN without payload") << "$GPTXT,SHELL,WLAN*00" << "" << QStringList{};
+    QTest::newRow("SHELL GYRO") << "$GPTXT,SHELL,GYRO,done*00" << "$GPTXT,SHELL,GYRO" << QStringList{"done"};
+    QTest::newRow("SHELL orientation")
+        << "$GPTXT,SHELL,orientation,1,2*00" << "$GPTXT,SHELL,orientation" << QStringList{"1", "2"};
+    QTest::newRow("SHELL orientation with four fields")
+        << "$GPTXT,SHELL,orientation,1*00" << "" << QStringList{};
+    QTest::newRow("SHELL other") << "$GPTXT,SHELL,OTHER,1,2*00" << "" << QStringList{};
+    QTest::newRow("WLANCON") << "$GPTXT,WLANCON,x,net*00" << "$GPTXT,WLANCON" << QStringList{"x", "net"};
+    QTest::newRow("DHCPCON") << "$GPTXT,DHCPCON,ok*00" << "$GPTXT,DHCPCON" << QStringList{"ok"};
+    QTest::newRow("CONT") << "$GPTXT,CONT,rest*00" << "$GPTXT,CONT" << QStringList{"rest"};
 }
 
+// The window's own table, seen through its trace.
 void TestDispatch::routes()
 {
     QFETCH(QString, line);
-    QFETCH(QList<HandlerCall>, calls);
-    const QList<HandlerCall> actual = route(line);
-    QCOMPARE(actual.size(), calls.size());
-    for (qsizetype i = 0; i < calls.size(); ++i) {
-        QCOMPARE(int(actual[i].handler), int(calls[i].handler));
-        QCOMPARE(actual[i].args, calls[i].args);
-    }
+    QFETCH(QString, row);
+    QFETCH(QStringList, args);
+    test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
+    FakeInteraction interaction;
+    telvista window({}, nullptr, &interaction);
+    QStringList ran;
+    QStringList ran_args;
+    TelvistaInspector(window).sentences().set_trace([&](const QString &name, const QStringList &a) {
+        ran.append(name);
+        ran_args = a;
+    });
+    window.dispatch_sentence(line);
+    QCOMPARE(ran, row.isEmpty() ? QStringList() : QStringList{row});
+    QCOMPARE(ran_args, args);
 }
 
 void TestDispatch::analogue_input_and_lamps()
