@@ -6,6 +6,7 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTimer>
@@ -161,20 +162,27 @@ void telvista::open_serial_channel()
 }
 
 // Datagrams are taken only from the device: anybody else on the network
-// could otherwise feed the display and the receive log.
+// could otherwise feed the display and the receive log. Every datagram that
+// is waiting is taken: the socket does not notify again for datagrams that
+// were already there, so one left behind would stop reception for good.
 void telvista::read_udp()
 {
-    const QNetworkDatagram datagram = udp_socket_a->receiveDatagram();
-    if (datagram.data().isEmpty())
-        return;
-    if (!same_host(datagram.senderAddress(), config.device_ip)) {
-        if (foreign_sender.failed())
-            debug_append(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
-                             .arg(datagram.senderAddress().toString(), config.device_ip));
-        return;
+    const QPointer<QUdpSocket> socket = udp_socket_a;
+    while (socket && socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            return;
+        if (datagram.data().isEmpty())
+            continue;
+        if (!same_host(datagram.senderAddress(), config.device_ip)) {
+            if (foreign_sender.failed())
+                debug_append(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
+                                 .arg(datagram.senderAddress().toString(), config.device_ip));
+            continue;
+        }
+        foreign_sender.reset();
+        frame_stream(datagram.data());
     }
-    foreign_sender.reset();
-    frame_stream(datagram.data());
 }
 
 void telvista::read_serial()

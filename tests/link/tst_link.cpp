@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <fcntl.h>
@@ -102,6 +103,7 @@ private slots:
     void init();
     void udp_channel();
     void udp_takes_datagrams_from_the_device_only();
+    void udp_takes_every_waiting_datagram_per_notification();
     void tcp_channel_reconnects_after_a_drop();
     void unreachable_tcp_device_is_retried_calmly();
     void silent_tcp_device_is_probed();
@@ -163,6 +165,32 @@ void TestLink::udp_takes_datagrams_from_the_device_only()
     QTRY_VERIFY(debug_contains(*window, "UDP-Daten von 127.0.0.3 verworfen"));
     device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,800"), program, port);
     QTRY_COMPARE(window->ui->gpio_analog->value(), 800);
+    QCOMPARE(window->debug_text->toPlainText().count("verworfen"), 1);
+}
+
+// Datagrams that arrived while the program was busy (a message box open,
+// say) are all taken at the next notification: the socket does not notify
+// again for them.
+void TestLink::udp_takes_every_waiting_datagram_per_notification()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    const QHostAddress program(QStringLiteral("127.0.0.1"));
+
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,100"), program, port);
+    stranger.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,500"), program, port);
+    device.writeDatagram(QByteArray(), program, port);
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,300"), program, port);
+    QThread::msleep(50);  // no event loop: nothing is read before the one notification
+    QVERIFY(window->udp_socket_a->hasPendingDatagrams());
+
+    window->read_udp();
+    QCOMPARE(window->ui->gpio_analog->value(), 300);
+    QVERIFY(!window->udp_socket_a->hasPendingDatagrams());
     QCOMPARE(window->debug_text->toPlainText().count("verworfen"), 1);
 }
 
