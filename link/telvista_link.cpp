@@ -94,8 +94,11 @@ void telvista::open_udp_channel()
 
 void telvista::open_tcp_channel()
 {
-    tcp_retry_timer->stop();
+    // Dropping a live connection reports its disconnection, which would
+    // schedule yet another attempt that drops the new one: stop that
+    // attempt after the abort, so that one call makes one connection.
     tcp_socket->abort();
+    tcp_retry_timer->stop();
     tcp_active = true;
     debug_append(tr("Daten Eingang über TCP\nVerbindungsaufbau..."));
     tcp_socket->connectToHost(config.device_ip, quint16(config.tcp_port), QIODevice::ReadWrite);
@@ -104,6 +107,7 @@ void telvista::open_tcp_channel()
 void telvista::tcp_connected()
 {
     tcp_retry_delay_ms = kTcpRetryFirstMs;
+    receive_buffer.clear();  // a sentence cut off by the old connection never ends
     debug_append(tr("TCP Verbindung aufgebaut"));
     qDebug("Connected!");
     wlan_state = kWlanLinkSetUp;
@@ -217,7 +221,8 @@ void telvista::connect_found_host()
 {
     qDebug("host found");
     probe_socket->disconnectFromHost();
-    open_tcp_channel();
+    if (tcp_active)
+        open_tcp_channel();
 }
 
 void telvista::close_channels()
@@ -231,6 +236,7 @@ void telvista::close_channels()
         tcp_retry_timer->stop();
         tcp_socket->close();
     }
+    probe_socket->abort();  // a probe still under way must not reconnect later
     if (serial_active) {
         serial_active = false;
         serial_port->close();

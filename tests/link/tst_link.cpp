@@ -107,6 +107,7 @@ private slots:
     void tcp_channel_reconnects_after_a_drop();
     void unreachable_tcp_device_is_retried_calmly();
     void silent_tcp_device_is_probed();
+    void probe_under_way_is_dropped_by_a_channel_change();
     void serial_channel_sends_commands_as_datagrams();
     void serial_port_that_cannot_open();
     void change_from_udp_to_tcp();
@@ -214,11 +215,19 @@ void TestLink::tcp_channel_reconnects_after_a_drop()
     QVERIFY(debug_contains(*window, with_checksum("$GPTXT,ADCA,12000,a,b,321")));
     QCOMPARE(received(*link, 16), QByteArray("SHELL: wlan devs"));
 
+    // The connection drops in the middle of a sentence; the new connection
+    // starts afresh.
+    const int bad_before = window->debug_text->toPlainText().count("Falsche Checksumme");
+    link->write("$GPTXT,ADCA,12000,a,b,4");
+    QTRY_VERIFY(!window->receive_buffer.isEmpty());
     link->close();
     QTRY_VERIFY(debug_contains(*window, "TCP-Verbindung beendet"));
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
     link.reset(device.nextPendingConnection());
     QCOMPARE(received(*link, 17), QByteArray("MXCTL:ekfsettings"));
+    link->write(wire("$GPTXT,ADCA,12000,a,b,654"));
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 654);
+    QCOMPARE(window->debug_text->toPlainText().count("Falsche Checksumme"), bad_before);
 }
 
 void TestLink::unreachable_tcp_device_is_retried_calmly()
@@ -256,13 +265,39 @@ void TestLink::silent_tcp_device_is_probed()
     QCOMPARE(window->ui->label_timer->text(), QStringLiteral("120 Sekunden"));
     QCOMPARE(window->tcp_reconnect_at, 140);
     QVERIFY(debug_contains(*window, "TCP Verbindung unterbrochen"));
-    // The probe reaches the device, and the program connects anew.
-    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
-    QTRY_COMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 2);
+    // The probe reaches the device, and the program connects anew, once:
+    // dropping the old connection does not start a chain of reconnections.
+    QTRY_COMPARE_WITH_TIMEOUT(window->debug_text->toPlainText().count("TCP Verbindung aufgebaut"), 2, 5000);
+    QTest::qWait(3500);
+    QCOMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 2);
+    QCOMPARE(window->debug_text->toPlainText().count("TCP Verbindung aufgebaut"), 2);
+    std::vector<std::unique_ptr<QTcpSocket>> later;  // the probe and the new connection
+    while (device.hasPendingConnections())
+        later.emplace_back(device.nextPendingConnection());
+    QCOMPARE(later.size(), size_t(2));
 
     window->update_timer();
     QCOMPARE(window->ui->label_timer->text(), QStringLiteral("121 Sekunden"));
     QCOMPARE(window->tcp_reconnect_at, 140);
+}
+
+void TestLink::probe_under_way_is_dropped_by_a_channel_change()
+{
+    QTcpServer device;
+    QVERIFY(device.listen(kDevice, 0));
+    auto window = make_window(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(device.serverPort()));
+    QTRY_VERIFY(debug_contains(*window, "TCP Verbindung aufgebaut"));
+
+    window->seconds_since_signal = 119;
+    window->tcp_reconnect_at = 120;
+    window->update_timer();  // the probe is sent; its answer has not been seen yet
+    QString devip = QStringLiteral("127.0.0.2"), udp = QStringLiteral("udp"), uip = QStringLiteral("127.0.0.1");
+    QStringList ips{devip}, uips{uip}, uports{"0"};
+    window->change_udp(devip, udp, uip, 0, ips, uips, uports);
+
+    QTest::qWait(1500);
+    QVERIFY(!window->tcp_active);
+    QCOMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 1);
 }
 
 void TestLink::serial_channel_sends_commands_as_datagrams()
