@@ -268,6 +268,9 @@ private:
     void create_udp_socket_a();
     void close_channels();
     void schedule_tcp_reconnect();
+    void retry_udp_bind();
+    void serial_hung_up();
+    void reopen_serial();
     void take_line(const QString &line, bool accepted);
     void run_handler(const HandlerCall &call);
     void create_status_display();
@@ -280,6 +283,8 @@ private:
     int debug_lines = 0;
     QTimer *tcp_retry_timer = nullptr;
     int tcp_retry_delay_ms = 0;
+    QTimer *udp_bind_timer = nullptr;       // binds again while another program holds the port
+    QTimer *serial_reopen_timer = nullptr;  // reopens a serial port whose far end went away
     ReportOnce log_failure;
     ReportOnce foreign_sender;
     ReportOnce df_failure;

@@ -23,6 +23,10 @@ constexpr int kTcpRetryStepMs = 500;
 constexpr int kTcpRetryMaxMs = 5000;
 constexpr int kSilenceProbeStep = 20;  // seconds between probes of a silent device
 constexpr int kSilenceTickMs = 1000;
+// A serial port whose far end went away, and a UDP port that another
+// program holds, are tried again this often until they can be used.
+constexpr int kSerialReopenMs = 3000;
+constexpr int kUdpBindRetryMs = 3000;
 
 const char *const kBaudRates[] = {"50",    "75",    "110",   "134",   "150",    "200",    "300",   "600",
                                   "1200",  "1800",  "2400",  "4800",  "9600",   "14400",  "19200", "38400",
@@ -59,6 +63,17 @@ void telvista::create_link()
 
     serial_port = new QSerialPort(this);
     connect(serial_port, &QSerialPort::readyRead, this, &telvista::read_serial);
+    // A far end that went away (adapter pulled) shows as failing reads.
+    connect(serial_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            serial_hung_up();
+    });
+    serial_reopen_timer = new QTimer(this);
+    serial_reopen_timer->setInterval(kSerialReopenMs);
+    connect(serial_reopen_timer, &QTimer::timeout, this, &telvista::reopen_serial);
+    udp_bind_timer = new QTimer(this);
+    udp_bind_timer->setInterval(kUdpBindRetryMs);
+    connect(udp_bind_timer, &QTimer::timeout, this, &telvista::retry_udp_bind);
 
     if (config.data_input == QLatin1String("udp"))
         open_udp_channel();
@@ -78,18 +93,35 @@ void telvista::open_udp_channel()
 {
     udp_active = true;
     debug_append(tr("Daten Eingang über UDP"));
+    udp_bind_timer->stop();
     if (!udp_socket_a->bind(QHostAddress(config.udp_ip), quint16(config.udp_port))) {
         qDebug("bind failed");
-        debug_append(tr("UDP-Empfang an %1:%2 nicht möglich: %3")
+        debug_append(tr("UDP-Empfang an %1:%2 nicht möglich: %3, neuer Versuch alle %4 Sekunden")
                          .arg(config.udp_ip)
                          .arg(config.udp_port)
-                         .arg(udp_socket_a->errorString()));
+                         .arg(udp_socket_a->errorString())
+                         .arg(kUdpBindRetryMs / 1000));
+        udp_bind_timer->start();
     }
     udp_socket_a->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), QHostAddress(config.device_ip),
                                 quint16(config.udp_port));
     wlan_state = kWlanLinkSetUp;
     devs_pending = true;
     request_ekf_settings();
+}
+
+// Quietly, until the port is free: the failure was reported once.
+void telvista::retry_udp_bind()
+{
+    if (!udp_active) {
+        udp_bind_timer->stop();
+        return;
+    }
+    udp_socket_a->close();  // sending commands has bound it to some other port meanwhile
+    if (!udp_socket_a->bind(QHostAddress(config.udp_ip), quint16(config.udp_port)))
+        return;
+    udp_bind_timer->stop();
+    debug_append(tr("UDP-Empfang an %1:%2 jetzt möglich").arg(config.udp_ip).arg(config.udp_port));
 }
 
 void telvista::open_tcp_channel()
@@ -157,12 +189,38 @@ void telvista::open_serial_channel()
     serial_port->setParity(QSerialPort::NoParity);
     serial_port->setStopBits(QSerialPort::OneStop);
     if (!serial_port->open(QIODevice::ReadWrite)) {
-        interaction->message(QMessageBox::Critical, tr("Fehler"),
-                             tr("Serielle Schnittstelle konnte nicht geöffnet werden\n"
-                                " Bitte überprüfen Sie Ihre Einstellungen"),
-                             this);
+        interaction->notify(QMessageBox::Critical, tr("Fehler"),
+                            tr("Serielle Schnittstelle konnte nicht geöffnet werden\n"
+                               " Bitte überprüfen Sie Ihre Einstellungen"),
+                            this);
         debug_append(tr("Serielle Schnittstelle konnte nicht geöffnet werden"));
     }
+}
+
+// Closing the port ends the reads that fail at once, again and again, once
+// the far end is gone; it is tried again every few seconds.
+void telvista::serial_hung_up()
+{
+    if (!serial_port->isOpen())
+        return;
+    serial_port->close();
+    debug_append(tr("Serielle Schnittstelle %1 getrennt, neuer Versuch alle %2 Sekunden")
+                     .arg(serial_port->portName())
+                     .arg(kSerialReopenMs / 1000));
+    if (serial_active)
+        serial_reopen_timer->start();
+}
+
+void telvista::reopen_serial()
+{
+    if (!serial_active) {
+        serial_reopen_timer->stop();
+        return;
+    }
+    if (!serial_port->open(QIODevice::ReadWrite))
+        return;  // still away
+    serial_reopen_timer->stop();
+    debug_append(tr("Serielle Schnittstelle %1 wieder geöffnet").arg(serial_port->portName()));
 }
 
 // Datagrams are taken only from the device: anybody else on the network
@@ -229,6 +287,7 @@ void telvista::close_channels()
 {
     if (udp_active) {
         udp_active = false;
+        udp_bind_timer->stop();
         udp_socket_a->close();
     }
     if (tcp_active) {
@@ -239,6 +298,7 @@ void telvista::close_channels()
     probe_socket->abort();  // a probe still under way must not reconnect later
     if (serial_active) {
         serial_active = false;
+        serial_reopen_timer->stop();
         serial_port->close();
     }
 }

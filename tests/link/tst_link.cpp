@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDial>
 #include <QNetworkDatagram>
+#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -110,6 +111,9 @@ private slots:
     void probe_under_way_is_dropped_by_a_channel_change();
     void serial_channel_sends_commands_as_datagrams();
     void serial_port_that_cannot_open();
+    void serial_far_end_that_goes_away();
+    void udp_port_taken_at_start_is_bound_later();
+    void udp_bind_retry_ends_with_the_channel();
     void change_from_udp_to_tcp();
 
 private:
@@ -334,7 +338,90 @@ void TestLink::serial_port_that_cannot_open()
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
+    QVERIFY(!interaction.messages[0].blocking);  // start-up does not wait for the user
     QVERIFY(debug_contains(*window, "Serielle Schnittstelle konnte nicht geöffnet werden"));
+}
+
+// The adapter is pulled: the port is closed instead of being read in vain
+// for ever, the debug window says so once, and the port is opened again
+// when it is back. A pty cannot come back under its old name, so the
+// returning adapter is a fresh pty under the port's name.
+void TestLink::serial_far_end_that_goes_away()
+{
+    auto pty = std::make_unique<Pty>();
+    QVERIFY(!pty->slave.isEmpty());
+    auto window = make_window(QStringLiteral("data_input = serial\nserial_port = %1\nbaud_rate = 38400\n").arg(pty->slave));
+    QVERIFY(window->serial_port->isOpen());
+    const auto hang_ups = [&window] { return window->debug_text->toPlainText().count("getrennt"); };
+
+    pty.reset();
+    QTRY_VERIFY(!window->serial_port->isOpen());
+    QTest::qWait(300);
+    QCOMPARE(hang_ups(), 1);
+    QVERIFY(debug_contains(*window, "neuer Versuch alle 3 Sekunden"));
+
+    pty = std::make_unique<Pty>();
+    window->serial_port->setPortName(pty->slave);
+    QTRY_VERIFY_WITH_TIMEOUT(window->serial_port->isOpen(), 8000);
+    QVERIFY(debug_contains(*window, "wieder geöffnet"));
+    pty->write(wire("$GPTXT,ADCA,12000,a,b,77"));
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 77);
+    QCOMPARE(hang_ups(), 1);
+
+    // Gone again, and the channel changes meanwhile: the port stays closed.
+    pty.reset();
+    QTRY_VERIFY(!window->serial_port->isOpen());
+    QString devip = QStringLiteral("127.0.0.2"), udp = QStringLiteral("udp"), uip = QStringLiteral("127.0.0.1");
+    QStringList ips{devip}, uips{uip}, uports{"0"};
+    window->change_udp(devip, udp, uip, 0, ips, uips, uports);
+    pty = std::make_unique<Pty>();
+    window->serial_port->setPortName(pty->slave);
+    QTest::qWait(4000);
+    QVERIFY(!window->serial_port->isOpen());
+    QCOMPARE(hang_ups(), 2);
+}
+
+// Another program holds the UDP port at start: the program says so once and
+// takes the port as soon as it is free.
+void TestLink::udp_port_taken_at_start_is_bound_later()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    const QHostAddress program(QStringLiteral("127.0.0.1"));
+    auto holder = std::make_unique<QUdpSocket>();
+    QVERIFY(holder->bind(program, port, QUdpSocket::DontShareAddress));
+
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QVERIFY(debug_contains(*window, QStringLiteral("UDP-Empfang an 127.0.0.1:%1 nicht möglich").arg(port)));
+    QTest::qWait(3500);  // a retry in vain writes nothing
+    QCOMPARE(window->debug_text->toPlainText().count("UDP-Empfang an"), 1);
+
+    holder.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(debug_contains(*window, "jetzt möglich"), 8000);
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,400"), program, port);
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 400);
+}
+
+void TestLink::udp_bind_retry_ends_with_the_channel()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    auto holder = std::make_unique<QUdpSocket>();
+    QVERIFY(holder->bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QUdpSocket::DontShareAddress));
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QVERIFY(debug_contains(*window, "nicht möglich"));
+
+    QTcpServer tcp_device;
+    QVERIFY(tcp_device.listen(kDevice, 0));
+    QString input = QStringLiteral("tcp"), host = QStringLiteral("127.0.0.2");
+    QStringList ips{host}, ports{QString::number(tcp_device.serverPort())};
+    window->change_tcp(input, host, tcp_device.serverPort(), ips, ports);
+    holder.reset();
+    QTest::qWait(4000);
+    QCOMPARE(window->udp_socket_a->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!debug_contains(*window, "jetzt möglich"));
 }
 
 void TestLink::change_from_udp_to_tcp()
