@@ -270,6 +270,9 @@ private:
     void create_udp_socket_a();
     void close_channels();
     void schedule_tcp_reconnect();
+    void retry_udp_bind();
+    void serial_hung_up();
+    void reopen_serial();
     void take_line(const QString &line, bool accepted);
     std::unique_ptr<SentenceTable> make_sentence_table();
     void take_orientation(const QString &calibrated, const QString &actual);
@@ -284,6 +287,8 @@ private:
     int debug_lines = 0;
     QTimer *tcp_retry_timer = nullptr;
     int tcp_retry_delay_ms = 0;
+    QTimer *udp_bind_timer = nullptr;       // binds again while another program holds the port
+    QTimer *serial_reopen_timer = nullptr;  // reopens a serial port whose far end went away
     ReportOnce log_failure;
     ReportOnce foreign_sender;
     ReportOnce df_failure;

@@ -12,6 +12,6 @@ inline const QString kReceiveLogName = QStringLiteral("Telvista_log.txt");
 QByteArray receive_log_entry(const QDateTime &received_at, const QString &line);
 
 // Opens the log for appending, halves it when it has grown beyond `limit`
-// bytes, appends the entry and closes it again. False when it cannot be
-// opened or written.
+// bytes (keeping its first half, cut at an entry boundary), appends the entry
+// and closes it again. False when it cannot be opened, cut, written or closed.
 bool append_to_receive_log(const QString &path, const QByteArray &entry, qint64 limit);

@@ -6,6 +6,7 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTimer>
@@ -22,6 +23,10 @@ constexpr int kTcpRetryStepMs = 500;
 constexpr int kTcpRetryMaxMs = 5000;
 constexpr int kSilenceProbeStep = 20;  // seconds between probes of a silent device
 constexpr int kSilenceTickMs = 1000;
+// A serial port whose far end went away, and a UDP port that another
+// program holds, are tried again this often until they can be used.
+constexpr int kSerialReopenMs = 3000;
+constexpr int kUdpBindRetryMs = 3000;
 
 const char *const kBaudRates[] = {"50",    "75",    "110",   "134",   "150",    "200",    "300",   "600",
                                   "1200",  "1800",  "2400",  "4800",  "9600",   "14400",  "19200", "38400",
@@ -58,6 +63,17 @@ void telvista::create_link()
 
     serial_port = new QSerialPort(this);
     connect(serial_port, &QSerialPort::readyRead, this, &telvista::read_serial);
+    // A far end that went away (adapter pulled) shows as failing reads.
+    connect(serial_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            serial_hung_up();
+    });
+    serial_reopen_timer = new QTimer(this);
+    serial_reopen_timer->setInterval(kSerialReopenMs);
+    connect(serial_reopen_timer, &QTimer::timeout, this, &telvista::reopen_serial);
+    udp_bind_timer = new QTimer(this);
+    udp_bind_timer->setInterval(kUdpBindRetryMs);
+    connect(udp_bind_timer, &QTimer::timeout, this, &telvista::retry_udp_bind);
 
     if (config.data_input == QLatin1String("udp"))
         open_udp_channel();
@@ -77,12 +93,15 @@ void telvista::open_udp_channel()
 {
     udp_active = true;
     debug_append(tr("Daten Eingang über UDP"));
+    udp_bind_timer->stop();
     if (!udp_socket_a->bind(QHostAddress(config.udp_ip), quint16(config.udp_port))) {
         qDebug("bind failed");
-        debug_append(tr("UDP-Empfang an %1:%2 nicht möglich: %3")
+        debug_append(tr("UDP-Empfang an %1:%2 nicht möglich: %3, neuer Versuch alle %4 Sekunden")
                          .arg(config.udp_ip)
                          .arg(config.udp_port)
-                         .arg(udp_socket_a->errorString()));
+                         .arg(udp_socket_a->errorString())
+                         .arg(kUdpBindRetryMs / 1000));
+        udp_bind_timer->start();
     }
     udp_socket_a->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), QHostAddress(config.device_ip),
                                 quint16(config.udp_port));
@@ -91,10 +110,27 @@ void telvista::open_udp_channel()
     request_ekf_settings();
 }
 
+// Quietly, until the port is free: the failure was reported once.
+void telvista::retry_udp_bind()
+{
+    if (!udp_active) {
+        udp_bind_timer->stop();
+        return;
+    }
+    udp_socket_a->close();  // sending commands has bound it to some other port meanwhile
+    if (!udp_socket_a->bind(QHostAddress(config.udp_ip), quint16(config.udp_port)))
+        return;
+    udp_bind_timer->stop();
+    debug_append(tr("UDP-Empfang an %1:%2 jetzt möglich").arg(config.udp_ip).arg(config.udp_port));
+}
+
 void telvista::open_tcp_channel()
 {
-    tcp_retry_timer->stop();
+    // Dropping a live connection reports its disconnection, which would
+    // schedule yet another attempt that drops the new one: stop that
+    // attempt after the abort, so that one call makes one connection.
     tcp_socket->abort();
+    tcp_retry_timer->stop();
     tcp_active = true;
     debug_append(tr("Daten Eingang über TCP\nVerbindungsaufbau..."));
     tcp_socket->connectToHost(config.device_ip, quint16(config.tcp_port), QIODevice::ReadWrite);
@@ -103,6 +139,7 @@ void telvista::open_tcp_channel()
 void telvista::tcp_connected()
 {
     tcp_retry_delay_ms = kTcpRetryFirstMs;
+    receive_buffer.clear();  // a sentence cut off by the old connection never ends
     debug_append(tr("TCP Verbindung aufgebaut"));
     qDebug("Connected!");
     wlan_state = kWlanLinkSetUp;
@@ -152,29 +189,62 @@ void telvista::open_serial_channel()
     serial_port->setParity(QSerialPort::NoParity);
     serial_port->setStopBits(QSerialPort::OneStop);
     if (!serial_port->open(QIODevice::ReadWrite)) {
-        interaction->message(QMessageBox::Critical, tr("Fehler"),
-                             tr("Serielle Schnittstelle konnte nicht geöffnet werden\n"
-                                " Bitte überprüfen Sie Ihre Einstellungen"),
-                             this);
+        interaction->notify(QMessageBox::Critical, tr("Fehler"),
+                            tr("Serielle Schnittstelle konnte nicht geöffnet werden\n"
+                               " Bitte überprüfen Sie Ihre Einstellungen"),
+                            this);
         debug_append(tr("Serielle Schnittstelle konnte nicht geöffnet werden"));
     }
 }
 
-// Datagrams are taken only from the device: anybody else on the network
-// could otherwise feed the display and the receive log.
-void telvista::read_udp()
+// Closing the port ends the reads that fail at once, again and again, once
+// the far end is gone; it is tried again every few seconds.
+void telvista::serial_hung_up()
 {
-    const QNetworkDatagram datagram = udp_socket_a->receiveDatagram();
-    if (datagram.data().isEmpty())
+    if (!serial_port->isOpen())
         return;
-    if (!same_host(datagram.senderAddress(), config.device_ip)) {
-        if (foreign_sender.failed())
-            debug_append(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
-                             .arg(datagram.senderAddress().toString(), config.device_ip));
+    serial_port->close();
+    debug_append(tr("Serielle Schnittstelle %1 getrennt, neuer Versuch alle %2 Sekunden")
+                     .arg(serial_port->portName())
+                     .arg(kSerialReopenMs / 1000));
+    if (serial_active)
+        serial_reopen_timer->start();
+}
+
+void telvista::reopen_serial()
+{
+    if (!serial_active) {
+        serial_reopen_timer->stop();
         return;
     }
-    foreign_sender.reset();
-    frame_stream(datagram.data());
+    if (!serial_port->open(QIODevice::ReadWrite))
+        return;  // still away
+    serial_reopen_timer->stop();
+    debug_append(tr("Serielle Schnittstelle %1 wieder geöffnet").arg(serial_port->portName()));
+}
+
+// Datagrams are taken only from the device: anybody else on the network
+// could otherwise feed the display and the receive log. Every datagram that
+// is waiting is taken: the socket does not notify again for datagrams that
+// were already there, so one left behind would stop reception for good.
+void telvista::read_udp()
+{
+    const QPointer<QUdpSocket> socket = udp_socket_a;
+    while (socket && socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            return;
+        if (datagram.data().isEmpty())
+            continue;
+        if (!same_host(datagram.senderAddress(), config.device_ip)) {
+            if (foreign_sender.failed())
+                debug_append(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
+                                 .arg(datagram.senderAddress().toString(), config.device_ip));
+            continue;
+        }
+        foreign_sender.reset();
+        frame_stream(datagram.data());
+    }
 }
 
 void telvista::read_serial()
@@ -209,13 +279,15 @@ void telvista::connect_found_host()
 {
     qDebug("host found");
     probe_socket->disconnectFromHost();
-    open_tcp_channel();
+    if (tcp_active)
+        open_tcp_channel();
 }
 
 void telvista::close_channels()
 {
     if (udp_active) {
         udp_active = false;
+        udp_bind_timer->stop();
         udp_socket_a->close();
     }
     if (tcp_active) {
@@ -223,8 +295,10 @@ void telvista::close_channels()
         tcp_retry_timer->stop();
         tcp_socket->close();
     }
+    probe_socket->abort();  // a probe still under way must not reconnect later
     if (serial_active) {
         serial_active = false;
+        serial_reopen_timer->stop();
         serial_port->close();
     }
 }

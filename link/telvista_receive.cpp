@@ -40,8 +40,8 @@ void telvista::write_receive_log(const QString &line)
     const QByteArray entry = receive_log_entry(QDateTime::currentDateTime(), line);
     if (append_to_receive_log(kReceiveLogName, entry, config.logsize))
         log_failure.reset();
-    else if (log_failure.failed())
-        interaction->message(QMessageBox::Critical, tr("Fehler"), tr("Log-Datei kann nicht geschrieben werden"), this);
+    else if (log_failure.failed())  // reception goes on while the box is open
+        interaction->notify(QMessageBox::Critical, tr("Fehler"), tr("Log-Datei kann nicht geschrieben werden"), this);
 }
 
 void telvista::log_file(bool r)

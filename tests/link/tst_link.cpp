@@ -7,10 +7,12 @@
 #include <QDeadlineTimer>
 #include <QDial>
 #include <QNetworkDatagram>
+#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <fcntl.h>
@@ -102,11 +104,16 @@ private slots:
     void init();
     void udp_channel();
     void udp_takes_datagrams_from_the_device_only();
+    void udp_takes_every_waiting_datagram_per_notification();
     void tcp_channel_reconnects_after_a_drop();
     void unreachable_tcp_device_is_retried_calmly();
     void silent_tcp_device_is_probed();
+    void probe_under_way_is_dropped_by_a_channel_change();
     void serial_channel_sends_commands_as_datagrams();
     void serial_port_that_cannot_open();
+    void serial_far_end_that_goes_away();
+    void udp_port_taken_at_start_is_bound_later();
+    void udp_bind_retry_ends_with_the_channel();
     void change_from_udp_to_tcp();
 
 private:
@@ -166,6 +173,32 @@ void TestLink::udp_takes_datagrams_from_the_device_only()
     QCOMPARE(window->debug_text->toPlainText().count("verworfen"), 1);
 }
 
+// Datagrams that arrived while the program was busy (a message box open,
+// say) are all taken at the next notification: the socket does not notify
+// again for them.
+void TestLink::udp_takes_every_waiting_datagram_per_notification()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    const QHostAddress program(QStringLiteral("127.0.0.1"));
+
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,100"), program, port);
+    stranger.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,500"), program, port);
+    device.writeDatagram(QByteArray(), program, port);
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,300"), program, port);
+    QThread::msleep(50);  // no event loop: nothing is read before the one notification
+    QVERIFY(window->udp_socket_a->hasPendingDatagrams());
+
+    window->read_udp();
+    QCOMPARE(window->ui->gpio_analog->value(), 300);
+    QVERIFY(!window->udp_socket_a->hasPendingDatagrams());
+    QCOMPARE(window->debug_text->toPlainText().count("verworfen"), 1);
+}
+
 void TestLink::tcp_channel_reconnects_after_a_drop()
 {
     QTcpServer device;
@@ -186,11 +219,19 @@ void TestLink::tcp_channel_reconnects_after_a_drop()
     QVERIFY(debug_contains(*window, with_checksum("$GPTXT,ADCA,12000,a,b,321")));
     QCOMPARE(received(*link, 16), QByteArray("SHELL: wlan devs"));
 
+    // The connection drops in the middle of a sentence; the new connection
+    // starts afresh.
+    const int bad_before = window->debug_text->toPlainText().count("Falsche Checksumme");
+    link->write("$GPTXT,ADCA,12000,a,b,4");
+    QTRY_VERIFY(!window->receive_buffer.isEmpty());
     link->close();
     QTRY_VERIFY(debug_contains(*window, "TCP-Verbindung beendet"));
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
     link.reset(device.nextPendingConnection());
     QCOMPARE(received(*link, 17), QByteArray("MXCTL:ekfsettings"));
+    link->write(wire("$GPTXT,ADCA,12000,a,b,654"));
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 654);
+    QCOMPARE(window->debug_text->toPlainText().count("Falsche Checksumme"), bad_before);
 }
 
 void TestLink::unreachable_tcp_device_is_retried_calmly()
@@ -228,13 +269,39 @@ void TestLink::silent_tcp_device_is_probed()
     QCOMPARE(window->ui->label_timer->text(), QStringLiteral("120 Sekunden"));
     QCOMPARE(window->tcp_reconnect_at, 140);
     QVERIFY(debug_contains(*window, "TCP Verbindung unterbrochen"));
-    // The probe reaches the device, and the program connects anew.
-    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
-    QTRY_COMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 2);
+    // The probe reaches the device, and the program connects anew, once:
+    // dropping the old connection does not start a chain of reconnections.
+    QTRY_COMPARE_WITH_TIMEOUT(window->debug_text->toPlainText().count("TCP Verbindung aufgebaut"), 2, 5000);
+    QTest::qWait(3500);
+    QCOMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 2);
+    QCOMPARE(window->debug_text->toPlainText().count("TCP Verbindung aufgebaut"), 2);
+    std::vector<std::unique_ptr<QTcpSocket>> later;  // the probe and the new connection
+    while (device.hasPendingConnections())
+        later.emplace_back(device.nextPendingConnection());
+    QCOMPARE(later.size(), size_t(2));
 
     window->update_timer();
     QCOMPARE(window->ui->label_timer->text(), QStringLiteral("121 Sekunden"));
     QCOMPARE(window->tcp_reconnect_at, 140);
+}
+
+void TestLink::probe_under_way_is_dropped_by_a_channel_change()
+{
+    QTcpServer device;
+    QVERIFY(device.listen(kDevice, 0));
+    auto window = make_window(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(device.serverPort()));
+    QTRY_VERIFY(debug_contains(*window, "TCP Verbindung aufgebaut"));
+
+    window->seconds_since_signal = 119;
+    window->tcp_reconnect_at = 120;
+    window->update_timer();  // the probe is sent; its answer has not been seen yet
+    QString devip = QStringLiteral("127.0.0.2"), udp = QStringLiteral("udp"), uip = QStringLiteral("127.0.0.1");
+    QStringList ips{devip}, uips{uip}, uports{"0"};
+    window->change_udp(devip, udp, uip, 0, ips, uips, uports);
+
+    QTest::qWait(1500);
+    QVERIFY(!window->tcp_active);
+    QCOMPARE(window->debug_text->toPlainText().count("Verbindungsaufbau..."), 1);
 }
 
 void TestLink::serial_channel_sends_commands_as_datagrams()
@@ -271,7 +338,90 @@ void TestLink::serial_port_that_cannot_open()
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
+    QVERIFY(!interaction.messages[0].blocking);  // start-up does not wait for the user
     QVERIFY(debug_contains(*window, "Serielle Schnittstelle konnte nicht geöffnet werden"));
+}
+
+// The adapter is pulled: the port is closed instead of being read in vain
+// for ever, the debug window says so once, and the port is opened again
+// when it is back. A pty cannot come back under its old name, so the
+// returning adapter is a fresh pty under the port's name.
+void TestLink::serial_far_end_that_goes_away()
+{
+    auto pty = std::make_unique<Pty>();
+    QVERIFY(!pty->slave.isEmpty());
+    auto window = make_window(QStringLiteral("data_input = serial\nserial_port = %1\nbaud_rate = 38400\n").arg(pty->slave));
+    QVERIFY(window->serial_port->isOpen());
+    const auto hang_ups = [&window] { return window->debug_text->toPlainText().count("getrennt"); };
+
+    pty.reset();
+    QTRY_VERIFY(!window->serial_port->isOpen());
+    QTest::qWait(300);
+    QCOMPARE(hang_ups(), 1);
+    QVERIFY(debug_contains(*window, "neuer Versuch alle 3 Sekunden"));
+
+    pty = std::make_unique<Pty>();
+    window->serial_port->setPortName(pty->slave);
+    QTRY_VERIFY_WITH_TIMEOUT(window->serial_port->isOpen(), 8000);
+    QVERIFY(debug_contains(*window, "wieder geöffnet"));
+    pty->write(wire("$GPTXT,ADCA,12000,a,b,77"));
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 77);
+    QCOMPARE(hang_ups(), 1);
+
+    // Gone again, and the channel changes meanwhile: the port stays closed.
+    pty.reset();
+    QTRY_VERIFY(!window->serial_port->isOpen());
+    QString devip = QStringLiteral("127.0.0.2"), udp = QStringLiteral("udp"), uip = QStringLiteral("127.0.0.1");
+    QStringList ips{devip}, uips{uip}, uports{"0"};
+    window->change_udp(devip, udp, uip, 0, ips, uips, uports);
+    pty = std::make_unique<Pty>();
+    window->serial_port->setPortName(pty->slave);
+    QTest::qWait(4000);
+    QVERIFY(!window->serial_port->isOpen());
+    QCOMPARE(hang_ups(), 2);
+}
+
+// Another program holds the UDP port at start: the program says so once and
+// takes the port as soon as it is free.
+void TestLink::udp_port_taken_at_start_is_bound_later()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    const QHostAddress program(QStringLiteral("127.0.0.1"));
+    auto holder = std::make_unique<QUdpSocket>();
+    QVERIFY(holder->bind(program, port, QUdpSocket::DontShareAddress));
+
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QVERIFY(debug_contains(*window, QStringLiteral("UDP-Empfang an 127.0.0.1:%1 nicht möglich").arg(port)));
+    QTest::qWait(3500);  // a retry in vain writes nothing
+    QCOMPARE(window->debug_text->toPlainText().count("UDP-Empfang an"), 1);
+
+    holder.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(debug_contains(*window, "jetzt möglich"), 8000);
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,400"), program, port);
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 400);
+}
+
+void TestLink::udp_bind_retry_ends_with_the_channel()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(kDevice, 0));
+    const quint16 port = device.localPort();
+    auto holder = std::make_unique<QUdpSocket>();
+    QVERIFY(holder->bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QUdpSocket::DontShareAddress));
+    auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
+    QVERIFY(debug_contains(*window, "nicht möglich"));
+
+    QTcpServer tcp_device;
+    QVERIFY(tcp_device.listen(kDevice, 0));
+    QString input = QStringLiteral("tcp"), host = QStringLiteral("127.0.0.2");
+    QStringList ips{host}, ports{QString::number(tcp_device.serverPort())};
+    window->change_tcp(input, host, tcp_device.serverPort(), ips, ports);
+    holder.reset();
+    QTest::qWait(4000);
+    QCOMPARE(window->udp_socket_a->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!debug_contains(*window, "jetzt möglich"));
 }
 
 void TestLink::change_from_udp_to_tcp()
