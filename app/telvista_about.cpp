@@ -40,7 +40,7 @@ void telvista::about()
     box.setWindowTitle(tr("Über Telvista"));
     box.setInformativeText(QStringLiteral(" \n\n\n\n\n\n "));
 
-    auto *name = new QLabel(QStringLiteral("Telvista\nVersion 2.6.0"), &box);
+    auto *name = new QLabel(QStringLiteral("Telvista\nVersion " TELVISTA_VERSION), &box);
     name->setGeometry(15, 75, 500, 50);
     QFont font = name->font();
     font.setPointSize(13);
