@@ -46,6 +46,12 @@ void TestNetwork::signal_level_data()
     QTest::newRow("fraction shown as received") << "-79.5" << "-79.5 dBm" << "-79.5" << 1;
     QTest::newRow("not a number") << "abc" << "keine Daten" << "" << 0;
     QTest::newRow("empty") << "" << "keine Daten" << "" << 0;
+    // Qt reads these as numbers; none of them is a level.
+    QTest::newRow("nan") << "nan" << "keine Daten" << "" << 0;
+    QTest::newRow("inf") << "inf dBm" << "keine Daten" << "" << 0;
+    QTest::newRow("-inf") << "-inf" << "keine Daten" << "" << 0;
+    QTest::newRow("beyond int") << "-1e10" << "keine Daten" << "" << 0;
+    QTest::newRow("just beyond int") << "-2147483649" << "keine Daten" << "" << 0;
 }
 
 void TestNetwork::signal_level()
@@ -150,6 +156,10 @@ void TestNetwork::supply_voltage_data()
     QTest::newRow("rounds up") << "12350" << "12.4 V" << "12.4";
     QTest::newRow("not a number") << "hoch" << "unbekannt" << "";
     QTest::newRow("empty leaves the label") << "" << "keine Daten" << "";
+    QTest::newRow("nan") << "nan" << "unbekannt" << "";
+    QTest::newRow("inf") << "inf" << "unbekannt" << "";
+    QTest::newRow("-inf") << "-inf" << "unbekannt" << "";
+    QTest::newRow("beyond int") << "1e12" << "unbekannt" << "";
 }
 
 void TestNetwork::supply_voltage()
