@@ -16,6 +16,8 @@ class TestGps : public QObject
 private slots:
     void conversion_data();
     void conversion();
+    void dms_data();
+    void dms();
     void gga_position_data();
     void gga_position();
     void gga_record_data();
@@ -49,6 +51,31 @@ void TestGps::conversion()
     QFETCH(double, degrees);
     QFETCH(QString, dms);
     QVERIFY2(qAbs(nmea_to_degrees(nmea) - degrees) < 1e-6, qPrintable(QString::number(nmea_to_degrees(nmea), 'f', 9)));
+    QCOMPARE(format_dms(nmea), dms);
+}
+
+// Seconds that round to 60 carry into the minutes and the degrees; a fraction
+// that is no fraction of a minute counts as 0 seconds.
+void TestGps::dms_data()
+{
+    QTest::addColumn<QString>("nmea");
+    QTest::addColumn<QString>("dms");
+
+    QTest::newRow("rounds to the next minute") << "4723.9999" << "47° 24' 0\" ";
+    QTest::newRow("just below the carry") << "4723.9991" << "47° 23' 59.9\" ";
+    QTest::newRow("carries into the degree") << "5959.9999" << "60° 00' 0\" ";
+    QTest::newRow("carries into a three-digit degree") << "17959.99999" << "180° 00' 0\" ";
+    QTest::newRow("degree 0 carries") << "00059.9999" << "1° 00' 0\" ";
+    QTest::newRow("minute 09 carries to 10") << "00809.99995" << "8° 10' 0\" ";
+    QTest::newRow("infinite fraction") << "4723.1e999" << "47° 23' 0\" ";
+    QTest::newRow("fraction beyond int") << "4723.5e9" << "47° 23' 0\" ";
+    QTest::newRow("nan") << "4723.nan" << "47° 23' 0\" ";
+}
+
+void TestGps::dms()
+{
+    QFETCH(QString, nmea);
+    QFETCH(QString, dms);
     QCOMPARE(format_dms(nmea), dms);
 }
 
