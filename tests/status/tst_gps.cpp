@@ -96,6 +96,8 @@ void TestGps::gga_position_data()
                             << 0.0;
     QTest::newRow("00 satellites") << "$GPGGA,1,4723.1234,N,00812.5000,E,1,00,1,1,M,,,," << "47° 23' 7.4\" N"
                                    << "8° 12' 30\" O" << "0" << 47.385390 << 8.208333;
+    QTest::newRow("0 satellites") << "$GPGGA,1,4723.1234,N,00812.5000,E,1,0,1,1,M,,,," << "47° 23' 7.4\" N"
+                                  << "8° 12' 30\" O" << "0" << 47.385390 << 8.208333;
 }
 
 void TestGps::gga_position()
@@ -167,6 +169,7 @@ void TestGps::static_position_survives_fixless_gga()
 
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,00,99.99,,,,,,"));
+    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
     QCOMPARE(w->ui->label_sat->text(), QStringLiteral("statische Position"));
     QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47.701060 N"));
     QCOMPARE(w->latitude, 47.701060);
