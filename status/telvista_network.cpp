@@ -165,8 +165,9 @@ void telvista::update_roaming(const QString &setting, const QString &state, cons
     ui->label_roaming2->setText(QStringLiteral("AKTIV!"));
     if (just_began && !roaming_warning_timer->isActive()) {
         tray_icon_clicked(QSystemTrayIcon::Trigger);
-        interaction->message(QMessageBox::Critical, tr("Roaming"),
-                             tr("Achtung:\nEs können hohe Roamingkosten anfallen"), this);
+        // Shown without waiting: this runs while a sentence is being received.
+        interaction->notify(QMessageBox::Critical, tr("Roaming"),
+                            tr("Achtung:\nEs können hohe Roamingkosten anfallen"), this);
         emit roaming_started(kRoamingWarningPauseMs);
     }
 }
