@@ -40,6 +40,10 @@ void show_picture(QLabel *label, const QPixmap &picture)
 
 void telvista::create_status_display()
 {
+    // Every label of the form may show text from the device, which is never
+    // markup: rich text would let it load files or pictures (<img src=...>).
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     prepare_history_cells();
     show_arrows(-1, -1);
 
