@@ -228,8 +228,10 @@ void TestGps::corpus_positions_data()
     QTest::addColumn<QString>("path");
     const QDir corpus(QStringLiteral(NMEA_CORPUS_DIR));
     const QStringList expected = corpus.entryList({QStringLiteral("*.log.chk")}, QDir::Files, QDir::Name);
+    // Without the corpus the test must fail, not pass without having looked
+    // at anything: its one row names a file that cannot be opened.
     if (expected.isEmpty())
-        QSKIP("the NMEA sample corpus is not beside the project");
+        QTest::newRow("NMEA sample corpus missing") << corpus.filePath(QStringLiteral("*.log"));
     for (const QString &file : expected)
         QTest::newRow(qPrintable(file)) << corpus.filePath(file);
 }
