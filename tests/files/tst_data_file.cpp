@@ -166,6 +166,8 @@ private slots:
     void first_start_defaults();
     void settings_round_trip_data();
     void settings_round_trip();
+    void stored_interval_is_held_in_range_data();
+    void stored_interval_is_held_in_range();
 
     void dialog_form_and_frame_toggle();
     void path_chooser_data();
@@ -311,6 +313,9 @@ void TestDataFile::timer_period_data()
     QTest::newRow("smallest") << 1 << 1000;
     QTest::newRow("default") << 30 << 30000;
     QTest::newRow("largest") << 99999 << 99999000;
+    QTest::newRow("0 is held at the smallest") << 0 << 1000;
+    QTest::newRow("negative is held at the smallest") << -1 << 1000;
+    QTest::newRow("beyond the largest") << 2147484 << 99999000;
 }
 
 void TestDataFile::timer_period()
@@ -459,6 +464,51 @@ void TestDataFile::settings_round_trip()
     if (on)
         QCOMPARE(window->df_timer->interval(), 7000);
     QVERIFY(interaction.messages.isEmpty());
+}
+
+void TestDataFile::stored_interval_is_held_in_range_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("in range") << QVariant(QStringLiteral("7")) << 7;
+    QTest::newRow("0") << QVariant(QStringLiteral("0")) << 1;
+    QTest::newRow("negative") << QVariant(-5) << 1;
+    QTest::newRow("largest") << QVariant(QStringLiteral("99999")) << 99999;
+    QTest::newRow("milliseconds beyond int") << QVariant(QStringLiteral("2147484")) << 99999;
+    QTest::newRow("beyond int") << QVariant(QStringLiteral("99999999999999999999")) << 99999;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("oft")) << 30;
+    QTest::newRow("empty") << QVariant(QString()) << 30;
+    QTest::newRow("nan") << QVariant(QStringLiteral("nan")) << 30;
+}
+
+// Whatever the settings hold, recording runs at an interval of 1 to 99999 s,
+// and the dialog offers that interval.
+void TestDataFile::stored_interval_is_held_in_range()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, interval);
+    {
+        QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+        settings.setValue(QStringLiteral("df_status"), true);
+        settings.setValue(QStringLiteral("df_path"), QStringLiteral("takt.data"));
+        settings.setValue(QStringLiteral("df_interval"), stored);
+    }
+    make_window();
+    QCOMPARE(window->df_interval, interval);
+    QVERIFY(window->df_timer->isActive());
+    QCOMPARE(window->df_timer->interval(), interval * 1000);
+
+    int offered = 0;
+    interaction.during_modal = [&](QDialog &dialog) {
+        DialogWidgets w(dialog);
+        QVERIFY(w.complete());
+        offered = w.interval->value();
+        w.click(QDialogButtonBox::Ok);
+    };
+    window->ui->actionDatafile->trigger();
+    QCOMPARE(offered, interval);
+    QCOMPARE(window->df_interval, interval);
+    QCOMPARE(window->df_timer->interval(), interval * 1000);
 }
 
 void TestDataFile::dialog_form_and_frame_toggle()
