@@ -47,7 +47,7 @@ void telvista::load_settings()
     tcp_port_list = settings.value(QStringLiteral("tcp_port_list"), QStringList{QStringLiteral("13179")}).toStringList();
     df_status = settings.value(QStringLiteral("df_status"), false).toBool();
     df_path = settings.value(QStringLiteral("df_path"), QStringLiteral("telvista.data")).toString();
-    df_interval = settings.value(QStringLiteral("df_interval"), 30).toInt();
+    df_interval = df_interval_in_range(settings.value(QStringLiteral("df_interval"), kDfIntervalDefault));
 
     if (config.fix_position == QLatin1String("yes"))
         apply_fix_position();

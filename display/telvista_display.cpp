@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 const QString kNoData = QStringLiteral("keine Daten");
@@ -18,6 +20,16 @@ int arrow_picture(qint64 value)
     return value == 0 ? 0 : 2;
 }
 
+// now - before; the device's totals are any 64-bit numbers, so the result
+// is held at the largest one instead of overflowing.
+qint64 difference(qint64 now, qint64 before)
+{
+    qint64 result = 0;
+    if (__builtin_sub_overflow(now, before, &result))
+        return before < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return result;
+}
+
 void show_picture(QLabel *label, const QPixmap &picture)
 {
     if (label->pixmap().cacheKey() != picture.cacheKey())
@@ -28,6 +40,10 @@ void show_picture(QLabel *label, const QPixmap &picture)
 
 void telvista::create_status_display()
 {
+    // Every label of the form may show text from the device, which is never
+    // markup: rich text would let it load files or pictures (<img src=...>).
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     prepare_history_cells();
     show_arrows(-1, -1);
 
@@ -67,15 +83,18 @@ void telvista::update_data_transfer(const QString &sent, const QString &received
         no_data(QStringLiteral("-/- Bytes"));
         return;
     }
-    bool ok = false;
+    // A malformed report keeps the totals, so the next good one is counted
+    // from the last good one and not from zero.
+    bool sent_ok = false;
+    bool received_ok = false;
+    const qint64 new_sent = sent.toLongLong(&sent_ok);
+    const qint64 new_received = received.toLongLong(&received_ok);
+    if (!sent_ok || !received_ok)
+        return no_data(QStringLiteral("-/- Bytes"));
     qint64 previous_sent = bytes_sent_total;
-    bytes_sent_total = sent.toLongLong(&ok);
-    if (!ok)
-        return no_data(QStringLiteral("-/- Bytes"));
     qint64 previous_received = bytes_received_total;
-    bytes_received_total = received.toLongLong(&ok);
-    if (!ok)
-        return no_data(QStringLiteral("-/- Bytes"));
+    bytes_sent_total = new_sent;
+    bytes_received_total = new_received;
 
     // Without a network and with roaming off nothing can have gone through.
     if (ui->label_roaming->text() == QLatin1String("aus")
@@ -86,11 +105,11 @@ void telvista::update_data_transfer(const QString &sent, const QString &received
     qint64 d_sent = 0;
     qint64 d_received = 0;
     if (previous_sent != 0) {
-        d_sent = bytes_sent_total - previous_sent;
-        d_received = bytes_received_total - previous_received;
+        d_sent = difference(bytes_sent_total, previous_sent);
+        d_received = difference(bytes_received_total, previous_received);
     } else if (previous_received != 0) {
         d_sent = bytes_sent_total;
-        d_received = bytes_received_total - previous_received;
+        d_received = difference(bytes_received_total, previous_received);
     }
     d_sent = qMax<qint64>(d_sent, 0);
     d_received = qMax<qint64>(d_received, 0);
@@ -100,8 +119,9 @@ void telvista::update_data_transfer(const QString &sent, const QString &received
     set_df_value(DfLine::data_download, received);
 }
 
-// Back to the empty state when the input changes; counters and the data
-// file keep their values.
+// Back to the empty state when the input changes; the data file keeps its
+// values. The next traffic report is a new baseline: totals of another
+// channel or of a replayed log say nothing about the traffic since.
 void telvista::reset_display()
 {
     for (QFrame *bar : {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6})
@@ -111,6 +131,8 @@ void telvista::reset_display()
         label->setText(kNoData);
     ui->label_up_down->setText(QStringLiteral("- / - Bytes"));
     show_arrows(-1, -1);
+    bytes_sent_total = 0;
+    bytes_received_total = 0;
     for (QLabel *label : {ui->label_gps1, ui->label_gps2, ui->label_sat})
         label->setText(kNoData);
     latitude = 0.0;

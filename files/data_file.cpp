@@ -1,5 +1,9 @@
 #include "data_file.h"
 
+#include <QtGlobal>
+
+#include <cmath>
+
 namespace {
 
 const char *const kDfKeys[kDfLineCount] = {
@@ -41,4 +45,13 @@ QByteArray df_file_content(const QStringList &list)
     for (const QString &entry : list)
         text += entry + QLatin1Char('\n');
     return text.toLocal8Bit();
+}
+
+int df_interval_in_range(const QVariant &value)
+{
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds))
+        return kDfIntervalDefault;
+    return int(qBound(double(kDfIntervalMin), seconds, double(kDfIntervalMax)));
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QVariant>
 
 // The lines of the data file, in file order.
 enum class DfLine {
@@ -44,3 +45,15 @@ void set_df_entry(QStringList &list, DfLine line, const QString &value);
 
 // The whole file: a header, an empty line and one line per entry.
 QByteArray df_file_content(const QStringList &list);
+
+// The rewrite interval in seconds: its bounds, and what a stored value that
+// is not a number gives.
+constexpr int kDfIntervalMin = 1;
+constexpr int kDfIntervalMax = 99999;
+constexpr int kDfIntervalDefault = 30;
+
+// A stored or proposed interval the timer can run with: held within the
+// bounds (0 would rewrite the file all the time, a negative one never, and
+// too large a one overflows the timer's milliseconds); the default when it
+// is not a finite number.
+int df_interval_in_range(const QVariant &value);

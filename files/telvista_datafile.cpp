@@ -4,7 +4,7 @@
 #include "ui_telvista.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QSaveFile>
 #include <QTimer>
 
 void telvista::create_data_file()
@@ -30,12 +30,18 @@ void telvista::update_df()
     set_df_value(DfLine::date, now.toString(QStringLiteral("yyyy-MM-dd")));
     set_df_value(DfLine::time, now.toString(QStringLiteral("hh:mm:ss")));
     const QByteArray content = df_file_content(df_list);
-    QFile file(df_path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(content) == content.size())
+    // Written beside the old file and then put in its place, so a reader never
+    // finds it empty or half written. The explicit flush matters: commit()
+    // does not notice when the buffered data cannot be written (a full disk)
+    // and would put the cut file in place.
+    QSaveFile file(df_path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(content) == content.size() && file.flush()
+        && file.commit())
         df_failure.reset();
     else if (df_failure.failed())
-        interaction->message(QMessageBox::Information, tr("Fehler"), tr("Datenfile kann nicht geschrieben werden"),
-                             this);
+        // Also raised at start-up and from the timer: it must not wait for the user.
+        interaction->notify(QMessageBox::Information, tr("Fehler"), tr("Datenfile kann nicht geschrieben werden"),
+                            this);
 }
 
 void telvista::start_df_writing()

@@ -21,7 +21,7 @@ void telvista::change_dfoptions(bool turn_on_datafile, QString &path, int interv
 {
     df_status = turn_on_datafile;
     df_path = path;
-    df_interval = interval;
+    df_interval = df_interval_in_range(interval);
     // Confirmed options are a fresh attempt: a path that fails now is reported
     // even if the previous one failed silently since its first report.
     df_failure.reset();

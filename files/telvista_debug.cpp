@@ -9,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -16,6 +19,24 @@ namespace {
 // The window empties itself after this many lines so it cannot grow forever.
 constexpr int kDebugLineLimit = 5000;
 constexpr int kDebugWindowWidth = 350;
+// Longer lines are cut, so that a flood of long lines cannot eat the memory.
+constexpr qsizetype kDebugLineMaxLength = 1000;
+
+// The text as a new paragraph at the end, never read as markup: device text
+// would otherwise be rendered as HTML, pictures and files included.
+void append_plain(QTextEdit *edit, const QString &text)
+{
+    QScrollBar *scroll = edit->verticalScrollBar();
+    const bool at_bottom = scroll->value() >= scroll->maximum();
+    QTextCursor cursor(edit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!edit->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    if (at_bottom)
+        scroll->setValue(scroll->maximum());
+}
+
 } // namespace
 
 void telvista::create_debug_window()
@@ -41,7 +62,11 @@ void telvista::create_debug_window()
 
 void telvista::debug_append(const QString &text)
 {
-    debug_text->append(text);
+    if (text.size() > kDebugLineMaxLength)
+        append_plain(debug_text, text.left(kDebugLineMaxLength)
+                                     + tr(" [... %1 Zeichen gekürzt]").arg(text.size() - kDebugLineMaxLength));
+    else
+        append_plain(debug_text, text);
     ++debug_lines;
     if (debug_lines >= kDebugLineLimit)
         emit debug_full();
@@ -50,7 +75,7 @@ void telvista::debug_append(const QString &text)
 void telvista::clear_debug()
 {
     debug_text->clear();
-    debug_text->append(tr("Inhalt wurde gelöscht"));
+    append_plain(debug_text, tr("Inhalt wurde gelöscht"));
     debug_lines = 0;
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the receive path (framing, checksum, dispatch into a real offscreen
-# main window on a loopback configuration) with libFuzzer for SECONDS
+# main window on a loopback configuration) with libFuzzer, under the address
+# and undefined-behaviour checkers (out-of-range float-to-int conversions
+# included: any report stops the run as a finding), for SECONDS
 # (default 60). Builds with clang into build-fuzz/; the normal build is not
 # touched. New inputs collect in build-fuzz/fuzz-run/corpus/ (kept from run to
 # run), crashes and leaks land in build-fuzz/fuzz-run/findings/.
@@ -27,7 +29,8 @@ set +e
 # The window works in a temporary directory of its own under tmp/. A smaller
 # quarantine than the address checker's 256 MB keeps the reported RSS close
 # to what the program itself holds (set ASAN_OPTIONS to override).
-ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64} TMPDIR=$run/tmp QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_receive "$run/corpus" fuzz/corpus \
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64} \
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1} TMPDIR=$run/tmp QT_QPA_PLATFORM=offscreen ./build-fuzz/fuzz_receive "$run/corpus" fuzz/corpus \
     -dict=fuzz/receive.dict -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=4096 -timeout=25 \
     -artifact_prefix="$run/findings/" -print_final_stats=1 >"$log" 2>&1
 status=$?
@@ -35,7 +38,7 @@ set -e
 
 # Progress lines every few powers of two, then the summary.
 grep -E '^#[0-9]+[[:space:]]+(INITED|pulse|DONE|live heap)' "$log" || true
-grep -E 'ERROR|SUMMARY|Test unit written|fuzz_receive:' "$log" || true
+grep -E 'ERROR|SUMMARY|runtime error|Test unit written|fuzz_receive:' "$log" || true
 stat() { sed -n "s/^stat::$1:[[:space:]]*//p" "$log" | tail -1; }
 rss_start=$(sed -n 's/^#[0-9]*[[:space:]]*INITED.* rss: \([0-9]*\)Mb.*/\1/p' "$log" | head -1)
 rss_end=$(grep -E '^#[0-9]+.* rss: ' "$log" | tail -1 | sed -n 's/.* rss: \([0-9]*\)Mb.*/\1/p')

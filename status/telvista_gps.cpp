@@ -58,7 +58,8 @@ void telvista::update_gga_position(const QStringList &fields)
             return;
         ui->label_sat->setText(kNoData);
     } else {
-        if (satellites.startsWith(QLatin1Char('0')))
+        // "08" shows as 8 and "00" as 0, but a lone "0" stays.
+        if (satellites.size() > 1 && satellites.startsWith(QLatin1Char('0')))
             satellites.remove(0, 1);
         if (satellites == QLatin1String("0") && static_shown)
             return;

@@ -1,6 +1,7 @@
 #include "app/telvista.h"
 
 #include "app/interaction.h"
+#include "status/device_number.h"
 #include "ui_telvista.h"
 
 #include <QPushButton>
@@ -43,9 +44,8 @@ void telvista::update_signal_level(const QString &level)
         return;
     }
     const QString first = level.split(QLatin1Char(' ')).first();
-    bool ok = false;
-    const double value = first.toDouble(&ok);
-    if (!ok) {
+    double value = 0;
+    if (!read_device_number(first, value)) {
         ui->label_rx->setText(kNoData);
         return;
     }
@@ -103,9 +103,8 @@ void telvista::update_supply_voltage(const QString &millivolts)
         set_df_value(DfLine::supply_voltage, QString());
         return;
     }
-    bool ok = false;
-    const double mv = millivolts.toDouble(&ok);
-    if (!ok) {
+    double mv = 0;
+    if (!read_device_number(millivolts, mv)) {
         ui->label_batt->setText(kUnknown);
         set_df_value(DfLine::supply_voltage, QString());
         return;
@@ -166,8 +165,9 @@ void telvista::update_roaming(const QString &setting, const QString &state, cons
     ui->label_roaming2->setText(QStringLiteral("AKTIV!"));
     if (just_began && !roaming_warning_timer->isActive()) {
         tray_icon_clicked(QSystemTrayIcon::Trigger);
-        interaction->message(QMessageBox::Critical, tr("Roaming"),
-                             tr("Achtung:\nEs können hohe Roamingkosten anfallen"), this);
+        // Shown without waiting: this runs while a sentence is being received.
+        interaction->notify(QMessageBox::Critical, tr("Roaming"),
+                            tr("Achtung:\nEs können hohe Roamingkosten anfallen"), this);
         emit roaming_started(kRoamingWarningPauseMs);
     }
 }

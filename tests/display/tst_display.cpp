@@ -159,6 +159,13 @@ void TestDisplay::data_transfer_data()
     QTest::newRow("both empty") << QStringList{"1000 5000", " "} << "" << "-/- Bytes" << "2/2" << "/";
     QTest::newRow("no network with roaming off")
         << QStringList{"1000 5000", "1500 7000"} << "keine Verbindung aus" << "0 / 0 Bytes" << "1/1" << "1500/7000";
+    QTest::newRow("malformed sent keeps both totals")
+        << QStringList{"1000 5000", "x 6000", "1500 5200"} << "" << "500 / 200 Bytes" << "3/3" << "1500/5200";
+    QTest::newRow("malformed received keeps both totals")
+        << QStringList{"1000 5000", "1200 y", "1500 5200"} << "" << "500 / 200 Bytes" << "3/3" << "1500/5200";
+    QTest::newRow("difference beyond 64 bits is held")
+        << QStringList{"-9223372036854775807 0", "9223372036854775807 0"} << "" << "9223372036854775807 / 0 Bytes"
+        << "3/1" << "9223372036854775807/0";
     QTest::newRow("beyond 2 GB") << QStringList{"3000000000 5000", "3000000500 5000"} << "" << "500 / 0 Bytes"
                                  << "3/1" << "3000000500/5000";
 }
@@ -223,15 +230,16 @@ void TestDisplay::reset_display_empties_the_window()
     for (int column = 0; column < 10; ++column)
         QCOMPARE(lit_row(*w.window, column), -1);
 
-    // Counters, the silence counter and the data file keep their values.
-    QCOMPARE(w->bytes_sent_total, 1500);
-    QCOMPARE(w->bytes_received_total, 2500);
+    // The silence counter and the data file keep their values.
     QCOMPARE(w->seconds_since_signal, 5);
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-65"));
     QCOMPARE(w.df(DfLine::mode), QStringLiteral("LTE"));
-    // The next report counts from the kept totals.
+    // The next traffic report is a new baseline, not a difference to the
+    // totals from before the reset.
     w->update_data_transfer(QStringLiteral("1600"), QStringLiteral("2500"));
-    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("100 / 0 Bytes"));
+    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
+    w->update_data_transfer(QStringLiteral("1700"), QStringLiteral("2600"));
+    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
 }
 
 TELVISTA_TEST_MAIN(TestDisplay)

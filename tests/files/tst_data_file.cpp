@@ -17,6 +17,9 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // The entries as readers of the file expect them before any value arrived.
@@ -97,6 +100,31 @@ struct OptionRequests
     QList<Request> list;
 };
 
+// While it lives, no file of this process may grow beyond `bytes`: writing
+// more fails as on a full disk (even for root, unlike a read-only directory).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+    bool active = false;
+
+private:
+    rlimit previous{};
+    void (*previous_handler)(int) = nullptr;
+};
+
 // The file split into lines; empty when it cannot be read or does not end
 // with a line break.
 QStringList file_lines(const QString &path)
@@ -133,10 +161,13 @@ private slots:
     void failure_is_reported_once_per_failure_data();
     void failure_is_reported_once_per_failure();
     void new_options_report_a_failure_again();
+    void full_disk_keeps_the_previous_file();
 
     void first_start_defaults();
     void settings_round_trip_data();
     void settings_round_trip();
+    void stored_interval_is_held_in_range_data();
+    void stored_interval_is_held_in_range();
 
     void dialog_form_and_frame_toggle();
     void path_chooser_data();
@@ -282,6 +313,9 @@ void TestDataFile::timer_period_data()
     QTest::newRow("smallest") << 1 << 1000;
     QTest::newRow("default") << 30 << 30000;
     QTest::newRow("largest") << 99999 << 99999000;
+    QTest::newRow("0 is held at the smallest") << 0 << 1000;
+    QTest::newRow("negative is held at the smallest") << -1 << 1000;
+    QTest::newRow("beyond the largest") << 2147484 << 99999000;
 }
 
 void TestDataFile::timer_period()
@@ -325,6 +359,7 @@ void TestDataFile::failure_is_reported_once_per_failure()
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
+    QVERIFY(!interaction.messages[0].blocking);  // raised from the timer and at start-up
     QVERIFY(window->df_timer->isActive());  // a failure does not stop recording
 
     window->update_df();
@@ -353,6 +388,42 @@ void TestDataFile::new_options_report_a_failure_again()
     QCOMPARE(interaction.messages.size(), 1);
     // The user confirms another path that fails as well: that deserves an answer.
     switch_on(QString(), 30);
+    QCOMPARE(interaction.messages.size(), 2);
+}
+
+// A write that fails only when the data reaches the disk is reported, and
+// readers keep the complete previous file in the meantime.
+void TestDataFile::full_disk_keeps_the_previous_file()
+{
+    make_window();
+    switch_on(QStringLiteral("voll.data"), 30);
+    QCOMPARE(file_lines(QStringLiteral("voll.data")).size(), 30);
+    window->set_df_value(DfLine::gps_speed, QStringLiteral("42.5"));
+    {
+        FileSizeLimit full(100);
+        QVERIFY(full.active);
+        window->update_df();
+        window->update_df();
+    }
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
+    QVERIFY(!interaction.messages[0].blocking);
+    QStringList lines = file_lines(QStringLiteral("voll.data"));
+    QCOMPARE(lines.size(), 30);
+    QCOMPARE(lines[14], QStringLiteral("gps_speed000000000000000="));
+    // Nothing but the data file is left in the directory.
+    QCOMPARE(QDir().entryList({QStringLiteral("voll.data*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("voll.data")});
+
+    // Room again: the next write succeeds, and a new failure is reported anew.
+    window->update_df();
+    lines = file_lines(QStringLiteral("voll.data"));
+    QCOMPARE(lines.value(14), QStringLiteral("gps_speed000000000000000=42.5"));
+    QCOMPARE(interaction.messages.size(), 1);
+    {
+        FileSizeLimit full(100);
+        window->update_df();
+    }
     QCOMPARE(interaction.messages.size(), 2);
 }
 
@@ -393,6 +464,51 @@ void TestDataFile::settings_round_trip()
     if (on)
         QCOMPARE(window->df_timer->interval(), 7000);
     QVERIFY(interaction.messages.isEmpty());
+}
+
+void TestDataFile::stored_interval_is_held_in_range_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("in range") << QVariant(QStringLiteral("7")) << 7;
+    QTest::newRow("0") << QVariant(QStringLiteral("0")) << 1;
+    QTest::newRow("negative") << QVariant(-5) << 1;
+    QTest::newRow("largest") << QVariant(QStringLiteral("99999")) << 99999;
+    QTest::newRow("milliseconds beyond int") << QVariant(QStringLiteral("2147484")) << 99999;
+    QTest::newRow("beyond int") << QVariant(QStringLiteral("99999999999999999999")) << 99999;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("oft")) << 30;
+    QTest::newRow("empty") << QVariant(QString()) << 30;
+    QTest::newRow("nan") << QVariant(QStringLiteral("nan")) << 30;
+}
+
+// Whatever the settings hold, recording runs at an interval of 1 to 99999 s,
+// and the dialog offers that interval.
+void TestDataFile::stored_interval_is_held_in_range()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, interval);
+    {
+        QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+        settings.setValue(QStringLiteral("df_status"), true);
+        settings.setValue(QStringLiteral("df_path"), QStringLiteral("takt.data"));
+        settings.setValue(QStringLiteral("df_interval"), stored);
+    }
+    make_window();
+    QCOMPARE(window->df_interval, interval);
+    QVERIFY(window->df_timer->isActive());
+    QCOMPARE(window->df_timer->interval(), interval * 1000);
+
+    int offered = 0;
+    interaction.during_modal = [&](QDialog &dialog) {
+        DialogWidgets w(dialog);
+        QVERIFY(w.complete());
+        offered = w.interval->value();
+        w.click(QDialogButtonBox::Ok);
+    };
+    window->ui->actionDatafile->trigger();
+    QCOMPARE(offered, interval);
+    QCOMPARE(window->df_interval, interval);
+    QCOMPARE(window->df_timer->interval(), interval * 1000);
 }
 
 void TestDataFile::dialog_form_and_frame_toggle()

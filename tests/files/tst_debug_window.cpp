@@ -17,6 +17,8 @@ private slots:
     void cancelled_chooser_saves_nothing();
     void unwritable_file_saves_nothing();
     void file_content_is_latin1();
+    void device_text_is_shown_and_saved_as_plain_text();
+    void long_lines_are_cut();
     void placement_data();
     void placement();
 
@@ -98,6 +100,34 @@ void TestDebugWindow::file_content_is_latin1()
     const QByteArray content = debug_file_content(at, QStringLiteral("Größe €"));
     QCOMPARE(content, QByteArray("Telvista: Inhalt vom Debug Fenster\n") + at.toString(Qt::TextDate).toLatin1()
                           + QByteArray("\n\nGr\xf6\xdf" "e ?"));
+}
+
+void TestDebugWindow::device_text_is_shown_and_saved_as_plain_text()
+{
+    const QString markup = QStringLiteral("$GPTXT,MGSTC,<b>x</b><img src=\"kein_bild.png\">*00");
+    window->debug_append(markup);
+    QVERIFY(window->debug_text->toPlainText().endsWith(QLatin1Char('\n') + markup));
+
+    interaction.file_names << QStringLiteral("markup.txt");
+    window->save_debug_content();
+    QVERIFY(interaction.messages.isEmpty());
+    QFile file(QStringLiteral("markup.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromLatin1(file.readAll()).endsWith(QLatin1Char('\n') + markup));
+}
+
+void TestDebugWindow::long_lines_are_cut()
+{
+    window->debug_text->clear();
+    const QString exact(1000, QLatin1Char('a'));
+    window->debug_append(exact);
+    window->debug_append(QString(60000, QLatin1Char('b')));
+    window->debug_append(QStringLiteral("danach"));
+    const QStringList lines = window->debug_text->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], exact);
+    QCOMPARE(lines[1], QString(1000, QLatin1Char('b')) + QStringLiteral(" [... 59000 Zeichen gekürzt]"));
+    QCOMPARE(lines[2], QStringLiteral("danach"));
 }
 
 void TestDebugWindow::placement_data()

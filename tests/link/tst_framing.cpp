@@ -207,8 +207,10 @@ void TestFraming::corpus_data()
 
     const QDir corpus(QStringLiteral(NMEA_CORPUS_DIR));
     const QStringList logs = corpus.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    // Without the corpus the test must fail, not pass without having looked
+    // at anything: its one row names a file that cannot be opened.
     if (logs.isEmpty())
-        QSKIP("the NMEA sample corpus is not beside the project");
+        QTest::newRow("NMEA sample corpus missing") << corpus.filePath(QStringLiteral("*.log")) << false;
     for (const QString &log : logs) {
         QTest::newRow(qPrintable(log + " stream")) << corpus.filePath(log) << false;
         QTest::newRow(qPrintable(log + " tcp")) << corpus.filePath(log) << true;

@@ -16,6 +16,8 @@ class TestGps : public QObject
 private slots:
     void conversion_data();
     void conversion();
+    void dms_data();
+    void dms();
     void gga_position_data();
     void gga_position();
     void gga_record_data();
@@ -52,6 +54,31 @@ void TestGps::conversion()
     QCOMPARE(format_dms(nmea), dms);
 }
 
+// Seconds that round to 60 carry into the minutes and the degrees; a fraction
+// that is no fraction of a minute counts as 0 seconds.
+void TestGps::dms_data()
+{
+    QTest::addColumn<QString>("nmea");
+    QTest::addColumn<QString>("dms");
+
+    QTest::newRow("rounds to the next minute") << "4723.9999" << "47° 24' 0\" ";
+    QTest::newRow("just below the carry") << "4723.9991" << "47° 23' 59.9\" ";
+    QTest::newRow("carries into the degree") << "5959.9999" << "60° 00' 0\" ";
+    QTest::newRow("carries into a three-digit degree") << "17959.99999" << "180° 00' 0\" ";
+    QTest::newRow("degree 0 carries") << "00059.9999" << "1° 00' 0\" ";
+    QTest::newRow("minute 09 carries to 10") << "00809.99995" << "8° 10' 0\" ";
+    QTest::newRow("infinite fraction") << "4723.1e999" << "47° 23' 0\" ";
+    QTest::newRow("fraction beyond int") << "4723.5e9" << "47° 23' 0\" ";
+    QTest::newRow("nan") << "4723.nan" << "47° 23' 0\" ";
+}
+
+void TestGps::dms()
+{
+    QFETCH(QString, nmea);
+    QFETCH(QString, dms);
+    QCOMPARE(format_dms(nmea), dms);
+}
+
 void TestGps::gga_position_data()
 {
     QTest::addColumn<QString>("sentence");
@@ -69,6 +96,8 @@ void TestGps::gga_position_data()
                             << 0.0;
     QTest::newRow("00 satellites") << "$GPGGA,1,4723.1234,N,00812.5000,E,1,00,1,1,M,,,," << "47° 23' 7.4\" N"
                                    << "8° 12' 30\" O" << "0" << 47.385390 << 8.208333;
+    QTest::newRow("0 satellites") << "$GPGGA,1,4723.1234,N,00812.5000,E,1,0,1,1,M,,,," << "47° 23' 7.4\" N"
+                                  << "8° 12' 30\" O" << "0" << 47.385390 << 8.208333;
 }
 
 void TestGps::gga_position()
@@ -140,6 +169,7 @@ void TestGps::static_position_survives_fixless_gga()
 
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,00,99.99,,,,,,"));
+    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
     QCOMPARE(w->ui->label_sat->text(), QStringLiteral("statische Position"));
     QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47.701060 N"));
     QCOMPARE(w->latitude, 47.701060);
@@ -198,8 +228,10 @@ void TestGps::corpus_positions_data()
     QTest::addColumn<QString>("path");
     const QDir corpus(QStringLiteral(NMEA_CORPUS_DIR));
     const QStringList expected = corpus.entryList({QStringLiteral("*.log.chk")}, QDir::Files, QDir::Name);
+    // Without the corpus the test must fail, not pass without having looked
+    // at anything: its one row names a file that cannot be opened.
     if (expected.isEmpty())
-        QSKIP("the NMEA sample corpus is not beside the project");
+        QTest::newRow("NMEA sample corpus missing") << corpus.filePath(QStringLiteral("*.log"));
     for (const QString &file : expected)
         QTest::newRow(qPrintable(file)) << corpus.filePath(file);
 }

@@ -32,6 +32,8 @@ private slots:
     void mobile_ip_device_with_empty_brackets();
     void ipsec_data();
     void ipsec();
+    void device_text_is_plain_data();
+    void device_text_is_plain();
 };
 
 void TestNetwork::signal_level_data()
@@ -46,6 +48,12 @@ void TestNetwork::signal_level_data()
     QTest::newRow("fraction shown as received") << "-79.5" << "-79.5 dBm" << "-79.5" << 1;
     QTest::newRow("not a number") << "abc" << "keine Daten" << "" << 0;
     QTest::newRow("empty") << "" << "keine Daten" << "" << 0;
+    // Qt reads these as numbers; none of them is a level.
+    QTest::newRow("nan") << "nan" << "keine Daten" << "" << 0;
+    QTest::newRow("inf") << "inf dBm" << "keine Daten" << "" << 0;
+    QTest::newRow("-inf") << "-inf" << "keine Daten" << "" << 0;
+    QTest::newRow("beyond int") << "-1e10" << "keine Daten" << "" << 0;
+    QTest::newRow("just beyond int") << "-2147483649" << "keine Daten" << "" << 0;
 }
 
 void TestNetwork::signal_level()
@@ -150,6 +158,10 @@ void TestNetwork::supply_voltage_data()
     QTest::newRow("rounds up") << "12350" << "12.4 V" << "12.4";
     QTest::newRow("not a number") << "hoch" << "unbekannt" << "";
     QTest::newRow("empty leaves the label") << "" << "keine Daten" << "";
+    QTest::newRow("nan") << "nan" << "unbekannt" << "";
+    QTest::newRow("inf") << "inf" << "unbekannt" << "";
+    QTest::newRow("-inf") << "-inf" << "unbekannt" << "";
+    QTest::newRow("beyond int") << "1e12" << "unbekannt" << "";
 }
 
 void TestNetwork::supply_voltage()
@@ -207,6 +219,7 @@ void TestNetwork::roaming_warning_once_an_hour()
     QCOMPARE(w.interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Roaming"));
     QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Achtung:\nEs können hohe Roamingkosten anfallen"));
+    QVERIFY(!w.interaction.messages[0].blocking);  // reception goes on while the box is open
     QVERIFY(w->isVisible());
     QCOMPARE(w->ui->label_roaming1->text(), QStringLiteral("ROAMING"));
     QCOMPARE(w->ui->label_roaming2->text(), QStringLiteral("AKTIV!"));
@@ -226,6 +239,7 @@ void TestNetwork::roaming_warning_once_an_hour()
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
     QCOMPARE(w.interaction.messages.size(), 2);
+    QVERIFY(!w.interaction.messages[1].blocking);
 }
 
 void TestNetwork::no_roaming_warning_while_deregistered()
@@ -331,6 +345,35 @@ void TestNetwork::ipsec()
     WindowFixture w;
     w->update_ipsec(field);
     QCOMPARE(w->ui->label_ipsec_status->text(), label);
+}
+
+void TestNetwork::device_text_is_plain_data()
+{
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("bold state") << "$GPTXT,MGSTC,<b>x</b>" << "label_state" << "<b>x</b>";
+    QTest::newRow("picture as operator") << "$GPTXT,ROAMING,enabled,home,<img src=\"kein_bild.png\">"
+                                         << "label_net" << "<img src=\"kein_bild.png\">";
+    QTest::newRow("mobile ip device") << "$GPTXT,MIP,<i>ppp0</i>,<u>up</u>" << "label_mip_device" << "<i>ppp0</i>";
+    QTest::newRow("static position") << "$GPTXT,GGASTAT,<b>47</b>,9" << "label_gps1" << "<b>47</b> N";
+}
+
+// Text from the device is shown as it came, never rendered as markup.
+void TestNetwork::device_text_is_plain()
+{
+    QFETCH(QString, sentence);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    WindowFixture w;
+    w->dispatch_sentence(with_checksum(sentence));
+    const QLabel *target = w->findChild<QLabel *>(label);
+    QVERIFY(target);
+    QCOMPARE(target->text(), shown);
+    QCOMPARE(target->textFormat(), Qt::PlainText);
+    for (const QLabel *any : w->findChildren<QLabel *>())
+        QVERIFY2(any->textFormat() == Qt::PlainText, qPrintable(any->objectName()));
 }
 
 TELVISTA_TEST_MAIN(TestNetwork)
