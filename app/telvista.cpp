@@ -3,14 +3,12 @@
 #include "app/collapsible_box.h"
 #include "app/command_line.h"
 #include "app/interaction.h"
+#include "link/device_link.h"
 #include "status/sentence_table.h"
 #include "ui_telvista.h"
 
 #include <QLayout>
 #include <QMenuBar>
-#include <QSerialPort>
-#include <QTcpSocket>
-#include <QUdpSocket>
 #include <QTextBrowser>
 #include <QTextEdit>
 
@@ -26,6 +24,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     ui->setupUi(this);
     // Even with only the signal display shown, every menu title stays in reach.
     centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
+    link = new DeviceLink(this);
     init_actions_connections();
     create_debug_window();
     sentence_table = make_sentence_table();
@@ -57,10 +56,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
 
 telvista::~telvista()
 {
-    // Sockets closing while the window goes must not call back into it.
-    const QObject *const links[] = {udp_socket_a, tcp_socket, probe_socket, serial_port};
-    for (const QObject *link : links)
-        disconnect(link, nullptr, this, nullptr);
+    // A channel closing while the window goes must not call back into it.
+    disconnect(link, nullptr, this, nullptr);
     // The auxiliary windows are top-level windows without a parent.
     delete debug_window;
     delete display_window;
@@ -75,4 +72,13 @@ void telvista::init_actions_connections()
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
     connect(this, &telvista::debug_full, this, &telvista::clear_debug);
+
+    connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
+    connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);
+    connect(link, &DeviceLink::channel_event, this, &telvista::debug_append);
+    connect(link, &DeviceLink::channel_up, this, &telvista::channel_up);
+    connect(link, &DeviceLink::silence, this, &telvista::show_silence);
+    connect(link, &DeviceLink::open_failed, this, &telvista::show_link_failure);
+    connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
+    connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);
 }

@@ -13,17 +13,15 @@
 #include <memory>
 
 class CollapsibleGroupBox;
+class DeviceLink;
 class QAction;
 class QCheckBox;
 class QFile;
 class QFrame;
 class QMenu;
-class QSerialPort;
-class QTcpSocket;
 class QTextBrowser;
 class QTextEdit;
 class QTimer;
-class QUdpSocket;
 class SentenceTable;
 class UserInteraction;
 
@@ -121,14 +119,8 @@ public:
     bool config_ok = true;
 
     // Device state shared by the subsystems.
-    bool udp_active = false;
-    bool tcp_active = false;  // also: reconnect when the connection drops
-    bool serial_active = false;
-    QString receive_buffer;
     bool logging_on = false;
     bool demo_mode = false;
-    int seconds_since_signal = 0;
-    int tcp_reconnect_at = 0;
     int wlan_state = 0;
     int wlan_return_state = 0;
     bool devs_pending = true;
@@ -139,11 +131,6 @@ public:
     QString first_list_text;
     QString orientation_request;
 
-    QUdpSocket *udp_socket_a = nullptr;  // receives in UDP mode, sends commands there
-    QUdpSocket *udp_socket_b = nullptr;  // sends commands in serial mode
-    QTcpSocket *tcp_socket = nullptr;
-    QTcpSocket *probe_socket = nullptr;  // only asks whether the device is back
-    QSerialPort *serial_port = nullptr;
 
     // Mobile network, position and display state.
     QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
@@ -175,7 +162,6 @@ public:
     QAction *always_extended_action = nullptr;
 
 signals:
-    void new_data(int ms);
     void debug_full();
     void tcp_ekfon();
     void tcp_gps_save();
@@ -214,14 +200,9 @@ public slots:
     void minimize_box_gpioout(bool expanded);
 
     // --- device link (link/)
-    void read_udp();
-    void read_tcp();
-    void read_serial();
-    void tcp_connected();
-    void tcp_disconnected();
-    void tcp_error();
-    void connect_found_host();
-    void update_timer();
+    void show_silence(int seconds);
+    void show_link_failure(const QString &text);
+    void channel_up();
     void change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
                     QStringList &list_udp, QStringList &list_udp_port);
     void change_tcp(QString &input, QString &host_tcp, int port_t, QStringList &list_ip, QStringList &list_tcp_port);
@@ -267,13 +248,9 @@ private:
     void collapse_panel(Panel panel, bool expanded);
     void enter_extended();
     void create_link();
-    void create_udp_socket_a();
     void close_channels();
-    void schedule_tcp_reconnect();
-    void retry_udp_bind();
-    void serial_hung_up();
-    void reopen_serial();
-    void take_line(const QString &line, bool accepted);
+    void take_line(const QString &line);
+    void take_rejected_line(const QString &line);
     std::unique_ptr<SentenceTable> make_sentence_table();
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
@@ -282,15 +259,11 @@ private:
 
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
+    DeviceLink *link = nullptr;
     UserInteraction *interaction = nullptr;
     bool tray_available = false;
     int debug_lines = 0;
-    QTimer *tcp_retry_timer = nullptr;
-    int tcp_retry_delay_ms = 0;
-    QTimer *udp_bind_timer = nullptr;       // binds again while another program holds the port
-    QTimer *serial_reopen_timer = nullptr;  // reopens a serial port whose far end went away
     ReportOnce log_failure;
-    ReportOnce foreign_sender;
     ReportOnce df_failure;
     std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
     std::array<QCheckBox *, kShownPanelCount> display_checks{};

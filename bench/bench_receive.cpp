@@ -6,6 +6,7 @@
 
 #include "app/telvista.h"
 #include "link/framing.h"
+#include "support/inspector.h"
 #include "support/sandbox.h"
 #include "support/silent_interaction.h"
 
@@ -69,7 +70,7 @@ void frame_alone(benchmark::State &state, Framer framer, Chunks kind)
 void frame_into_window(benchmark::State &state, Framer framer, Chunks kind)
 {
     const QList<QByteArray> &chunks = chunks_of(kind);
-    window->receive_buffer.clear();
+    TelvistaInspector(*window).link().drop_pending_text();
     for (auto _ : state) {
         for (const QByteArray &chunk : chunks) {
             if (framer == Framer::Tcp)

@@ -15,6 +15,7 @@
 
 #include "app/telvista.h"
 #include "link/framing.h"
+#include "support/inspector.h"
 #include "support/sandbox.h"
 #include "support/silent_interaction.h"
 
@@ -244,20 +245,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     // The window keeps its state from input to input, as in a long session;
     // only the unfinished text of the last input is dropped.
-    window->receive_buffer.clear();
-    window->logging_on = flags & 8;
+    DeviceLink &link = TelvistaInspector(*window).link();
+    link.drop_pending_text();
+    window->log_file(flags & 8);
     bool tcp = flags & 1;
     for (const QByteArray &chunk : chunks) {
         if (tcp)
             window->frame_tcp(chunk);
         else
             window->frame_stream(chunk);
-        if (window->receive_buffer.size() > kMaxPendingText)
+        if (link.pending_text().size() > kMaxPendingText)
             fail("the window's receive buffer outgrew kMaxPendingText");
         if (flags & 2)
             tcp = !tcp;
     }
-    window->logging_on = false;
+    window->log_file(false);
     QCoreApplication::processEvents();
 
     // The memory the process really holds, without what the address

@@ -1,313 +1,51 @@
 #include "app/telvista.h"
 
 #include "app/interaction.h"
+#include "link/device_link.h"
 #include "status/wlan_states.h"
 #include "ui_telvista.h"
 
-#include <QHostAddress>
-#include <QNetworkDatagram>
-#include <QPointer>
-#include <QSerialPort>
-#include <QTcpSocket>
-#include <QTimer>
-#include <QUdpSocket>
-
-#include <algorithm>
-
-namespace {
-
-// A device that is away is asked again after a short pause that grows a
-// little with every failed attempt, so a missing device costs no CPU.
-constexpr int kTcpRetryFirstMs = 1000;
-constexpr int kTcpRetryStepMs = 500;
-constexpr int kTcpRetryMaxMs = 5000;
-constexpr int kSilenceProbeStep = 20;  // seconds between probes of a silent device
-constexpr int kSilenceTickMs = 1000;
-// A serial port whose far end went away, and a UDP port that another
-// program holds, are tried again this often until they can be used.
-constexpr int kSerialReopenMs = 3000;
-constexpr int kUdpBindRetryMs = 3000;
-
-const char *const kBaudRates[] = {"50",    "75",    "110",   "134",   "150",    "200",    "300",   "600",
-                                  "1200",  "1800",  "2400",  "4800",  "9600",   "14400",  "19200", "38400",
-                                  "56000", "57600", "76800", "115200", "128000", "256000"};
-
-bool same_host(const QHostAddress &sender, const QString &device_ip)
-{
-    return sender.isEqual(QHostAddress(device_ip), QHostAddress::ConvertV4MappedToIPv4);
-}
-
-} // namespace
-
+// The window's side of the device link: it hands the configuration to the
+// link, shows what the link reports and keeps the WLAN bookkeeping that a
+// new channel starts.
 void telvista::create_link()
 {
-    auto *silence_timer = new QTimer(this);
-    connect(this, &telvista::new_data, silence_timer, qOverload<int>(&QTimer::start));
-    connect(silence_timer, &QTimer::timeout, this, &telvista::update_timer);
-
-    create_udp_socket_a();
-    udp_socket_b = new QUdpSocket(this);
-
-    tcp_socket = new QTcpSocket(this);
-    connect(tcp_socket, &QTcpSocket::readyRead, this, &telvista::read_tcp);
-    connect(tcp_socket, &QTcpSocket::connected, this, &telvista::tcp_connected);
-    connect(tcp_socket, &QTcpSocket::disconnected, this, &telvista::tcp_disconnected);
-    connect(tcp_socket, &QTcpSocket::errorOccurred, this, &telvista::tcp_error);
-    connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
-    connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);
-    probe_socket = new QTcpSocket(this);
-    connect(probe_socket, &QTcpSocket::connected, this, &telvista::connect_found_host);
-    tcp_retry_timer = new QTimer(this);
-    tcp_retry_timer->setSingleShot(true);
-    connect(tcp_retry_timer, &QTimer::timeout, this, &telvista::open_tcp_channel);
-
-    serial_port = new QSerialPort(this);
-    connect(serial_port, &QSerialPort::readyRead, this, &telvista::read_serial);
-    // A far end that went away (adapter pulled) shows as failing reads.
-    connect(serial_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
-            serial_hung_up();
-    });
-    serial_reopen_timer = new QTimer(this);
-    serial_reopen_timer->setInterval(kSerialReopenMs);
-    connect(serial_reopen_timer, &QTimer::timeout, this, &telvista::reopen_serial);
-    udp_bind_timer = new QTimer(this);
-    udp_bind_timer->setInterval(kUdpBindRetryMs);
-    connect(udp_bind_timer, &QTimer::timeout, this, &telvista::retry_udp_bind);
-
-    if (config.data_input == QLatin1String("udp"))
-        open_udp_channel();
-    else if (config.data_input == QLatin1String("tcp"))
-        open_tcp_channel();
-    else if (config.data_input == QLatin1String("serial"))
-        open_serial_channel();
+    link->set_config(config);
+    link->open_configured();
 }
 
-void telvista::create_udp_socket_a()
-{
-    udp_socket_a = new QUdpSocket(this);
-    connect(udp_socket_a, &QUdpSocket::readyRead, this, &telvista::read_udp);
-}
+void telvista::open_udp_channel() { link->open_udp(); }
+void telvista::open_tcp_channel() { link->open_tcp(); }
+void telvista::open_serial_channel() { link->open_serial(); }
+void telvista::close_channels() { link->close_channels(); }
+void telvista::send_to_device(const QString &command) { link->send(command); }
+void telvista::request_ekf_settings() { send_to_device(QStringLiteral("MXCTL:ekfsettings")); }
+void telvista::write_tcp_ekfon() { link->send_over_tcp("MXCTL:ekfon"); }
+void telvista::write_tcp_gps_save() { link->send_over_tcp("MXCTL:gps_save"); }
 
-void telvista::open_udp_channel()
+// UDP opened or TCP connected: the first sentence of the GPS family will ask
+// for the WLAN device, and the dead-reckoning settings are asked for now.
+void telvista::channel_up()
 {
-    udp_active = true;
-    debug_append(tr("Daten Eingang über UDP"));
-    udp_bind_timer->stop();
-    if (!udp_socket_a->bind(QHostAddress(config.udp_ip), quint16(config.udp_port))) {
-        qDebug("bind failed");
-        debug_append(tr("UDP-Empfang an %1:%2 nicht möglich: %3, neuer Versuch alle %4 Sekunden")
-                         .arg(config.udp_ip)
-                         .arg(config.udp_port)
-                         .arg(udp_socket_a->errorString())
-                         .arg(kUdpBindRetryMs / 1000));
-        udp_bind_timer->start();
-    }
-    udp_socket_a->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), QHostAddress(config.device_ip),
-                                quint16(config.udp_port));
     wlan_state = kWlanLinkSetUp;
     devs_pending = true;
     request_ekf_settings();
 }
 
-// Quietly, until the port is free: the failure was reported once.
-void telvista::retry_udp_bind()
+void telvista::show_link_failure(const QString &text)
 {
-    if (!udp_active) {
-        udp_bind_timer->stop();
-        return;
-    }
-    udp_socket_a->close();  // sending commands has bound it to some other port meanwhile
-    if (!udp_socket_a->bind(QHostAddress(config.udp_ip), quint16(config.udp_port)))
-        return;
-    udp_bind_timer->stop();
-    debug_append(tr("UDP-Empfang an %1:%2 jetzt möglich").arg(config.udp_ip).arg(config.udp_port));
+    interaction->notify(QMessageBox::Critical, tr("Fehler"), text, this);
 }
 
-void telvista::open_tcp_channel()
+void telvista::show_silence(int seconds)
 {
-    // Dropping a live connection reports its disconnection, which would
-    // schedule yet another attempt that drops the new one: stop that
-    // attempt after the abort, so that one call makes one connection.
-    tcp_socket->abort();
-    tcp_retry_timer->stop();
-    tcp_active = true;
-    debug_append(tr("Daten Eingang über TCP\nVerbindungsaufbau..."));
-    tcp_socket->connectToHost(config.device_ip, quint16(config.tcp_port), QIODevice::ReadWrite);
-}
-
-void telvista::tcp_connected()
-{
-    tcp_retry_delay_ms = kTcpRetryFirstMs;
-    receive_buffer.clear();  // a sentence cut off by the old connection never ends
-    debug_append(tr("TCP Verbindung aufgebaut"));
-    qDebug("Connected!");
-    wlan_state = kWlanLinkSetUp;
-    devs_pending = true;
-    request_ekf_settings();
-}
-
-void telvista::tcp_disconnected()
-{
-    debug_append(tr("TCP-Verbindung beendet"));
-    tcp_socket->close();
-    if (tcp_active)
-        schedule_tcp_reconnect();
-}
-
-void telvista::tcp_error()
-{
-    tcp_socket->close();
-    debug_append(tr("TCP Verbindung: ") + tcp_socket->errorString());
-    if (tcp_active)
-        schedule_tcp_reconnect();
-}
-
-// An error and a disconnection of the same event lead to one new attempt.
-void telvista::schedule_tcp_reconnect()
-{
-    if (tcp_retry_timer->isActive())
-        return;
-    tcp_retry_delay_ms = std::clamp(tcp_retry_delay_ms, kTcpRetryFirstMs, kTcpRetryMaxMs);
-    tcp_retry_timer->start(tcp_retry_delay_ms);
-    tcp_retry_delay_ms += kTcpRetryStepMs;
-}
-
-void telvista::open_serial_channel()
-{
-    serial_active = true;
-    debug_append(tr("Daten Eingang über die serielle Schnittstelle"));
-    serial_port->setPortName(config.serial_port);
-    const auto rate = std::find_if(std::begin(kBaudRates), std::end(kBaudRates),
-                                   [this](const char *r) { return config.baud_rate == QLatin1String(r); });
-    if (rate != std::end(kBaudRates))
-        serial_port->setBaudRate(QString::fromLatin1(*rate).toInt());
-    else
-        debug_append(tr("Unbekannte Baudrate %1, die Schnittstelle behält ihre Geschwindigkeit")
-                         .arg(config.baud_rate));
-    serial_port->setDataBits(QSerialPort::Data8);
-    serial_port->setParity(QSerialPort::NoParity);
-    serial_port->setStopBits(QSerialPort::OneStop);
-    if (!serial_port->open(QIODevice::ReadWrite)) {
-        interaction->notify(QMessageBox::Critical, tr("Fehler"),
-                            tr("Serielle Schnittstelle konnte nicht geöffnet werden\n"
-                               " Bitte überprüfen Sie Ihre Einstellungen"),
-                            this);
-        debug_append(tr("Serielle Schnittstelle konnte nicht geöffnet werden"));
-    }
-}
-
-// Closing the port ends the reads that fail at once, again and again, once
-// the far end is gone; it is tried again every few seconds.
-void telvista::serial_hung_up()
-{
-    if (!serial_port->isOpen())
-        return;
-    serial_port->close();
-    debug_append(tr("Serielle Schnittstelle %1 getrennt, neuer Versuch alle %2 Sekunden")
-                     .arg(serial_port->portName())
-                     .arg(kSerialReopenMs / 1000));
-    if (serial_active)
-        serial_reopen_timer->start();
-}
-
-void telvista::reopen_serial()
-{
-    if (!serial_active) {
-        serial_reopen_timer->stop();
-        return;
-    }
-    if (!serial_port->open(QIODevice::ReadWrite))
-        return;  // still away
-    serial_reopen_timer->stop();
-    debug_append(tr("Serielle Schnittstelle %1 wieder geöffnet").arg(serial_port->portName()));
-}
-
-// Datagrams are taken only from the device: anybody else on the network
-// could otherwise feed the display and the receive log. Every datagram that
-// is waiting is taken: the socket does not notify again for datagrams that
-// were already there, so one left behind would stop reception for good.
-void telvista::read_udp()
-{
-    const QPointer<QUdpSocket> socket = udp_socket_a;
-    while (socket && socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
-            return;
-        if (datagram.data().isEmpty())
-            continue;
-        if (!same_host(datagram.senderAddress(), config.device_ip)) {
-            if (foreign_sender.failed())
-                debug_append(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
-                                 .arg(datagram.senderAddress().toString(), config.device_ip));
-            continue;
-        }
-        foreign_sender.reset();
-        frame_stream(datagram.data());
-    }
-}
-
-void telvista::read_serial()
-{
-    const QByteArray chunk = serial_port->readAll();
-    if (!chunk.isEmpty())
-        frame_stream(chunk);
-}
-
-void telvista::read_tcp()
-{
-    QByteArray chunk = tcp_socket->readAll();
-    if (chunk.isEmpty())
-        return;
-    chunk.replace('\0', ' ');
-    frame_tcp(chunk);
-}
-
-void telvista::update_timer()
-{
-    ++seconds_since_signal;
-    ui->label_timer->setText(QString::number(seconds_since_signal) + tr(" Sekunden"));
-    if (tcp_active && seconds_since_signal == tcp_reconnect_at) {
-        tcp_reconnect_at += kSilenceProbeStep;
-        debug_append(tr("TCP Verbindung unterbrochen"));
-        probe_socket->abort();
-        probe_socket->connectToHost(config.device_ip, quint16(config.tcp_port));
-    }
-}
-
-void telvista::connect_found_host()
-{
-    qDebug("host found");
-    probe_socket->disconnectFromHost();
-    if (tcp_active)
-        open_tcp_channel();
-}
-
-void telvista::close_channels()
-{
-    if (udp_active) {
-        udp_active = false;
-        udp_bind_timer->stop();
-        udp_socket_a->close();
-    }
-    if (tcp_active) {
-        tcp_active = false;  // first, so that the disconnection does not reopen it
-        tcp_retry_timer->stop();
-        tcp_socket->close();
-    }
-    probe_socket->abort();  // a probe still under way must not reconnect later
-    if (serial_active) {
-        serial_active = false;
-        serial_reopen_timer->stop();
-        serial_port->close();
-    }
+    ui->label_timer->setText(QString::number(seconds) + tr(" Sekunden"));
 }
 
 void telvista::change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
                           QStringList &list_udp, QStringList &list_udp_port)
 {
-    delete udp_socket_a;
-    create_udp_socket_a();
+    link->renew_udp_socket();
     config.data_input = input;
     config.device_ip = devip;
     config.udp_ip = host;
@@ -317,6 +55,7 @@ void telvista::change_udp(QString &devip, QString &input, QString &host, int por
     udp_port_list = list_udp_port;
     close_channels();
     reset_display();
+    link->set_config(config);
     open_udp_channel();
 }
 
@@ -330,6 +69,7 @@ void telvista::change_tcp(QString &input, QString &host_tcp, int port_t, QString
     tcp_port_list = list_tcp_port;
     close_channels();
     reset_display();
+    link->set_config(config);
     open_tcp_channel();
 }
 
@@ -341,33 +81,6 @@ void telvista::change_serial(QString &devip, QString &input, QString &port_s, QS
     config.baud_rate = baudrate;
     close_channels();
     reset_display();
+    link->set_config(config);
     open_serial_channel();
-}
-
-void telvista::send_to_device(const QString &command)
-{
-    const QByteArray bytes = command.toLatin1();
-    if (config.data_input == QLatin1String("tcp"))
-        tcp_socket->write(bytes);
-    else if (config.data_input == QLatin1String("udp"))
-        udp_socket_a->writeDatagram(bytes, QHostAddress(config.device_ip), quint16(config.udp_port));
-    else
-        udp_socket_b->writeDatagram(bytes, QHostAddress(config.device_ip), quint16(config.udp_port));
-}
-
-void telvista::request_ekf_settings()
-{
-    send_to_device(QStringLiteral("MXCTL:ekfsettings"));
-}
-
-void telvista::write_tcp_ekfon()
-{
-    if (config.data_input == QLatin1String("tcp"))
-        tcp_socket->write("MXCTL:ekfon");
-}
-
-void telvista::write_tcp_gps_save()
-{
-    if (config.data_input == QLatin1String("tcp"))
-        tcp_socket->write("MXCTL:gps_save");
 }

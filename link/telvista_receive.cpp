@@ -1,35 +1,22 @@
 #include "app/telvista.h"
 
 #include "app/interaction.h"
-#include "link/framing.h"
+#include "link/device_link.h"
 #include "link/receive_log.h"
 #include "ui_telvista.h"
 
 #include <QPainter>
 
-void telvista::frame_stream(const QByteArray &chunk)
+void telvista::frame_stream(const QByteArray &chunk) { link->frame_stream(chunk); }
+void telvista::frame_tcp(const QByteArray &chunk) { link->frame_tcp(chunk); }
+
+void telvista::take_rejected_line(const QString &line)
 {
-    frame_stream_text(receive_buffer, chunk, [this](const QString &line, bool accepted) {
-        take_line(line, accepted);
-    });
+    debug_append(QStringLiteral("Falsche Checksumme im String:") + line + QLatin1Char('\n'));
 }
 
-void telvista::frame_tcp(const QByteArray &chunk)
+void telvista::take_line(const QString &line)
 {
-    frame_tcp_text(receive_buffer, chunk, [this](const QString &line, bool accepted) {
-        // Over TCP the device's own texts go to the debug window as they come.
-        if (accepted && line.contains(QLatin1String("GPTXT")))
-            debug_append(line);
-        take_line(line, accepted);
-    });
-}
-
-void telvista::take_line(const QString &line, bool accepted)
-{
-    if (!accepted) {
-        debug_append(QStringLiteral("Falsche Checksumme im String:") + line + QLatin1Char('\n'));
-        return;
-    }
     if (logging_on)
         write_receive_log(line);
     dispatch_sentence(line);

@@ -1,6 +1,7 @@
 #include "app/telvista.h"
 
 #include "app/interaction.h"
+#include "link/device_link.h"
 #include "status/device_number.h"
 #include "ui_telvista.h"
 
@@ -14,8 +15,6 @@ const QString kUnknown = QStringLiteral("unbekannt");
 const QString kNoConnection = QStringLiteral("keine Verbindung");
 const QString kRedText = QStringLiteral("QLabel {color : red; }");
 const QString kMobileIpOverWlan = QStringLiteral("verbunden über MobileIP");
-constexpr int kSilenceTickMs = 1000;
-constexpr int kProbeAfterSeconds = 120;
 constexpr int kRoamingWarningPauseMs = 3600000;  // one warning per hour at most
 
 // Radio access technologies the modem reports; anything else is unknown.
@@ -54,10 +53,8 @@ void telvista::update_signal_level(const QString &level)
     show_signal_bars(value);
     ui->label_rx->setText(first + QStringLiteral(" dBm"));
     add_history_value(int(value));
-    seconds_since_signal = 0;
-    tcp_reconnect_at = kProbeAfterSeconds;
+    link->signal_report();
     ui->label_timer->setText(QStringLiteral("0") + tr(" Sekunden"));
-    emit new_data(kSilenceTickMs);
     set_df_value(DfLine::signal, first);
 }
 

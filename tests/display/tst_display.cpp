@@ -1,4 +1,5 @@
 #include "display/signal_levels.h"
+#include "support/inspector.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
@@ -98,7 +99,7 @@ void TestDisplay::levels()
     QCOMPARE(lit_row(*w.window, 0), bars - 1);
     if (bars)
         QCOMPARE(fill(*w.window, w->history_cells[0][bars - 1]), colour);
-    QCOMPARE(w->seconds_since_signal, 0);
+    QCOMPARE(TelvistaInspector(*w.window).link().seconds_since_signal(), 0);
 }
 
 void TestDisplay::thresholds_come_from_the_configuration()
@@ -207,7 +208,8 @@ void TestDisplay::reset_display_empties_the_window()
     };
     for (const QString &sentence : cycle)
         w->dispatch_sentence(with_checksum(sentence));
-    w->seconds_since_signal = 5;
+    for (int second = 0; second < 5; ++second)
+        TelvistaInspector(*w.window).link().update_timer();
 
     w->reset_display();
     QCOMPARE(bars(*w.window), QList<QColor>(6, kClear));
@@ -231,7 +233,7 @@ void TestDisplay::reset_display_empties_the_window()
         QCOMPARE(lit_row(*w.window, column), -1);
 
     // The silence counter and the data file keep their values.
-    QCOMPARE(w->seconds_since_signal, 5);
+    QCOMPARE(TelvistaInspector(*w.window).link().seconds_since_signal(), 5);
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-65"));
     QCOMPARE(w.df(DfLine::mode), QStringLiteral("LTE"));
     // The next traffic report is a new baseline, not a difference to the

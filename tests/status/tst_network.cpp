@@ -1,3 +1,4 @@
+#include "support/inspector.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
@@ -64,19 +65,17 @@ void TestNetwork::signal_level()
     QFETCH(int, history);
 
     WindowFixture w;
-    w->seconds_since_signal = 17;
-    QSignalSpy ticks(w.window.get(), &telvista::new_data);
+    DeviceLink &link = TelvistaInspector(*w.window).link();
+    for (int second = 0; second < 17; ++second)
+        link.update_timer();
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + field + ",0"));
     QCOMPARE(w->ui->label_rx->text(), label);
     QCOMPARE(w.df(DfLine::signal), df);
     QCOMPARE(w->signal_history.size(), history);
-    QCOMPARE(ticks.size(), history);
-    QCOMPARE(w->seconds_since_signal, history ? 0 : 17);
-    if (history) {
-        QCOMPARE(ticks[0][0].toInt(), 1000);
-        QCOMPARE(w->ui->label_timer->text(), QStringLiteral("0 Sekunden"));
-        QCOMPARE(w->tcp_reconnect_at, 120);
-    }
+    QCOMPARE(link.seconds_since_signal(), history ? 0 : 17);
+    QCOMPARE(w->ui->label_timer->text(), history ? QStringLiteral("0 Sekunden") : QStringLiteral("17 Sekunden"));
+    if (history)
+        QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
 }
 
 void TestNetwork::zero_level_changes_only_the_temperature()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/telvista.h"
+#include "link/device_link.h"
 #include "status/sentence_table.h"
 
 // What tests may look at inside a main window; they change it only through
@@ -11,6 +12,8 @@ public:
     explicit TelvistaInspector(telvista &window) : window_(window) {}
 
     SentenceTable &sentences() const { return *window_.sentence_table; }
+    // The link is an object of its own; tests may drive it through its slots.
+    DeviceLink &link() const { return *window_.link; }
 
 private:
     telvista &window_;

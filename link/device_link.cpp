@@ -1,0 +1,360 @@
+#include "device_link.h"
+
+#include "link/framing.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kBaudRates[] = {"50",    "75",    "110",   "134",   "150",    "200",    "300",   "600",
+                                  "1200",  "1800",  "2400",  "4800",  "9600",   "14400",  "19200", "38400",
+                                  "56000", "57600", "76800", "115200", "128000", "256000"};
+
+bool same_host(const QHostAddress &sender, const QString &device_ip)
+{
+    return sender.isEqual(QHostAddress(device_ip), QHostAddress::ConvertV4MappedToIPv4);
+}
+
+} // namespace
+
+DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
+{
+    silence_timer_ = new QTimer(this);
+    connect(silence_timer_, &QTimer::timeout, this, &DeviceLink::update_timer);
+
+    create_udp_socket();
+    udp_socket_b_ = new QUdpSocket(this);
+
+    tcp_socket_ = new QTcpSocket(this);
+    connect(tcp_socket_, &QTcpSocket::readyRead, this, &DeviceLink::read_tcp);
+    connect(tcp_socket_, &QTcpSocket::connected, this, &DeviceLink::tcp_connected);
+    connect(tcp_socket_, &QTcpSocket::disconnected, this, &DeviceLink::tcp_disconnected);
+    connect(tcp_socket_, &QTcpSocket::errorOccurred, this, &DeviceLink::tcp_error);
+    probe_socket_ = new QTcpSocket(this);
+    connect(probe_socket_, &QTcpSocket::connected, this, &DeviceLink::connect_found_host);
+    tcp_retry_timer_ = new QTimer(this);
+    tcp_retry_timer_->setSingleShot(true);
+    connect(tcp_retry_timer_, &QTimer::timeout, this, &DeviceLink::open_tcp);
+
+    serial_port_ = new QSerialPort(this);
+    connect(serial_port_, &QSerialPort::readyRead, this, &DeviceLink::read_serial);
+    // A far end that went away (adapter pulled) shows as failing reads.
+    connect(serial_port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+            serial_hung_up();
+    });
+    serial_reopen_timer_ = new QTimer(this);
+    serial_reopen_timer_->setInterval(kSerialReopenMs);
+    connect(serial_reopen_timer_, &QTimer::timeout, this, &DeviceLink::reopen_serial);
+    udp_bind_timer_ = new QTimer(this);
+    udp_bind_timer_->setInterval(kUdpBindRetryMs);
+    connect(udp_bind_timer_, &QTimer::timeout, this, &DeviceLink::retry_udp_bind);
+}
+
+DeviceLink::~DeviceLink()
+{
+    // Sockets closing while the link goes must not call back into it.
+    const QObject *const links[] = {udp_socket_a_, tcp_socket_, probe_socket_, serial_port_};
+    for (const QObject *link : links)
+        disconnect(link, nullptr, this, nullptr);
+}
+
+void DeviceLink::create_udp_socket()
+{
+    udp_socket_a_ = new QUdpSocket(this);
+    connect(udp_socket_a_, &QUdpSocket::readyRead, this, &DeviceLink::read_udp);
+}
+
+void DeviceLink::renew_udp_socket()
+{
+    delete udp_socket_a_;
+    create_udp_socket();
+}
+
+DeviceLink::Channel DeviceLink::channel() const
+{
+    if (udp_active_)
+        return Channel::Udp;
+    if (tcp_active_)
+        return Channel::Tcp;
+    if (serial_active_)
+        return Channel::Serial;
+    return Channel::None;
+}
+
+void DeviceLink::open_configured()
+{
+    if (config_.data_input == QLatin1String("udp"))
+        open_udp();
+    else if (config_.data_input == QLatin1String("tcp"))
+        open_tcp();
+    else if (config_.data_input == QLatin1String("serial"))
+        open_serial();
+}
+
+void DeviceLink::open_udp()
+{
+    udp_active_ = true;
+    emit channel_event(tr("Daten Eingang über UDP"));
+    udp_bind_timer_->stop();
+    if (!udp_socket_a_->bind(QHostAddress(config_.udp_ip), quint16(config_.udp_port))) {
+        qDebug("bind failed");
+        emit channel_event(tr("UDP-Empfang an %1:%2 nicht möglich: %3, neuer Versuch alle %4 Sekunden")
+                               .arg(config_.udp_ip)
+                               .arg(config_.udp_port)
+                               .arg(udp_socket_a_->errorString())
+                               .arg(kUdpBindRetryMs / 1000));
+        udp_bind_timer_->start();
+    }
+    udp_socket_a_->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), QHostAddress(config_.device_ip),
+                                 quint16(config_.udp_port));
+    emit channel_up();
+}
+
+// Quietly, until the port is free: the failure was reported once.
+void DeviceLink::retry_udp_bind()
+{
+    if (!udp_active_) {
+        udp_bind_timer_->stop();
+        return;
+    }
+    udp_socket_a_->close();  // sending commands has bound it to some other port meanwhile
+    if (!udp_socket_a_->bind(QHostAddress(config_.udp_ip), quint16(config_.udp_port)))
+        return;
+    udp_bind_timer_->stop();
+    emit channel_event(tr("UDP-Empfang an %1:%2 jetzt möglich").arg(config_.udp_ip).arg(config_.udp_port));
+}
+
+void DeviceLink::open_tcp()
+{
+    // Dropping a live connection reports its disconnection, which would
+    // schedule yet another attempt that drops the new one: stop that
+    // attempt after the abort, so that one call makes one connection.
+    tcp_socket_->abort();
+    tcp_retry_timer_->stop();
+    tcp_active_ = true;
+    emit channel_event(tr("Daten Eingang über TCP\nVerbindungsaufbau..."));
+    tcp_socket_->connectToHost(config_.device_ip, quint16(config_.tcp_port), QIODevice::ReadWrite);
+}
+
+void DeviceLink::tcp_connected()
+{
+    tcp_retry_delay_ms_ = kTcpRetryFirstMs;
+    receive_buffer_.clear();  // a sentence cut off by the old connection never ends
+    emit channel_event(tr("TCP Verbindung aufgebaut"));
+    qDebug("Connected!");
+    emit channel_up();
+}
+
+void DeviceLink::tcp_disconnected()
+{
+    emit channel_event(tr("TCP-Verbindung beendet"));
+    tcp_socket_->close();
+    if (tcp_active_)
+        schedule_tcp_reconnect();
+}
+
+void DeviceLink::tcp_error()
+{
+    tcp_socket_->close();
+    emit channel_event(tr("TCP Verbindung: ") + tcp_socket_->errorString());
+    if (tcp_active_)
+        schedule_tcp_reconnect();
+}
+
+// An error and a disconnection of the same event lead to one new attempt.
+void DeviceLink::schedule_tcp_reconnect()
+{
+    if (tcp_retry_timer_->isActive())
+        return;
+    tcp_retry_delay_ms_ = std::clamp(tcp_retry_delay_ms_, kTcpRetryFirstMs, kTcpRetryMaxMs);
+    tcp_retry_timer_->start(tcp_retry_delay_ms_);
+    tcp_retry_delay_ms_ += kTcpRetryStepMs;
+}
+
+void DeviceLink::open_serial()
+{
+    serial_active_ = true;
+    emit channel_event(tr("Daten Eingang über die serielle Schnittstelle"));
+    serial_port_->setPortName(config_.serial_port);
+    const auto rate = std::find_if(std::begin(kBaudRates), std::end(kBaudRates),
+                                   [this](const char *r) { return config_.baud_rate == QLatin1String(r); });
+    if (rate != std::end(kBaudRates))
+        serial_port_->setBaudRate(QString::fromLatin1(*rate).toInt());
+    else
+        emit channel_event(tr("Unbekannte Baudrate %1, die Schnittstelle behält ihre Geschwindigkeit")
+                               .arg(config_.baud_rate));
+    serial_port_->setDataBits(QSerialPort::Data8);
+    serial_port_->setParity(QSerialPort::NoParity);
+    serial_port_->setStopBits(QSerialPort::OneStop);
+    if (!serial_port_->open(QIODevice::ReadWrite)) {
+        emit open_failed(tr("Serielle Schnittstelle konnte nicht geöffnet werden\n"
+                            " Bitte überprüfen Sie Ihre Einstellungen"));
+        emit channel_event(tr("Serielle Schnittstelle konnte nicht geöffnet werden"));
+    }
+}
+
+// Closing the port ends the reads that fail at once, again and again, once
+// the far end is gone; it is tried again every few seconds.
+void DeviceLink::serial_hung_up()
+{
+    if (!serial_port_->isOpen())
+        return;
+    serial_port_->close();
+    emit channel_event(tr("Serielle Schnittstelle %1 getrennt, neuer Versuch alle %2 Sekunden")
+                           .arg(serial_port_->portName())
+                           .arg(kSerialReopenMs / 1000));
+    if (serial_active_)
+        serial_reopen_timer_->start();
+}
+
+void DeviceLink::reopen_serial()
+{
+    if (!serial_active_) {
+        serial_reopen_timer_->stop();
+        return;
+    }
+    if (!serial_port_->open(QIODevice::ReadWrite))
+        return;  // still away
+    serial_reopen_timer_->stop();
+    emit channel_event(tr("Serielle Schnittstelle %1 wieder geöffnet").arg(serial_port_->portName()));
+}
+
+// Datagrams are taken only from the device: anybody else on the network
+// could otherwise feed the display and the receive log. What was waiting is
+// taken, up to a bound per turn of the event loop; the socket notifies again
+// for what is left.
+void DeviceLink::read_udp()
+{
+    const QPointer<QUdpSocket> socket = udp_socket_a_;
+    for (int taken = 0; taken < kMaxDatagramsPerRead && socket && socket->hasPendingDatagrams(); ++taken) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        if (!datagram.isValid())
+            return;
+        if (datagram.data().isEmpty())
+            continue;
+        if (!same_host(datagram.senderAddress(), config_.device_ip)) {
+            if (foreign_sender_.failed())
+                emit channel_event(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
+                                       .arg(datagram.senderAddress().toString(), config_.device_ip));
+            continue;
+        }
+        foreign_sender_.reset();
+        frame_stream(datagram.data());
+    }
+    if (socket && socket->hasPendingDatagrams())
+        QTimer::singleShot(0, this, &DeviceLink::read_udp);
+}
+
+void DeviceLink::read_serial()
+{
+    const QByteArray chunk = serial_port_->readAll();
+    if (!chunk.isEmpty())
+        frame_stream(chunk);
+}
+
+void DeviceLink::read_tcp()
+{
+    QByteArray chunk = tcp_socket_->readAll();
+    if (chunk.isEmpty())
+        return;
+    chunk.replace('\0', ' ');
+    frame_tcp(chunk);
+}
+
+void DeviceLink::frame_stream(const QByteArray &chunk)
+{
+    frame_stream_text(receive_buffer_, chunk, [this](const QString &line, bool accepted) {
+        take_line(line, accepted);
+    });
+}
+
+void DeviceLink::frame_tcp(const QByteArray &chunk)
+{
+    frame_tcp_text(receive_buffer_, chunk, [this](const QString &line, bool accepted) {
+        // Over TCP the device's own texts go to the debug window as they come.
+        if (accepted && line.contains(QLatin1String("GPTXT")))
+            emit channel_event(line);
+        take_line(line, accepted);
+    });
+}
+
+void DeviceLink::take_line(const QString &line, bool accepted)
+{
+    if (accepted)
+        emit line_accepted(line);
+    else
+        emit line_rejected(line);
+}
+
+void DeviceLink::signal_report()
+{
+    seconds_since_signal_ = 0;
+    tcp_reconnect_at_ = kProbeAfterSeconds;
+    silence_timer_->start(kSilenceTickMs);
+}
+
+void DeviceLink::update_timer()
+{
+    ++seconds_since_signal_;
+    emit silence(seconds_since_signal_);
+    if (tcp_active_ && seconds_since_signal_ == tcp_reconnect_at_) {
+        tcp_reconnect_at_ += kSilenceProbeStep;
+        emit channel_event(tr("TCP Verbindung unterbrochen"));
+        probe_socket_->abort();
+        probe_socket_->connectToHost(config_.device_ip, quint16(config_.tcp_port));
+    }
+}
+
+void DeviceLink::connect_found_host()
+{
+    qDebug("host found");
+    probe_socket_->disconnectFromHost();
+    if (tcp_active_)
+        open_tcp();
+}
+
+void DeviceLink::close_channels()
+{
+    if (udp_active_) {
+        udp_active_ = false;
+        udp_bind_timer_->stop();
+        udp_socket_a_->close();
+    }
+    if (tcp_active_) {
+        tcp_active_ = false;  // first, so that the disconnection does not reopen it
+        tcp_retry_timer_->stop();
+        tcp_socket_->close();
+    }
+    probe_socket_->abort();  // a probe still under way must not reconnect later
+    if (serial_active_) {
+        serial_active_ = false;
+        serial_reopen_timer_->stop();
+        serial_port_->close();
+    }
+}
+
+void DeviceLink::send(const QString &command)
+{
+    const QByteArray bytes = command.toLatin1();
+    if (config_.data_input == QLatin1String("tcp"))
+        tcp_socket_->write(bytes);
+    else if (config_.data_input == QLatin1String("udp"))
+        udp_socket_a_->writeDatagram(bytes, QHostAddress(config_.device_ip), quint16(config_.udp_port));
+    else
+        udp_socket_b_->writeDatagram(bytes, QHostAddress(config_.device_ip), quint16(config_.udp_port));
+}
+
+void DeviceLink::send_over_tcp(const QByteArray &command)
+{
+    if (config_.data_input == QLatin1String("tcp"))
+        tcp_socket_->write(command);
+}

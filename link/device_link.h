@@ -1,0 +1,136 @@
+#pragma once
+
+#include "app/report_once.h"
+#include "files/config_values.h"
+
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+
+// The connection to the device: exactly one of three channels (UDP, a TCP
+// client connection, a serial line) receives, and commands go back over TCP
+// in TCP mode and as UDP datagrams otherwise. The link owns the sockets, the
+// port, the text not yet taken as a line and the framing; it hands over
+// every complete line with its checksum verdict and says what happens to the
+// channel in debug texts. It keeps a lost TCP connection, a serial adapter
+// that went away and a UDP port held by another program coming back on its
+// own, without spinning and without a message per attempt.
+class DeviceLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Channel { None, Udp, Tcp, Serial };
+
+    // Without a mobile-status report for this long the TCP device is probed,
+    // and then again every kSilenceProbeStep seconds.
+    static constexpr int kProbeAfterSeconds = 120;
+    static constexpr int kSilenceProbeStep = 20;
+    static constexpr int kSilenceTickMs = 1000;
+    // A device that is away is asked again after a short pause that grows a
+    // little with every failed attempt, so a missing device costs no CPU.
+    static constexpr int kTcpRetryFirstMs = 1000;
+    static constexpr int kTcpRetryStepMs = 500;
+    static constexpr int kTcpRetryMaxMs = 5000;
+    // A serial port whose far end went away, and a UDP port that another
+    // program holds, are tried again this often until they can be used.
+    static constexpr int kSerialReopenMs = 3000;
+    static constexpr int kUdpBindRetryMs = 3000;
+    // Datagrams taken per notification; the rest follow on the next turn of
+    // the event loop, so a flood cannot freeze the window.
+    static constexpr int kMaxDatagramsPerRead = 256;
+
+    explicit DeviceLink(QObject *parent = nullptr);
+    ~DeviceLink() override;
+
+    // The connection values (data_input, device_ip, udp_ip, udp_port,
+    // tcp_port, serial_port, baud_rate); taken at the next open or send.
+    void set_config(const ConfigValues &config) { config_ = config; }
+    const ConfigValues &config() const { return config_; }
+
+    void open_udp();
+    void open_tcp();
+    void open_serial();
+    // Opens the channel that data_input names; "none" or anything else opens none.
+    void open_configured();
+    void close_channels();
+    // A UDP socket of its own for the next UDP channel (the channel change).
+    void renew_udp_socket();
+
+    Channel channel() const;
+    bool udp_active() const { return udp_active_; }
+    bool tcp_active() const { return tcp_active_; }
+    bool serial_active() const { return serial_active_; }
+
+    // One command text as it is, without terminator. Lost without a word
+    // while the channel is down.
+    void send(const QString &command);
+    // Only over a TCP channel; nothing otherwise.
+    void send_over_tcp(const QByteArray &command);
+
+    // A mobile-status report arrived: the silence count starts again.
+    void signal_report();
+    int seconds_since_signal() const { return seconds_since_signal_; }
+    int next_probe_at() const { return tcp_reconnect_at_; }
+
+    // Received bytes into lines: UDP and serial data, and TCP data.
+    void frame_stream(const QByteArray &chunk);
+    void frame_tcp(const QByteArray &chunk);
+    // Text received and not yet a complete line.
+    const QString &pending_text() const { return receive_buffer_; }
+    void drop_pending_text() { receive_buffer_.clear(); }
+
+signals:
+    void line_accepted(const QString &line);  // checksum right, simplified
+    void line_rejected(const QString &line);
+    // What happens to the channel, for the debug window.
+    void channel_event(const QString &text);
+    // A channel is ready for commands: UDP opened, TCP connected.
+    void channel_up();
+    // A failure the user has to fix (the serial port cannot be opened).
+    void open_failed(const QString &text);
+    // Once per second of silence, with the seconds since the last report.
+    void silence(int seconds);
+
+public slots:
+    void read_udp();
+    void read_tcp();
+    void read_serial();
+    void tcp_connected();
+    void tcp_disconnected();
+    void tcp_error();
+    void connect_found_host();
+    void update_timer();
+
+private:
+    void create_udp_socket();
+    void schedule_tcp_reconnect();
+    void serial_hung_up();
+    void reopen_serial();
+    void retry_udp_bind();
+    void take_line(const QString &line, bool accepted);
+
+    ConfigValues config_;
+    bool udp_active_ = false;
+    bool tcp_active_ = false;  // also: reconnect when the connection drops
+    bool serial_active_ = false;
+    QString receive_buffer_;
+    int seconds_since_signal_ = 0;
+    int tcp_reconnect_at_ = 0;
+    int tcp_retry_delay_ms_ = 0;
+
+    QUdpSocket *udp_socket_a_ = nullptr;  // receives in UDP mode, sends commands there
+    QUdpSocket *udp_socket_b_ = nullptr;  // sends commands in serial mode, never bound
+    QTcpSocket *tcp_socket_ = nullptr;
+    QTcpSocket *probe_socket_ = nullptr;  // only asks whether the device is back
+    QSerialPort *serial_port_ = nullptr;
+    QTimer *silence_timer_ = nullptr;
+    QTimer *tcp_retry_timer_ = nullptr;
+    QTimer *serial_reopen_timer_ = nullptr;
+    QTimer *udp_bind_timer_ = nullptr;
+    ReportOnce foreign_sender_;
+};
