@@ -4,6 +4,7 @@
 #include "display/pictures.h"
 #include "files/config_values.h"
 #include "files/data_file.h"
+#include "status/device_state.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -135,14 +136,9 @@ public:
     // Mobile network, position and display state.
     QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
     QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
-    QString saved_wlan_status;
-    double latitude = 0.0;
-    double longitude = 0.0;
     DisplayPictures pictures;
     QList<int> signal_history;  // oldest first, at most one per history column
     std::array<std::array<QFrame *, 6>, 10> history_cells{};  // [column][row]
-    qint64 bytes_sent_total = 0;  // totals of the previous traffic report
-    qint64 bytes_received_total = 0;
 
     QStringList df_list;
     QTimer *df_timer = nullptr;
@@ -259,6 +255,11 @@ private:
 
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
+    // What the device last reported, as the handlers decide by it.
+    NetworkState network_state;
+    WlanState wlan_view;
+    TrafficState traffic;
+    GpsState gps;
     DeviceLink *link = nullptr;
     UserInteraction *interaction = nullptr;
     bool tray_available = false;

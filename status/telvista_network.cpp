@@ -1,6 +1,7 @@
 #include "app/telvista.h"
 
 #include "app/interaction.h"
+#include "status/device_state.h"
 #include "link/device_link.h"
 #include "status/device_number.h"
 #include "ui_telvista.h"
@@ -8,30 +9,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace texts;
+
 namespace {
 
-const QString kNoData = QStringLiteral("keine Daten");
-const QString kUnknown = QStringLiteral("unbekannt");
-const QString kNoConnection = QStringLiteral("keine Verbindung");
 const QString kRedText = QStringLiteral("QLabel {color : red; }");
-const QString kMobileIpOverWlan = QStringLiteral("verbunden über MobileIP");
 constexpr int kRoamingWarningPauseMs = 3600000;  // one warning per hour at most
 
 // Radio access technologies the modem reports; anything else is unknown.
 const char *const kNetworkModes[] = {"GSM",  "GPRS",  "EDGE", "UMTS",     "HSDPA",   "HSUPA",
                                      "HSDPA/HSUPA", "HSPA", "HSPA+", "LTE", "DC-HSPA+"};
-
-// Operator codes of the home networks, shown by name.
-QString operator_name(const QString &code)
-{
-    if (code == QLatin1String("22801"))
-        return QStringLiteral("\"Swisscom\"");
-    if (code == QLatin1String("22802"))
-        return QStringLiteral("\"Sunrise\"");
-    if (code == QLatin1String("22803"))
-        return QStringLiteral("\"Orange\"");
-    return code;
-}
 
 } // namespace
 
@@ -73,6 +60,7 @@ void telvista::update_temperature(const QString &temperature)
 // MGSTC: 2 connection state, shown as the modem words it
 void telvista::update_connection_state(const QString &state)
 {
+    network_state.connection_state = state;
     ui->label_state->setText(state.isEmpty() ? kUnknown : state);
     set_df_value(DfLine::connection, ui->label_state->text());
 }
@@ -115,54 +103,28 @@ void telvista::update_supply_voltage(const QString &millivolts)
 // ROAMING: 2 roaming setting, 3 roaming state, 4 operator
 void telvista::update_roaming(const QString &setting, const QString &state, const QString &operator_name_text)
 {
-    if (!ui->ButtonRoaming->isEnabled())
-        ui->ButtonRoaming->setEnabled(true);
-
-    bool roaming = state == QLatin1String("roaming");
-    if (operator_name_text.isEmpty()) {
-        ui->label_net->setText(kNoData);
-    } else if (operator_name_text.contains(QLatin1String("Limited Service"))
-               || operator_name_text.contains(QLatin1String("cops"))
-               || operator_name_text.contains(QLatin1String("COPS"))) {
-        ui->label_net->setText(kNoConnection);
-        roaming = false;
-    } else {
-        ui->label_net->setText(operator_name(operator_name_text));
+    const RoamingUpdate shown = take_roaming(network_state, setting, state, operator_name_text,
+                                             roaming_switch_timer->isActive(), roaming_warning_timer->isActive());
+    ui->label_net->setText(shown.network);
+    if (shown.setting_shown) {
+        ui->label_roaming->setText(shown.setting_text);
+        if (!shown.button_text.isEmpty())
+            ui->ButtonRoaming->setText(shown.button_text);
     }
-
-    // Right after the user switched roaming, the device still reports the old setting.
-    if (!roaming_switch_timer->isActive()) {
-        if (setting == QLatin1String("disabled")) {
-            ui->label_roaming->setText(QStringLiteral("aus"));
-            ui->ButtonRoaming->setText(tr("Roaming einschalten"));
-        } else if (setting == QLatin1String("enabled")) {
-            ui->label_roaming->setText(QStringLiteral("ein"));
-            ui->ButtonRoaming->setText(tr("Roaming ausschalten"));
-        } else {
-            ui->label_roaming->setText(kUnknown);
-            ui->ButtonRoaming->setEnabled(false);
-        }
-    }
-
-    if (ui->label_state->text() == QLatin1String("DEREGISTERED")) {
-        ui->label_net->setText(kNoConnection);
+    ui->ButtonRoaming->setEnabled(shown.button_enabled);
+    if (!shown.roaming_shown) {
         ui->label_roaming1->clear();
         ui->label_roaming2->clear();
         return;
     }
-    if (!roaming) {
-        ui->label_roaming1->clear();
-        ui->label_roaming2->clear();
-        return;
-    }
-    const bool just_began = ui->label_roaming1->text().isEmpty();
     ui->label_roaming1->setStyleSheet(kRedText);
     ui->label_roaming2->setStyleSheet(kRedText);
     ui->label_roaming1->setText(QStringLiteral("ROAMING"));
     ui->label_roaming2->setText(QStringLiteral("AKTIV!"));
-    if (just_began && !roaming_warning_timer->isActive()) {
+    if (shown.warn) {
         tray_icon_clicked(QSystemTrayIcon::Trigger);
-        // Shown without waiting: this runs while a sentence is being received.
+        // Raised from the receive path: shown without waiting, so that
+        // reception goes on while the box is open.
         interaction->notify(QMessageBox::Critical, tr("Roaming"),
                             tr("Achtung:\nEs können hohe Roamingkosten anfallen"), this);
         emit roaming_started(kRoamingWarningPauseMs);
@@ -174,43 +136,21 @@ void telvista::update_mobile_ip(const QString &device, const QString &status)
 {
     set_df_value(DfLine::mobile_ip_device, device);
     set_df_value(DfLine::mobile_ip_status, status);
-    if (device.contains(QLatin1String("()")))
+    const MobileIpUpdate shown = take_mobile_ip(wlan_view, device, status);
+    if (!shown.shown)
         return;
-    ui->label_mip_status->setText(status.isEmpty() ? QStringLiteral("nicht aktiv") : status);
-    ui->label_mip_device->setText(device.isEmpty() ? kNoData : device);
-    // A WLAN connection being set up owns the WLAN labels.
-    if (ui->label_wlan_status->text().contains(QLatin1String("verbinden")))
-        return;
-    if (status != QLatin1String("Connected"))
-        return;
-
-    if (device.contains(QLatin1String("wlan"))) {
-        if (ui->label_wlan_status->text() != kMobileIpOverWlan)
-            saved_wlan_status = ui->label_wlan_status->text();
-        ui->label_wlan_status->setText(kMobileIpOverWlan);
+    ui->label_mip_status->setText(shown.status);
+    ui->label_mip_device->setText(shown.device);
+    if (shown.wlan_changed)
+        ui->label_wlan_status->setText(shown.wlan_status);
+    if (shown.ssid_changed)
+        ui->label_wlan->setText(shown.ssid);
+    if (shown.clear_tooltip)
         ui->label_wlan->setToolTip(QString());
-        const qsizetype open = device.indexOf(QLatin1Char('('));
-        if (open < 0)
-            return;
-        QString ssid = device.mid(open + 1).chopped(1);
-        ui->label_wlan->setText(ssid.isEmpty() ? kUnknown : ssid);
+    if (shown.announce) {
+        QString ssid = shown.announced;
         emit mip_wlan(ssid);
-        return;
     }
-    if (ui->label_wlan_status->text() != kMobileIpOverWlan)
-        return;
-    // Mobile IP has left the WLAN: show what the WLAN itself was doing.
-    QString ssid;
-    if (saved_wlan_status == QLatin1String("verbunden")) {
-        ui->label_wlan_status->setText(QStringLiteral("verbunden"));
-        ssid = ui->label_wlan->text();
-    } else {
-        ui->label_wlan_status->setText(QStringLiteral("inaktiv"));
-        ui->label_wlan->setText(kNoConnection);
-        ui->label_wlan->setToolTip(QString());
-        ssid = QStringLiteral("disconnected");
-    }
-    emit mip_wlan(ssid);
 }
 
 // MIP: 7 IPsec tunnel state

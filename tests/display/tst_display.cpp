@@ -144,7 +144,7 @@ void TestDisplay::history_cells_start_light_grey()
 void TestDisplay::data_transfer_data()
 {
     QTest::addColumn<QStringList>("reports");  // "sent received" per report
-    QTest::addColumn<QString>("network");      // label_net and label_roaming before the last report
+    QTest::addColumn<QString>("network");      // a ROAMING report before the last one
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("arrows");       // picture numbers up/down
     QTest::addColumn<QString>("df");           // data_upload/data_download
@@ -159,7 +159,7 @@ void TestDisplay::data_transfer_data()
     QTest::newRow("not a number") << QStringList{"1000 5000", "x 6000"} << "" << "-/- Bytes" << "2/2" << "/";
     QTest::newRow("both empty") << QStringList{"1000 5000", " "} << "" << "-/- Bytes" << "2/2" << "/";
     QTest::newRow("no network with roaming off")
-        << QStringList{"1000 5000", "1500 7000"} << "keine Verbindung aus" << "0 / 0 Bytes" << "1/1" << "1500/7000";
+        << QStringList{"1000 5000", "1500 7000"} << "disabled home cops" << "0 / 0 Bytes" << "1/1" << "1500/7000";
     QTest::newRow("malformed sent keeps both totals")
         << QStringList{"1000 5000", "x 6000", "1500 5200"} << "" << "500 / 200 Bytes" << "3/3" << "1500/5200";
     QTest::newRow("malformed received keeps both totals")
@@ -182,8 +182,8 @@ void TestDisplay::data_transfer()
     WindowFixture w;
     for (qsizetype i = 0; i < reports.size(); ++i) {
         if (i == reports.size() - 1 && !network.isEmpty()) {
-            w->ui->label_net->setText(network.section(' ', 0, -2));
-            w->ui->label_roaming->setText(network.section(' ', -1));
+            const QStringList roaming = network.split(' ');  // a ROAMING report: setting, state, operator
+            w->update_roaming(roaming[0], roaming[1], roaming[2]);
         }
         const QStringList fields = reports[i].split(' ');
         w->update_data_transfer(fields.value(0), fields.value(1));
@@ -226,8 +226,8 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(w->ui->label_sensor->styleSheet(), QStringLiteral("QFrame {color: black; }"));
     QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("- / - Bytes"));
     QCOMPARE(w->ui->label_arr_up->pixmap().toImage(), QPixmap(QStringLiteral("data/Pfeilup_2.png")).toImage());
-    QCOMPARE(w->latitude, 0.0);
-    QCOMPARE(w->longitude, 0.0);
+    QCOMPARE(TelvistaInspector(*w.window).gps().latitude, 0.0);
+    QCOMPARE(TelvistaInspector(*w.window).gps().longitude, 0.0);
     QVERIFY(w->signal_history.isEmpty());
     for (int column = 0; column < 10; ++column)
         QCOMPARE(lit_row(*w.window, column), -1);

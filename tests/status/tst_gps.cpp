@@ -1,4 +1,5 @@
 #include "status/nmea.h"
+#include "support/inspector.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
@@ -110,13 +111,13 @@ void TestGps::gga_position()
     QFETCH(double, lon);
 
     WindowFixture w;
-    w->latitude = 1.0;
+    w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
     w->dispatch_sentence(with_checksum(sentence));
     QCOMPARE(w->ui->label_gps1->text(), gps1);
     QCOMPARE(w->ui->label_gps2->text(), gps2);
     QCOMPARE(w->ui->label_sat->text(), sat);
-    QVERIFY(qAbs(w->latitude - lat) < 1e-6);
-    QVERIFY(qAbs(w->longitude - lon) < 1e-6);
+    QVERIFY(qAbs(TelvistaInspector(*w.window).gps().latitude - lat) < 1e-6);
+    QVERIFY(qAbs(TelvistaInspector(*w.window).gps().longitude - lon) < 1e-6);
 }
 
 void TestGps::gga_record_data()
@@ -172,7 +173,7 @@ void TestGps::static_position_survives_fixless_gga()
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
     QCOMPARE(w->ui->label_sat->text(), QStringLiteral("statische Position"));
     QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47.701060 N"));
-    QCOMPARE(w->latitude, 47.701060);
+    QCOMPARE(TelvistaInspector(*w.window).gps().latitude, 47.701060);
 
     w->show_gps_pos();
     QCOMPARE(w.interaction.urls.size(), 1);
@@ -192,8 +193,8 @@ void TestGps::fixless_gga_without_static_position()
     QCOMPARE(w->ui->label_sat->text(), QStringLiteral("keine Daten"));
     QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("keine Daten"));
     QCOMPARE(w->ui->label_gps2->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(w->latitude, 0.0);
-    QCOMPARE(w->longitude, 0.0);
+    QCOMPARE(TelvistaInspector(*w.window).gps().latitude, 0.0);
+    QCOMPARE(TelvistaInspector(*w.window).gps().longitude, 0.0);
 }
 
 void TestGps::vtg_record()

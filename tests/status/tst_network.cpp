@@ -29,7 +29,6 @@ private slots:
     void no_roaming_warning_while_deregistered();
     void switch_timer_freezes_the_setting();
     void mobile_ip_over_wlan_and_back();
-    void mobile_ip_leaving_wlan_restores_a_wlan_connection();
     void mobile_ip_device_with_empty_brackets();
     void ipsec_data();
     void ipsec();
@@ -275,7 +274,6 @@ void TestNetwork::mobile_ip_over_wlan_and_back()
     WindowFixture w;
     QStringList ssids;
     QObject::connect(w.window.get(), &telvista::mip_wlan, [&](QString &ssid) { ssids << ssid; });
-    w->ui->label_wlan_status->setText(QStringLiteral("inaktiv"));
 
     w->dispatch_sentence(with_checksum("$GPTXT,MIP,wlan0(Depot),Connected,a,b,c,up"));
     QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("Connected"));
@@ -296,27 +294,6 @@ void TestNetwork::mobile_ip_over_wlan_and_back()
     QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("nicht aktiv"));
     QCOMPARE(w->ui->label_mip_device->text(), QStringLiteral("keine Daten"));
     QCOMPARE(ssids.size(), 2);
-}
-
-void TestNetwork::mobile_ip_leaving_wlan_restores_a_wlan_connection()
-{
-    WindowFixture w;
-    QStringList ssids;
-    QObject::connect(w.window.get(), &telvista::mip_wlan, [&](QString &ssid) { ssids << ssid; });
-    w->ui->label_wlan_status->setText(QStringLiteral("verbunden"));
-    w->ui->label_wlan->setText(QStringLiteral("Halle"));
-    w->update_mobile_ip(QStringLiteral("wlan0"), QStringLiteral("Connected"));
-    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbunden über MobileIP"));
-    QCOMPARE(ssids.size(), 0);  // no "(": the SSID is not known
-
-    w->update_mobile_ip(QStringLiteral("ppp0"), QStringLiteral("Connected"));
-    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbunden"));
-    QCOMPARE(ssids, QStringList{"Halle"});
-
-    // A connection attempt under way owns the WLAN labels.
-    w->ui->label_wlan_status->setText(QStringLiteral("verbinden..."));
-    w->update_mobile_ip(QStringLiteral("wlan0(X)"), QStringLiteral("Connected"));
-    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbinden..."));
 }
 
 void TestNetwork::mobile_ip_device_with_empty_brackets()

@@ -15,6 +15,12 @@ public:
     // The link is an object of its own; tests may drive it through its slots.
     DeviceLink &link() const { return *window_.link; }
 
+    // What the handlers decide by.
+    const NetworkState &network() const { return window_.network_state; }
+    const WlanState &wlan() const { return window_.wlan_view; }
+    const TrafficState &traffic() const { return window_.traffic; }
+    const GpsState &gps() const { return window_.gps; }
+
 private:
     telvista &window_;
 };

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "status/display_texts.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the device last reported, as far as later reports are judged by it,
+// and the decisions on each report. The window shows the results; it never
+// reads its labels back to decide.
+
+// --- Mobile network and roaming
+
+struct NetworkState
+{
+    enum class RoamingSetting { NotReported, Off, On, Unknown };
+
+    QString connection_state;       // MGSTC as reported; empty: not reported
+    QString network = texts::kNoData;  // what the network label shows
+    RoamingSetting roaming_setting = RoamingSetting::NotReported;
+    bool roaming_shown = false;     // the red "ROAMING AKTIV!" pair is up
+};
+
+// The view of one ROAMING report.
+struct RoamingUpdate
+{
+    QString network;                // text of the network label
+    bool setting_shown = false;     // false while a switch of the user is pending
+    QString setting_text;           // "aus", "ein" or "unbekannt"
+    QString button_text;            // empty: keep the caption
+    bool button_enabled = true;
+    bool roaming_shown = false;     // the red pair
+    bool warn = false;              // roaming just began: raise the window and warn
+};
+
+// ROAMING: `setting` "enabled"/"disabled", `state` "roaming" or not, the
+// operator code or name. `switch_pending`: the user just switched roaming
+// and the device still reports the old setting. `warning_paused`: a warning
+// was given within the hour.
+RoamingUpdate take_roaming(NetworkState &state, const QString &setting, const QString &roaming_state,
+                           const QString &operator_text, bool switch_pending, bool warning_paused);
+
+// Shown name of an operator code.
+QString operator_name(const QString &code);
+
+// --- WLAN as far as mobile IP shows it
+
+struct WlanState
+{
+    QString status = texts::kInactive;    // what the WLAN status label shows
+    QString ssid = texts::kNoConnection;  // what the WLAN label shows
+    QString saved_status;  // the WLAN's own status while mobile IP runs over it
+};
+
+// The view of one MIP report.
+struct MobileIpUpdate
+{
+    bool shown = false;          // false: a device "()" changes nothing on screen
+    QString status;              // mobile IP status label
+    QString device;              // mobile IP device label
+    bool wlan_changed = false;   // the WLAN labels below apply
+    QString wlan_status;
+    bool ssid_changed = false;
+    QString ssid;
+    bool clear_tooltip = false;
+    bool announce = false;       // tell the WLAN workflow `announced`
+    QString announced;           // the network name, or "disconnected"
+};
+
+// MIP: 2 device ("wlan0(Depot)" over a WLAN), 3 status.
+MobileIpUpdate take_mobile_ip(WlanState &wlan, const QString &device, const QString &status);
+
+// --- Traffic
+
+struct TrafficState
+{
+    qint64 sent_total = 0;      // totals of the previous report; 0/0 is a new baseline
+    qint64 received_total = 0;
+};
+
+struct TrafficUpdate
+{
+    QString text;               // "<sent> / <received> Bytes", or "-/- Bytes"
+    qint64 sent = -1;           // bytes since the previous report; -1 none
+    qint64 received = -1;
+    bool valid = false;         // the data file takes the totals
+};
+
+// INTT: the device's byte totals. `nothing_flows`: roaming is off and there
+// is no network, so nothing can have gone through.
+TrafficUpdate take_traffic(TrafficState &state, const QString &sent, const QString &received, bool nothing_flows);
+
+// True when roaming is switched off and there is no network.
+bool nothing_flows(const NetworkState &network);
+
+// --- GPS position
+
+struct GpsState
+{
+    bool static_position = false;  // the stored position of GGASTAT is shown
+    double latitude = 0.0;         // decimal degrees; 0/0: no position
+    double longitude = 0.0;
+};
+
+struct GgaUpdate
+{
+    bool satellites_changed = false;
+    QString satellites;
+    enum class Position { Keep, None, Fix } position = Position::Keep;
+    QString latitude_text;   // degrees, minutes, seconds and hemisphere
+    QString longitude_text;
+};
+
+// $GPGGA: 2 lat ddmm.mmmm, 3 N/S, 4 lon dddmm.mmmm, 5 E/W, 7 satellites.
+// Missing fields count as empty. A static position stays while there is no fix.
+GgaUpdate take_gga(GpsState &gps, const QStringList &fields);
+
+// GGASTAT: 2 latitude, 3 longitude in decimal degrees.
+void take_static_position(GpsState &gps, const QString &latitude, const QString &longitude);
