@@ -138,7 +138,7 @@ public:
     QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
     DisplayPictures pictures;
     QList<int> signal_history;  // oldest first, at most one per history column
-    std::array<std::array<QFrame *, 6>, 10> history_cells{};  // [column][row]
+    std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
 
     QStringList df_list;
     QTimer *df_timer = nullptr;

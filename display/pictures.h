@@ -1,5 +1,8 @@
 #pragma once
 
+#include "display/signal_levels.h"
+
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 
@@ -15,3 +18,20 @@ struct DisplayPictures
 
     void load();
 };
+
+// Colours of the signal bars and history cells.
+inline const QColor kClear(0, 0, 0, 0);
+inline const QColor kRed(255, 0, 0);
+inline const QColor kAmber(255, 204, 0);
+inline const QColor kGreen(85, 255, 0);
+
+inline QColor lamp_colour(Lamp lamp)
+{
+    switch (lamp) {
+    case Lamp::Red: return kRed;
+    case Lamp::Amber: return kAmber;
+    case Lamp::Green: return kGreen;
+    case Lamp::Clear: break;
+    }
+    return kClear;
+}

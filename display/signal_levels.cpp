@@ -15,16 +15,16 @@ int signal_level(double value, const std::array<int, kLevelCount + 1> &threshold
     return 0;
 }
 
-QColor level_colour(int level)
+Lamp level_lamp(int level)
 {
     if (level <= 2)
-        return kRed;
-    return level == 3 ? kAmber : kGreen;
+        return Lamp::Red;
+    return level == 3 ? Lamp::Amber : Lamp::Green;
 }
 
-QColor bar_colour(int level, int bar)
+Lamp bar_lamp(int level, int bar)
 {
-    return bar > level ? kClear : level_colour(level);
+    return bar > level ? Lamp::Clear : level_lamp(level);
 }
 
 QString tray_icon_path(int level)

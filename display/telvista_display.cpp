@@ -1,6 +1,6 @@
 #include "app/telvista.h"
 
-#include "display/signal_levels.h"
+#include "display/pictures.h"
 #include "status/device_state.h"
 #include "ui_telvista.h"
 

@@ -1,13 +1,10 @@
 #include "app/telvista.h"
 
+#include "display/pictures.h"
 #include "display/signal_levels.h"
 #include "ui_telvista.h"
 
 #include <QFrame>
-
-namespace {
-constexpr int kHistoryColumns = 10;
-} // namespace
 
 void telvista::prepare_history_cells()
 {
@@ -40,7 +37,7 @@ void telvista::show_signal_bars(double level)
         return;
     QFrame *const frames[kLevelCount] = {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6};
     for (int bar = 1; bar <= kLevelCount; ++bar)
-        paint_frame(frames[bar - 1], bar_colour(bars, bar));
+        paint_frame(frames[bar - 1], lamp_colour(bar_lamp(bars, bar)));
     update_tray_icon(bars);
 }
 
@@ -70,7 +67,7 @@ void telvista::draw_history()
             paint_frame(cell, kClear);
         const int level = signal_level(signal_history[column], thresholds);
         if (level > 0)
-            paint_frame(history_cells[column][level - 1], level_colour(level));
+            paint_frame(history_cells[column][level - 1], lamp_colour(level_lamp(level)));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "display/signal_levels.h"
+#include "display/pictures.h"
 #include "support/inspector.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
