@@ -8,6 +8,7 @@
 #include "ui_telvista.h"
 
 #include <QLayout>
+#include <QPainter>
 #include <QMenuBar>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -81,4 +82,28 @@ void telvista::init_actions_connections()
     connect(link, &DeviceLink::open_failed, this, &telvista::show_link_failure);
     connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
     connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);
+}
+
+// "Speichern": the receive log is written while it is checked.
+void telvista::log_file(bool r)
+{
+    if (demo_mode) {
+        interaction->message(QMessageBox::Critical, tr("Fehler"),
+                             tr("Demo Modus \nDaten können nicht gespeichert werden"), this);
+        ui->actionSpeichern->setChecked(false);
+        return;
+    }
+    logging_on = r;
+    update(0, 0, 50, 50);
+}
+
+// While the receive log is written, a red dot in the top left corner says so.
+void telvista::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (!logging_on)
+        return;
+    QPainter painter(this);
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(QRect(QPoint(9, 27), QPoint(18, 36)));
 }

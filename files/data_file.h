@@ -26,10 +26,10 @@ enum class DfLine {
     dr_calibration_gyro,
     dr_calibration_bias_gyro,
     gps_or_dr,
-    DIgn,
-    DIn1,
-    DIn2,
-    DIn3,
+    input_ignition,  // key "DIgn"
+    input_1,         // key "DIn1"
+    input_2,         // key "DIn2"
+    input_3,         // key "DIn3"
     mobile_ip_status,
     mobile_ip_device,
     speed_ticks,

@@ -5,7 +5,6 @@
 #include "link/receive_log.h"
 #include "ui_telvista.h"
 
-#include <QPainter>
 
 void telvista::frame_stream(const QByteArray &chunk) { link->frame_stream(chunk); }
 void telvista::frame_tcp(const QByteArray &chunk) { link->frame_tcp(chunk); }
@@ -29,27 +28,4 @@ void telvista::write_receive_log(const QString &line)
         log_failure.reset();
     else if (log_failure.failed())  // reception goes on while the box is open
         interaction->notify(QMessageBox::Critical, tr("Fehler"), tr("Log-Datei kann nicht geschrieben werden"), this);
-}
-
-void telvista::log_file(bool r)
-{
-    if (demo_mode) {
-        interaction->message(QMessageBox::Critical, tr("Fehler"),
-                             tr("Demo Modus \nDaten können nicht gespeichert werden"), this);
-        ui->actionSpeichern->setChecked(false);
-        return;
-    }
-    logging_on = r;
-    update(0, 0, 50, 50);
-}
-
-// While the receive log is written, a red dot in the top left corner says so.
-void telvista::paintEvent(QPaintEvent *event)
-{
-    QMainWindow::paintEvent(event);
-    if (!logging_on)
-        return;
-    QPainter painter(this);
-    painter.setBrush(Qt::red);
-    painter.drawEllipse(QRect(QPoint(9, 27), QPoint(18, 36)));
 }
