@@ -33,7 +33,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_tray_icon();
 
     open_config_file();
-    apply_command_line(args, config);
+    QStringList rejected_options;
+    apply_command_line(args, config, &rejected_options);
+    for (const QString &line : rejected_options)
+        debug_append(line);
     setWindowTitle(QStringLiteral("Telvista ") + config.device_ip);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
