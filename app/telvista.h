@@ -259,6 +259,7 @@ private:
     void create_help_window();
     void create_tray_icon();
     void open_config_file();
+    void report_wrong_config();
     void apply_fix_position();
     void trim_history_lists();
     void show_panel(Panel panel, bool on);

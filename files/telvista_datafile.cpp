@@ -34,7 +34,7 @@ void telvista::update_df()
     if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(content) == content.size())
         df_failure.reset();
     else if (df_failure.failed())
-        interaction->message(QMessageBox::Information, tr("Fehler"), tr("Datenfile kann nicht geschrieben werden"),
+        interaction->notify(QMessageBox::Information, tr("Fehler"), tr("Datenfile kann nicht geschrieben werden"),
                              this);
 }
 

@@ -152,7 +152,7 @@ void telvista::open_serial_channel()
     serial_port->setParity(QSerialPort::NoParity);
     serial_port->setStopBits(QSerialPort::OneStop);
     if (!serial_port->open(QIODevice::ReadWrite)) {
-        interaction->message(QMessageBox::Critical, tr("Fehler"),
+        interaction->notify(QMessageBox::Critical, tr("Fehler"),
                              tr("Serielle Schnittstelle konnte nicht geöffnet werden\n"
                                 " Bitte überprüfen Sie Ihre Einstellungen"),
                              this);
