@@ -7,6 +7,7 @@
 
 #include <QLayout>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -49,6 +50,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_data_file();
     ui->label_demo->clear();  // shown only while a recorded log plays
     create_link();
+    ui->actionPolling->setText(config.polling_text_1);
+    ui->ButtonPolling->setText(config.polling_text_1);
+    if (config.polling_button == QLatin1String("no"))
+        ui->ButtonPolling->hide();
     create_status_display();
 
     // Without a system tray the window would be out of reach: show it at once.
