@@ -168,6 +168,7 @@ public:
     int df_interval = 30;
 
     QSystemTrayIcon *tray_icon = nullptr;
+    bool tray_available = false;  // a tray host exists: closing the window only hides it
     QWidget *debug_window = nullptr;
     QTextEdit *debug_text = nullptr;
     QWidget *display_window = nullptr;
@@ -277,7 +278,6 @@ private:
 
     std::unique_ptr<UserInteraction> own_interaction;
     UserInteraction *interaction = nullptr;
-    bool tray_available = false;
     int debug_lines = 0;
     QTimer *tcp_retry_timer = nullptr;
     int tcp_retry_delay_ms = 0;
