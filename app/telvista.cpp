@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
 
@@ -35,7 +36,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_tray_icon();
 
     open_config_file();
-    apply_command_line(args, config);
+    QStringList rejected_options;
+    apply_command_line(args, config, &rejected_options);
+    for (const QString &line : rejected_options)
+        debug_append(line);
     setWindowTitle(QStringLiteral("Telvista ") + config.device_ip);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -48,6 +52,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_data_file();
     ui->label_demo->clear();  // shown only while a recorded log plays
     create_link();
+    ui->actionPolling->setText(config.polling_text_1);
+    ui->ButtonPolling->setText(config.polling_text_1);
+    if (config.polling_button == QLatin1String("no"))
+        ui->ButtonPolling->hide();
     create_status_display();
 
     // Without a system tray the window would be out of reach: show it at once.

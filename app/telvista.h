@@ -151,6 +151,7 @@ public:
     int df_interval = 30;
 
     QSystemTrayIcon *tray_icon = nullptr;
+    bool tray_available = false;  // a tray host exists: closing the window only hides it
     QWidget *debug_window = nullptr;
     QTextEdit *debug_text = nullptr;
     QWidget *display_window = nullptr;
@@ -238,6 +239,7 @@ private:
     void create_help_window();
     void create_tray_icon();
     void open_config_file();
+    void report_wrong_config();
     void apply_fix_position();
     void trim_history_lists();
     void show_panel(Panel panel, bool on);
@@ -262,7 +264,6 @@ private:
     GpsState gps;
     DeviceLink *link = nullptr;
     UserInteraction *interaction = nullptr;
-    bool tray_available = false;
     int debug_lines = 0;
     ReportOnce log_failure;
     ReportOnce df_failure;

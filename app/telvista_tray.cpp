@@ -62,8 +62,11 @@ void telvista::closeEvent(QCloseEvent *event)
     help_window->hide();
 }
 
+// Ends the event loop directly: QApplication::quit() would first close every
+// window and give up as soon as one refuses, and the main window refuses
+// while the tray holds the program.
 void telvista::quit_event()
 {
     save_settings();
-    QApplication::quit();
+    QCoreApplication::exit(0);
 }

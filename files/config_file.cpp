@@ -13,6 +13,7 @@ struct ConfigKey
 {
     const char *name;
     Field field;
+    bool port = false;  // 1 to 65535, or the value stays
 };
 
 // The order matters: once a key has matched, the later keys are tested
@@ -26,8 +27,8 @@ const ConfigKey kConfigKeys[] = {
     {"arguments2", &ConfigValues::arguments2},
     {"data_input", &ConfigValues::data_input},
     {"udp_ip", &ConfigValues::udp_ip},
-    {"udp_port", &ConfigValues::udp_port},
-    {"tcp_port", &ConfigValues::tcp_port},
+    {"udp_port", &ConfigValues::udp_port, true},
+    {"tcp_port", &ConfigValues::tcp_port, true},
     {"serial_port", &ConfigValues::serial_port},
     {"baud_rate", &ConfigValues::baud_rate},
     {"min_bar_1", &ConfigValues::min_bar_1},
@@ -71,17 +72,11 @@ struct StoreValue
     void operator()(double ConfigValues::*field) const { values.*field = text.toDouble(); }
 };
 
-// Cuts a comment off the line at index. Every element holding the same full
-// text is shortened the same way.
-void cut_comment(QStringList &lines, qsizetype index)
+// Cuts a comment, from its first "#" to the end, off one line.
+QString without_comment(const QString &line)
 {
-    const QString full = lines.at(index);
-    const qsizetype hash = full.indexOf(QLatin1Char('#'));
-    if (hash < 0)
-        return;
-    const QString kept = full.left(hash);
-    for (QString &line : lines)
-        line.replace(full, kept);
+    const qsizetype hash = line.indexOf(QLatin1Char('#'));
+    return hash < 0 ? line : line.left(hash);
 }
 
 } // namespace
@@ -112,18 +107,23 @@ bool is_config_section(const QString &section)
     return section.contains(kConfigHeader);
 }
 
-void parse_config(const QString &section, ConfigValues &values)
+void parse_config(const QString &section, ConfigValues &values, QStringList *rejected)
 {
     static const QRegularExpression lineEnds(QStringLiteral("\n+"));
-    QStringList lines = section.split(lineEnds);
+    const QStringList lines = section.split(lineEnds);
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        cut_comment(lines, i);
-        QString line = lines.at(i);
+        QString line = without_comment(lines.at(i));
         for (const ConfigKey &key : kConfigKeys) {
             if (!line.contains(QLatin1String(key.name)))
                 continue;
             const qsizetype equals = line.indexOf(QLatin1Char('='));
             line = line.mid(equals + 1).simplified();
+            if (key.port && !is_valid_port(line.toInt())) {
+                if (rejected)
+                    rejected->append(rejected_port_text(QLatin1String(key.name), line,
+                                                        values.*std::get<int ConfigValues::*>(key.field)));
+                continue;
+            }
             std::visit(StoreValue{values, line}, key.field);
         }
     }

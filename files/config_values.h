@@ -2,6 +2,27 @@
 
 #include <QString>
 
+// Valid UDP and TCP port numbers; anything else would wrap when it is cast
+// to 16 bits (88715 would become 23179).
+constexpr int kMinPort = 1;
+constexpr int kMaxPort = 65535;
+
+inline bool is_valid_port(int port)
+{
+    return port >= kMinPort && port <= kMaxPort;
+}
+
+// Debug window line for a port number that was not taken: `where` is the
+// key or option, `text` the value as given, `kept` the port that stays.
+inline QString rejected_port_text(const QString &where, const QString &text, int kept)
+{
+    return QStringLiteral("Ungültige Portnummer \"%1\" bei %2 (erlaubt %3 bis %4), es bleibt %5")
+        .arg(text, where)
+        .arg(kMinPort)
+        .arg(kMaxPort)
+        .arg(kept);
+}
+
 // Program-wide operating values. They start with the built-in defaults,
 // config.txt overwrites them once at start and the command line overrides
 // the connection values afterwards.

@@ -4,14 +4,33 @@
 #include "files/config_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+namespace {
+
+// Only a regular file of sane size is read: opening a FIFO would wait for a
+// writer, and a huge file would hold up the start.
+bool is_plain_config_file(const QFileInfo &info)
+{
+    return info.isFile() && info.size() <= kMaxConfigFileBytes;
+}
+
+} // namespace
+
+// The boxes are shown without waiting: the channel opens right after this,
+// and nothing may be lost while nobody is at the desk to click OK.
 void telvista::open_config_file()
 {
     QFile file(QStringLiteral("config.txt"));
+    const QFileInfo info(file);
+    if (info.exists() && !is_plain_config_file(info)) {
+        report_wrong_config();
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        interaction->message(QMessageBox::Information, tr("Fehler"),
-                             tr("Die Konfigurationsdatei konnte nicht geöffnet werden\n"
-                                "Es wird die Standartkonfiguration verwendet"));
+        interaction->notify(QMessageBox::Information, tr("Fehler"),
+                            tr("Die Konfigurationsdatei konnte nicht geöffnet werden\n"
+                               "Es wird die Standartkonfiguration verwendet"));
         debug_append(tr("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet"));
         config_ok = false;
         return;
@@ -21,14 +40,23 @@ void telvista::open_config_file()
 
 void telvista::read_config(QFile &file)
 {
-    const QString section = find_config_section(file);
+    // The file may have been swapped for a larger one since it was looked at.
+    const QString section = file.size() <= kMaxConfigFileBytes ? find_config_section(file) : QString();
     file.close();
     if (!is_config_section(section)) {
-        interaction->message(QMessageBox::Information, tr("Fehler"),
-                             tr("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
-        debug_append(tr("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet"));
-        config_ok = false;
+        report_wrong_config();
         return;
     }
-    parse_config(section, config);
+    QStringList rejected;
+    parse_config(section, config, &rejected);
+    for (const QString &line : rejected)
+        debug_append(line);
+}
+
+void telvista::report_wrong_config()
+{
+    interaction->notify(QMessageBox::Information, tr("Fehler"),
+                        tr("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
+    debug_append(tr("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet"));
+    config_ok = false;
 }

@@ -4,6 +4,8 @@
 #include "support/fake_interaction.h"
 #include "support/test_env.h"
 
+#include <QTextEdit>
+
 class TestCommandLine : public QObject
 {
     Q_OBJECT
@@ -11,8 +13,11 @@ class TestCommandLine : public QObject
 private slots:
     void options_data();
     void options();
+    void port_numbers_data();
+    void port_numbers();
     void no_arguments_change_nothing();
     void devip_recomposes_query_and_title();
+    void refused_ports_are_named_in_the_debug_window();
 };
 
 void TestCommandLine::options_data()
@@ -31,7 +36,6 @@ void TestCommandLine::options_data()
                                                 << "/dev/pts/7";
     QTest::newRow("-uport number") << QStringList{program, "-uport", "4000"} << "udp_port" << "4000";
     QTest::newRow("-uport 12ab ignored") << QStringList{program, "-uport", "12ab"} << "udp_port" << "13179";
-    QTest::newRow("-uport 0 sets 0") << QStringList{program, "-uport", "0"} << "udp_port" << "0";
     QTest::newRow("-tport number") << QStringList{program, "-tport", "4100"} << "tcp_port" << "4100";
     QTest::newRow("-uip loopback") << QStringList{program, "-uip", "127.0.0.1"} << "udp_ip" << "127.0.0.1";
     QTest::newRow("-uip invalid ignored") << QStringList{program, "-uip", "999.1.1.1"} << "udp_ip" << "192.168.1.1";
@@ -69,6 +73,50 @@ void TestCommandLine::options()
     QCOMPARE(read.value(field), expected);
 }
 
+// Numbers outside 1 to 65535 would wrap when the socket takes them as 16 bits:
+// the port stays, and the refused value is named. Text that is no number is
+// ignored without a word.
+void TestCommandLine::port_numbers_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("named");
+
+    for (const QString option : {QStringLiteral("-uport"), QStringLiteral("-tport")}) {
+        const QByteArray o = option.toLatin1();
+        QTest::newRow(o + " 1") << option << "1" << 1 << false;
+        QTest::newRow(o + " 65535") << option << "65535" << 65535 << false;
+        QTest::newRow(o + " 0") << option << "0" << 4000 << true;
+        QTest::newRow(o + " 65536") << option << "65536" << 4000 << true;
+        QTest::newRow(o + " 88715") << option << "88715" << 4000 << true;
+        QTest::newRow(o + " -1") << option << "-1" << 4000 << true;
+        QTest::newRow(o + " abc") << option << "abc" << 4000 << false;
+    }
+}
+
+void TestCommandLine::port_numbers()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QFETCH(int, port);
+    QFETCH(bool, named);
+
+    ConfigValues values;
+    values.udp_port = 4000;  // as config.txt left it
+    values.tcp_port = 4000;
+    QStringList rejected;
+    apply_command_line({QStringLiteral("telvista"), option, value}, values, &rejected);
+    QCOMPARE(option == QLatin1String("-uport") ? values.udp_port : values.tcp_port, port);
+    QCOMPARE(option == QLatin1String("-uport") ? values.tcp_port : values.udp_port, 4000);
+    QCOMPARE(rejected.size(), named ? 1 : 0);
+    if (named) {
+        QVERIFY2(rejected[0].contains(option) && rejected[0].contains(QLatin1Char('"') + value + QLatin1Char('"'))
+                     && rejected[0].contains(QStringLiteral("4000")),
+                 qPrintable(rejected[0]));
+    }
+}
+
 void TestCommandLine::no_arguments_change_nothing()
 {
     ConfigValues values;
@@ -90,6 +138,21 @@ void TestCommandLine::devip_recomposes_query_and_title()
     QCOMPARE(window.config.device_ip, QStringLiteral("127.0.0.9"));
     QCOMPARE(window.config.snmp_arguments, QStringLiteral("-v 1 127.0.0.9 1.3.6"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Telvista 127.0.0.9"));
+    QVERIFY(interaction.messages.isEmpty());
+}
+
+void TestCommandLine::refused_ports_are_named_in_the_debug_window()
+{
+    test_env::clear_settings();
+    test_env::write_loopback_config(QStringLiteral("data_input = none\nudp_port = 4000\ntcp_port = 70000\n"));
+    FakeInteraction interaction;
+    telvista window({QStringLiteral("telvista"), QStringLiteral("-uport"), QStringLiteral("88715")}, nullptr,
+                    &interaction);
+    QCOMPARE(window.config.udp_port, 4000);
+    QCOMPARE(window.config.tcp_port, 13179);
+    const QString debug = window.debug_text->toPlainText();
+    QVERIFY2(debug.contains(QStringLiteral("\"88715\" bei -uport")), qPrintable(debug));
+    QVERIFY2(debug.contains(QStringLiteral("\"70000\" bei tcp_port")), qPrintable(debug));
     QVERIFY(interaction.messages.isEmpty());
 }
 

@@ -1,11 +1,23 @@
 #include "app/telvista.h"
+#include "files/config_file.h"
 #include "support/fake_interaction.h"
+#include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Without config.txt the defaults would name the device network; the
@@ -22,6 +34,13 @@ private slots:
     void missing_config_file();
     void config_file_without_section();
     void config_file_is_read();
+    void config_file_that_is_no_plain_file_data();
+    void config_file_that_is_no_plain_file();
+    void start_up_boxes_do_not_hold_up_reception_data();
+    void start_up_boxes_do_not_hold_up_reception();
+    void serial_failure_box_does_not_block();
+    void quit_with_the_window_shown_data();
+    void quit_with_the_window_shown();
     void window_without_tray();
     void closing_without_tray_saves_and_quits();
     void tray_click_reasons();
@@ -37,6 +56,7 @@ void TestStartup::init()
 {
     test_env::clear_settings();
     QFile::remove(QStringLiteral("config.txt"));
+    QDir().rmdir(QStringLiteral("config.txt"));  // left by a failed run
     interaction = FakeInteraction();
 }
 
@@ -58,6 +78,8 @@ void TestStartup::missing_config_file()
         QStringLiteral("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
     QCOMPARE(window->config.polling_rate, 1000);
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
+    QVERIFY(!window->ui->ButtonPolling->isHidden());
+    QCOMPARE(window->ui->ButtonPolling->text(), QStringLiteral("Schnelle Datenabfrage"));
 }
 
 void TestStartup::config_file_without_section()
@@ -79,13 +101,196 @@ void TestStartup::config_file_without_section()
 
 void TestStartup::config_file_is_read()
 {
-    test_env::write_loopback_config(QStringLiteral("polling_rate = 5\r\npolling_button = no\r\n"));
+    test_env::write_loopback_config(
+        QStringLiteral("polling_rate = 5\r\npolling_button = no\r\npolling_text_1 = Daten holen\r\n"));
     auto window = make_window({});
     QVERIFY(window->config_ok);
     QVERIFY(interaction.messages.isEmpty());
     QCOMPARE(window->config.polling_rate, 5);
+    QVERIFY(window->ui->ButtonPolling->isHidden());
+    QCOMPARE(window->ui->ButtonPolling->text(), QStringLiteral("Daten holen"));
+    QCOMPARE(window->ui->actionPolling->text(), QStringLiteral("Daten holen"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
     QCOMPARE(window->ui->gpio_analog->maximum(), 13186);
+}
+
+// Only a regular file of sane size is read. A FIFO would hold up the start
+// until somebody writes to it: should the constructor wait on one, a helper
+// writes a valid section into it, so the test fails instead of hanging.
+void TestStartup::config_file_that_is_no_plain_file_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("larger than the limit") << "large";
+    QTest::newRow("directory") << "directory";
+}
+
+void TestStartup::config_file_that_is_no_plain_file()
+{
+    QFETCH(QString, kind);
+    const QByteArray valid = "[Configuration for Telvista]\npolling_rate = 5\n[End]\n";
+    std::atomic<bool> built{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo("config.txt", 0600), 0);
+        rescue = std::thread([&built, &rescued, &valid] {
+            while (!built) {
+                const int fd = ::open("config.txt", O_WRONLY | O_NONBLOCK);  // fails while nobody reads
+                if (fd >= 0) {
+                    rescued = true;
+                    [[maybe_unused]] const ssize_t n = ::write(fd, valid.constData(), valid.size());
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    } else if (kind == QLatin1String("large")) {
+        QFile file(QStringLiteral("config.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(valid);
+        file.write(QByteArray(kMaxConfigFileBytes, '#'));
+        file.write(valid);
+        file.close();
+    } else {
+        QVERIFY(QDir().mkdir(QStringLiteral("config.txt")));
+    }
+
+    auto window = make_window();
+    built = true;
+    if (rescue.joinable())
+        rescue.join();
+    if (kind == QLatin1String("directory"))
+        QDir().rmdir(QStringLiteral("config.txt"));
+    QVERIFY2(!rescued, "the constructor waited for a writer of the FIFO");
+
+    QVERIFY(!window->config_ok);
+    QCOMPARE(window->config.polling_rate, 1000);
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].text,
+             QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
+    QVERIFY(!interaction.messages[0].blocking);
+    QVERIFY(window->debug_text->toPlainText().contains(
+        QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
+}
+
+// Boxes raised while the window is built are shown without waiting for OK:
+// the channel is open when the constructor returns and takes data at once.
+void TestStartup::start_up_boxes_do_not_hold_up_reception_data()
+{
+    QTest::addColumn<QByteArray>("config");  // empty: no config.txt
+    QTest::addColumn<QString>("config_box");
+    QTest::newRow("no config.txt") << QByteArray()
+                                   << "Die Konfigurationsdatei konnte nicht geöffnet werden\n"
+                                      "Es wird die Standartkonfiguration verwendet";
+    QTest::newRow("config.txt without a section") << QByteArray("udp_port = 1\n")
+                                                  << "Falsche Konfigurationsdatei\n"
+                                                     "Es wird die Standartkonfiguration verwendet";
+}
+
+void TestStartup::start_up_boxes_do_not_hold_up_reception()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, config_box);
+    if (!config.isEmpty()) {
+        QFile file(QStringLiteral("config.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(config);
+    }
+    {
+        QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+        settings.setValue(QStringLiteral("df_status"), true);
+        settings.setValue(QStringLiteral("df_path"), QStringLiteral("kein/verzeichnis/telvista.data"));
+    }
+    QUdpSocket device;
+    QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QUdpSocket probe;  // a free port on the program's side
+    QVERIFY(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 port = probe.localPort();
+    probe.close();
+
+    auto window = make_window(kLoopbackArgs + QStringList{QStringLiteral("-uport"), QString::number(port)});
+    QVERIFY(window->udp_active);
+    QCOMPARE(interaction.messages.size(), 2);
+    QCOMPARE(interaction.messages[0].text, config_box);
+    QCOMPARE(interaction.messages[1].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
+    for (const FakeInteraction::Message &box : interaction.messages)
+        QVERIFY2(!box.blocking, qPrintable(box.text));
+
+    device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,700"), QHostAddress(QStringLiteral("127.0.0.1")), port);
+    QTRY_COMPARE(window->ui->gpio_analog->value(), 700);
+}
+
+void TestStartup::serial_failure_box_does_not_block()
+{
+    test_env::write_loopback_config(QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
+    auto window = make_window({});
+    QVERIFY(window->serial_active);
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].text,
+             QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
+    QVERIFY(!interaction.messages[0].blocking);
+}
+
+// With a tray host, closing the window only hides it; "Beenden" from the
+// window's menu or the tray's must still end the program with the window
+// shown, and save the settings first.
+namespace {
+// Shows a widget when the watched window gets a close event.
+class ShowOnClose : public QObject
+{
+public:
+    explicit ShowOnClose(QWidget *widget) : widget(widget) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            widget->show();
+        return false;
+    }
+
+private:
+    QWidget *widget;
+};
+} // namespace
+
+void TestStartup::quit_with_the_window_shown_data()
+{
+    QTest::addColumn<bool>("from_tray");
+    QTest::newRow("window menu") << false;
+    QTest::newRow("tray menu") << true;
+}
+
+void TestStartup::quit_with_the_window_shown()
+{
+    QFETCH(bool, from_tray);
+    auto window = make_window();
+    window->tray_available = true;  // as with a tray host
+    // The tray host shows its balloon while the window closes to the tray, a
+    // top-level window of its own that nobody closes (offscreen there is none).
+    QWidget balloon(nullptr, Qt::ToolTip);
+    ShowOnClose balloon_on_close(&balloon);
+    window->installEventFilter(&balloon_on_close);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->display_check(telvista::Panel::Mip)->setChecked(true);
+
+    QAction *beenden = window->ui->actionBeenden;
+    if (from_tray) {
+        const QList<QAction *> entries = window->tray_icon->contextMenu()->actions();
+        QCOMPARE(entries.size(), 3);
+        beenden = entries.last();
+        QCOMPARE(beenden->text(), QStringLiteral("Beenden"));
+    }
+    QTimer::singleShot(0, beenden, &QAction::trigger);
+    QTimer give_up;  // the loop would otherwise run on with the window hidden
+    give_up.setSingleShot(true);
+    connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    give_up.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+
+    QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+    QCOMPARE(settings.value(QStringLiteral("show_mip")).toBool(), true);
 }
 
 // Without a system tray (as here, offscreen) the window is the only way in.

@@ -5,7 +5,7 @@
 
 namespace {
 
-ConfigValues parse(const QString &file_text)
+ConfigValues parse(const QString &file_text, QStringList *rejected = nullptr)
 {
     QByteArray bytes = file_text.toLatin1();
     QBuffer buffer(&bytes);
@@ -13,7 +13,7 @@ ConfigValues parse(const QString &file_text)
     ConfigValues values;
     const QString section = find_config_section(buffer);
     if (is_config_section(section))
-        parse_config(section, values);
+        parse_config(section, values, rejected);
     return values;
 }
 
@@ -36,6 +36,9 @@ private slots:
     void text_1_only_from_its_own_line();
     void value_naming_a_later_key_sets_it_too();
     void comment_cut_applies_to_equal_lines();
+    void port_numbers_data();
+    void port_numbers();
+    void many_comment_lines();
     void last_line_of_a_key_wins();
     void snmp_arguments_after_parse();
     void defaults_without_a_file();
@@ -86,11 +89,13 @@ void TestConfigFile::values_are_read_data()
     QTest::newRow("text") << "data_input = tcp" << "data_input" << "tcp";
     QTest::newRow("no blanks around =") << "data_input=serial" << "data_input" << "serial";
     QTest::newRow("comment") << "udp_ip = 127.0.0.5 # Labor" << "udp_ip" << "127.0.0.5";
+    QTest::newRow("comment after a line holding only #") << "#\nudp_ip = 127.0.0.1   # Labor" << "udp_ip"
+                                                         << "127.0.0.1";
     QTest::newRow("blank runs inside a value") << "polling_text_1 =   Daten   holen   " << "polling_text_1"
                                                << "Daten holen";
     QTest::newRow("int") << "tcp_port = 4000" << "tcp_port" << "4000";
-    QTest::newRow("int that is no number") << "tcp_port = abc" << "tcp_port" << "0";
-    QTest::newRow("bare key is its own value") << "tcp_port" << "tcp_port" << "0";
+    QTest::newRow("int that is no number") << "polling_rate = abc" << "polling_rate" << "0";
+    QTest::newRow("bare key is its own value") << "demo_rate" << "demo_rate" << "0";
     QTest::newRow("bare text key keeps the whole line") << "  bubble  " << "bubble" << "bubble";
     QTest::newRow("negative int") << "bar_1_2 = -95" << "bar_1_2" << "-95";
     QTest::newRow("real") << "ac_voltage = 11.75" << "ac_voltage" << "11.75";
@@ -112,6 +117,8 @@ void TestConfigFile::values_are_read()
         {"udp_ip", values.udp_ip},
         {"polling_text_1", values.polling_text_1},
         {"tcp_port", QString::number(values.tcp_port)},
+        {"polling_rate", QString::number(values.polling_rate)},
+        {"demo_rate", QString::number(values.demo_rate)},
         {"bubble", values.bubble},
         {"bar_1_2", QString::number(values.bar_1_2)},
         {"ac_voltage", QString::number(values.ac_voltage)},
@@ -143,6 +150,60 @@ void TestConfigFile::comment_cut_applies_to_equal_lines()
     const ConfigValues values = parse(section("udp_port = 4000 # alt\nudp_port = 4000 # alt\ntcp_port = 5 # x\n"));
     QCOMPARE(values.udp_port, 4000);
     QCOMPARE(values.tcp_port, 5);
+}
+
+// A port outside 1 to 65535 would wrap when the socket takes it as 16 bits;
+// the value before stays, and the rejected text is named for the debug window.
+void TestConfigFile::port_numbers_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("udp_port");
+    QTest::addColumn<int>("tcp_port");
+    QTest::addColumn<QString>("rejected");  // the value named, empty: none
+
+    QTest::newRow("lowest") << "udp_port = 1\ntcp_port = 1\n" << 1 << 1 << QString();
+    QTest::newRow("highest") << "udp_port = 65535\ntcp_port = 65535\n" << 65535 << 65535 << QString();
+    QTest::newRow("0") << "udp_port = 0\n" << 13179 << 13179 << "\"0\"";
+    QTest::newRow("65536") << "tcp_port = 65536\n" << 13179 << 13179 << "\"65536\"";
+    QTest::newRow("88715 does not wrap to 23179") << "udp_port = 88715\n" << 13179 << 13179 << "\"88715\"";
+    QTest::newRow("-1") << "tcp_port = -1\n" << 13179 << 13179 << "\"-1\"";
+    QTest::newRow("abc is 0, no port") << "udp_port = abc\n" << 13179 << 13179 << "\"abc\"";
+    QTest::newRow("bare key is 0, no port") << "tcp_port\n" << 13179 << 13179 << "\"tcp_port\"";
+    QTest::newRow("earlier line of the key stays")
+        << "udp_port = 4000\nudp_port = 88715 # Tippfehler\n" << 4000 << 13179 << "\"88715\"";
+}
+
+void TestConfigFile::port_numbers()
+{
+    QFETCH(QString, lines);
+    QFETCH(int, udp_port);
+    QFETCH(int, tcp_port);
+    QFETCH(QString, rejected);
+
+    QStringList debug_lines;
+    const ConfigValues values = parse(section(lines), &debug_lines);
+    QCOMPARE(values.udp_port, udp_port);
+    QCOMPARE(values.tcp_port, tcp_port);
+    if (rejected.isEmpty()) {
+        QVERIFY(debug_lines.isEmpty());
+    } else {
+        QCOMPARE(debug_lines.size(), 1);
+        QVERIFY2(debug_lines[0].contains(rejected), qPrintable(debug_lines[0]));
+        QVERIFY(debug_lines[0].contains(QStringLiteral("_port")));
+    }
+}
+
+// Every comment is cut from its own line; a long file of comments is read
+// line by line like a short one.
+void TestConfigFile::many_comment_lines()
+{
+    QString lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += QStringLiteral("# Kommentar %1 tcp_port = 1\n").arg(i);
+    lines += QStringLiteral("tcp_port = 4000 # Kommentar 3 tcp_port = 1\n");
+    const ConfigValues values = parse(section(lines));
+    QCOMPARE(values.tcp_port, 4000);
+    QCOMPARE(values.udp_port, 13179);
 }
 
 void TestConfigFile::last_line_of_a_key_wins()
