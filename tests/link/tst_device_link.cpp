@@ -1,0 +1,649 @@
+#include "link/device_link.h"
+#include "link/device_side.h"
+#include "link/pty.h"
+#include "support/sentences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString analog(int value)
+{
+    return QStringLiteral("$GPTXT,ADCA,12000,a,b,%1").arg(value);
+}
+
+// Everything the link says, as the window would see it.
+struct Observed
+{
+    explicit Observed(DeviceLink &link)
+        : accepted(&link, &DeviceLink::line_accepted), rejected(&link, &DeviceLink::line_rejected),
+          events(&link, &DeviceLink::channel_event), up(&link, &DeviceLink::channel_up),
+          failed(&link, &DeviceLink::open_failed), silence(&link, &DeviceLink::silence)
+    {
+    }
+
+    static QStringList texts(const QSignalSpy &spy)
+    {
+        QStringList all;
+        for (const QList<QVariant> &arguments : spy)
+            all << arguments.at(0).toString();
+        return all;
+    }
+    QStringList accepted_lines() const { return texts(accepted); }
+    QStringList rejected_lines() const { return texts(rejected); }
+    // How many channel events contain `text`.
+    qsizetype events_with(const QString &text) const { return texts(events).filter(text).size(); }
+
+    QSignalSpy accepted;
+    QSignalSpy rejected;
+    QSignalSpy events;
+    QSignalSpy up;
+    QSignalSpy failed;
+    QSignalSpy silence;
+};
+
+// The device on every channel at once: a UDP socket, a TCP server and the
+// master side of a pty.
+struct Device
+{
+    QUdpSocket udp;
+    QTcpServer tcp;
+    Pty pty;
+    std::vector<std::unique_ptr<QTcpSocket>> connections;
+
+    Device()
+    {
+        udp.bind(kDeviceAddress, 0);
+        tcp.listen(kDeviceAddress, 0);
+    }
+    bool ready() const { return udp.state() == QAbstractSocket::BoundState && tcp.isListening() && !pty.slave.isEmpty(); }
+
+    ConfigValues config(const QString &input) const
+    {
+        ConfigValues config;
+        config.device_ip = kDeviceAddress.toString();
+        config.udp_ip = kProgramAddress.toString();
+        config.data_input = input;
+        config.udp_port = udp.localPort();
+        config.tcp_port = tcp.serverPort();
+        config.serial_port = pty.slave;
+        config.baud_rate = QStringLiteral("38400");
+        return config;
+    }
+
+    // The next connection of the program, or null when none comes.
+    QTcpSocket *accept()
+    {
+        if (!QTest::qWaitFor([this] { return tcp.hasPendingConnections(); }, 5000))
+            return nullptr;
+        connections.emplace_back(tcp.nextPendingConnection());
+        return connections.back().get();
+    }
+    int further_connections()
+    {
+        int count = 0;
+        while (tcp.hasPendingConnections()) {
+            connections.emplace_back(tcp.nextPendingConnection());
+            ++count;
+        }
+        return count;
+    }
+
+    // The channel as the device uses it, once the program has opened it.
+    bool wait_until_up(const QString &channel, const Observed &seen)
+    {
+        if (channel == QLatin1String("udp"))
+            return datagrams(udp, 1) == QList<QByteArray>{"MXCTL:gpi"};
+        if (channel == QLatin1String("tcp"))
+            return accept() && QTest::qWaitFor([&seen] { return seen.up.size() > 0; }, 5000);
+        return true;
+    }
+
+    void send(const QString &channel, const QByteArray &bytes)
+    {
+        if (channel == QLatin1String("udp"))
+            udp.writeDatagram(bytes, kProgramAddress, udp.localPort());
+        else if (channel == QLatin1String("tcp"))
+            connections.back()->write(bytes);
+        else
+            pty.write(bytes);
+    }
+};
+
+// What the window does on a channel change.
+void change_channel(DeviceLink &link, const ConfigValues &config)
+{
+    if (config.data_input == QLatin1String("udp"))
+        link.renew_udp_socket();
+    link.close_channels();
+    link.set_config(config);
+    link.open_configured();
+}
+
+// Asking again after 120 seconds without a mobile-status report.
+void count_to_first_probe(DeviceLink &link)
+{
+    link.signal_report();
+    for (int second = 1; second <= DeviceLink::kProbeAfterSeconds; ++second)
+        link.update_timer();
+}
+
+} // namespace
+
+class TestDeviceLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void udp_channel();
+    void udp_takes_datagrams_from_the_device_only();
+    void udp_takes_every_waiting_datagram_per_notification();
+    void udp_port_taken_at_start_is_bound_later();
+    void udp_bind_retry_ends_with_the_channel();
+    void tcp_channel_reconnects_after_a_drop();
+    void unreachable_tcp_device_is_retried_calmly();
+    void silent_tcp_device_is_probed();
+    void probe_under_way_is_dropped_by_a_channel_change_data();
+    void probe_under_way_is_dropped_by_a_channel_change();
+    void serial_channel_data();
+    void serial_channel();
+    void serial_port_that_cannot_open();
+    void serial_far_end_that_goes_away();
+    void commands_per_channel_data();
+    void commands_per_channel();
+    void channel_change_data();
+    void channel_change();
+};
+
+void TestDeviceLink::udp_channel()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_configured();
+    QCOMPARE(link.channel(), DeviceLink::Channel::Udp);
+    QCOMPARE(seen.events_with(QStringLiteral("Daten Eingang über UDP")), 1);
+    QCOMPARE(seen.up.size(), 1);
+    QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>({"MXCTL:gpi"}));
+
+    // Two sentences in one datagram, a second datagram right behind, and
+    // one that arrived damaged.
+    device.send(QStringLiteral("udp"), wire(analog(700)) + wire(QStringLiteral("$GPGGA,1,2")));
+    device.send(QStringLiteral("udp"), wire(analog(900)));
+    device.send(QStringLiteral("udp"), QByteArray("$GPTXT,ADCA,12000,a,b,901*00\r\n"));
+    QTRY_COMPARE(seen.accepted.size(), 3);
+    QCOMPARE(seen.accepted_lines(),
+             QStringList({with_checksum(analog(700)), with_checksum(QStringLiteral("$GPGGA,1,2")), with_checksum(analog(900))}));
+    QTRY_COMPARE(seen.rejected.size(), 1);
+    QVERIFY(seen.rejected_lines().at(0).startsWith(QStringLiteral("$GPTXT,ADCA,12000,a,b,901*00")));
+
+    link.send(QStringLiteral("MXCTL:gpi"));
+    QTRY_VERIFY(device.udp.hasPendingDatagrams());
+    const QNetworkDatagram command = device.udp.receiveDatagram();
+    QCOMPARE(command.data(), QByteArray("MXCTL:gpi"));
+    QCOMPARE(command.senderPort(), int(device.udp.localPort()));  // from the receiving socket
+}
+
+void TestDeviceLink::udp_takes_datagrams_from_the_device_only()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_udp();
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+
+    stranger.writeDatagram(wire(analog(500)), kProgramAddress, device.udp.localPort());
+    stranger.writeDatagram(wire(analog(600)), kProgramAddress, device.udp.localPort());
+    QTRY_COMPARE(seen.events_with(QStringLiteral("UDP-Daten von 127.0.0.3 verworfen")), 1);
+    device.send(QStringLiteral("udp"), wire(analog(800)));
+    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(800))});
+    QCOMPARE(seen.events_with(QStringLiteral("verworfen")), 1);  // once, not per datagram
+    QVERIFY(seen.rejected.isEmpty());
+
+    // After the device was heard again, a stranger is reported anew.
+    stranger.writeDatagram(wire(analog(501)), kProgramAddress, device.udp.localPort());
+    QTRY_COMPARE(seen.events_with(QStringLiteral("verworfen")), 2);
+    QCOMPARE(seen.accepted.size(), 1);
+}
+
+// Datagrams that arrived while the program was busy (a message box open,
+// say) are all taken at the next notification: the socket does not notify
+// again for them.
+void TestDeviceLink::udp_takes_every_waiting_datagram_per_notification()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_udp();
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+
+    device.send(QStringLiteral("udp"), wire(analog(100)));
+    stranger.writeDatagram(wire(analog(500)), kProgramAddress, device.udp.localPort());
+    device.send(QStringLiteral("udp"), QByteArray());
+    device.send(QStringLiteral("udp"), wire(analog(300)));
+    QThread::msleep(50);  // no event loop: nothing is read before the one notification
+    QVERIFY(seen.accepted.isEmpty());
+
+    link.read_udp();
+    QCOMPARE(seen.accepted_lines(), QStringList({with_checksum(analog(100)), with_checksum(analog(300))}));
+    QCOMPARE(seen.events_with(QStringLiteral("verworfen")), 1);
+    QTest::qWait(100);  // nothing was left behind for a later notification
+    QCOMPARE(seen.accepted.size(), 2);
+}
+
+// Another program holds the UDP port at start: the link says so once and
+// takes the port as soon as it is free.
+void TestDeviceLink::udp_port_taken_at_start_is_bound_later()
+{
+    Device device;
+    QVERIFY(device.ready());
+    const quint16 port = device.udp.localPort();
+    auto holder = std::make_unique<QUdpSocket>();
+    QVERIFY(holder->bind(kProgramAddress, port, QUdpSocket::DontShareAddress));
+
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_udp();
+    QCOMPARE(seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 nicht möglich").arg(port)), 1);
+    QCOMPARE(seen.events_with(QStringLiteral("neuer Versuch alle 3 Sekunden")), 1);
+    QTest::qWait(3500);  // a retry in vain says nothing
+    QCOMPARE(seen.events_with(QStringLiteral("UDP-Empfang an")), 1);
+
+    holder.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 jetzt möglich").arg(port)),
+                              1, 10000);
+    device.send(QStringLiteral("udp"), wire(analog(400)));
+    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(400))});
+}
+
+void TestDeviceLink::udp_bind_retry_ends_with_the_channel()
+{
+    Device device;
+    QVERIFY(device.ready());
+    const quint16 port = device.udp.localPort();
+    auto holder = std::make_unique<QUdpSocket>();
+    QVERIFY(holder->bind(kProgramAddress, port, QUdpSocket::DontShareAddress));
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_udp();
+    QCOMPARE(seen.events_with(QStringLiteral("nicht möglich")), 1);
+
+    change_channel(link, device.config(QStringLiteral("tcp")));
+    holder.reset();
+    QTest::qWait(4000);
+    QCOMPARE(seen.events_with(QStringLiteral("jetzt möglich")), 0);
+    // The port stayed free for anybody else.
+    QUdpSocket next_holder;
+    QVERIFY(next_holder.bind(kProgramAddress, port, QUdpSocket::DontShareAddress));
+}
+
+void TestDeviceLink::tcp_channel_reconnects_after_a_drop()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("tcp")));
+    link.open_configured();
+    QCOMPARE(link.channel(), DeviceLink::Channel::Tcp);
+    QCOMPARE(seen.events_with(QStringLiteral("Daten Eingang über TCP\nVerbindungsaufbau...")), 1);
+    QTcpSocket *connection = device.accept();
+    QVERIFY(connection);
+    QTRY_COMPARE(seen.up.size(), 1);
+    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 1);
+
+    // A 0x00 byte inside a TCP chunk becomes a blank; the rest is still read.
+    connection->write("xy" + wire(analog(321)).replace(",a,", QByteArray(",\0,", 3)) + wire(QStringLiteral("$GPGGA,1")));
+    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(QStringLiteral("$GPGGA,1"))});
+    QCOMPARE(seen.rejected.size(), 1);  // the blank changed the checksum
+    QVERIFY2(seen.rejected_lines().at(0).contains(QStringLiteral("12000, ,b,321")), qPrintable(seen.rejected_lines().at(0)));
+
+    // The device's own texts go to the debug window as they come.
+    connection->write(wire(analog(321)));
+    QTRY_COMPARE(seen.accepted.size(), 2);
+    QCOMPARE(seen.events_with(with_checksum(analog(321))), 1);
+
+    // The connection drops in the middle of a sentence; the new connection
+    // starts afresh.
+    connection->write("$GPTXT,ADCA,12000,a,b,4");
+    QTRY_VERIFY(!link.pending_text().isEmpty());
+    connection->close();
+    QTRY_COMPARE(seen.events_with(QStringLiteral("TCP-Verbindung beendet")), 1);
+    connection = device.accept();
+    QVERIFY(connection);
+    QTRY_COMPARE(seen.up.size(), 2);
+    QVERIFY(link.pending_text().isEmpty());
+    connection->write(wire(analog(654)));
+    QTRY_COMPARE(seen.accepted.size(), 3);
+    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(654)));
+    QCOMPARE(seen.rejected.size(), 1);
+
+    link.send(QStringLiteral("MXCTL:gpi"));
+    link.send_over_tcp("MXCTL:ekfon");
+    QCOMPARE(received(*connection, 20), QByteArray("MXCTL:gpiMXCTL:ekfon"));
+}
+
+// A device that is away is asked again and again, with a pause between
+// attempts instead of a loop that keeps the processor busy.
+void TestDeviceLink::unreachable_tcp_device_is_retried_calmly()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(kDeviceAddress, 0));
+        port = closed.serverPort();
+    }
+    Device device;
+    ConfigValues config = device.config(QStringLiteral("tcp"));
+    config.tcp_port = port;
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(config);
+    link.open_tcp();
+    const auto attempts = [&seen] { return seen.events_with(QStringLiteral("Verbindungsaufbau...")); };
+    QTRY_VERIFY_WITH_TIMEOUT(attempts() >= 2, 10000);
+    QTest::qWait(3000);
+    QVERIFY2(attempts() <= 8, qPrintable(QString::number(attempts())));
+    QVERIFY(seen.events_with(QStringLiteral("TCP Verbindung: ")) >= attempts() - 1);
+    QCOMPARE(seen.up.size(), 0);
+
+    // The device comes back: the next attempt gets through.
+    QTcpServer back;
+    QVERIFY(back.listen(kDeviceAddress, port));
+    QTRY_VERIFY_WITH_TIMEOUT(back.hasPendingConnections(), 10000);
+    QTRY_COMPARE(seen.up.size(), 1);
+}
+
+// Without a report for two minutes the device is asked whether it is still
+// there; when it answers, the link connects anew, once: dropping the old
+// connection does not start a chain of reconnections.
+void TestDeviceLink::silent_tcp_device_is_probed()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("tcp")));
+    link.open_tcp();
+    QVERIFY(device.wait_until_up(QStringLiteral("tcp"), seen));
+
+    link.signal_report();
+    QCOMPARE(link.seconds_since_signal(), 0);
+    QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+    for (int second = 1; second < DeviceLink::kProbeAfterSeconds; ++second)
+        link.update_timer();
+    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 0);
+    link.update_timer();
+    QCOMPARE(seen.silence.size(), DeviceLink::kProbeAfterSeconds);
+    QCOMPARE(seen.silence.last().at(0).toInt(), 120);
+    QCOMPARE(link.next_probe_at(), 140);
+    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2, 5000);
+    QTest::qWait(3500);
+    QCOMPARE(seen.events_with(QStringLiteral("Verbindungsaufbau...")), 2);
+    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2);
+    QCOMPARE(device.further_connections(), 2);  // the probe and the new connection
+    QCOMPARE(link.channel(), DeviceLink::Channel::Tcp);
+
+    // The count goes on past the probe; the next probe stays where it was
+    // until a report starts the count again.
+    const int before = link.seconds_since_signal();
+    link.update_timer();
+    QCOMPARE(link.seconds_since_signal(), before + 1);
+    QCOMPARE(link.next_probe_at(), 140);
+    link.signal_report();
+    QCOMPARE(link.seconds_since_signal(), 0);
+    QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+}
+
+void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::newRow("udp") << "udp";
+    QTest::newRow("tcp again") << "tcp";
+}
+
+// A probe sent just before the change must not connect the new channel
+// once more when its answer comes.
+void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change()
+{
+    QFETCH(QString, to);
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("tcp")));
+    link.open_tcp();
+    QVERIFY(device.wait_until_up(QStringLiteral("tcp"), seen));
+
+    count_to_first_probe(link);  // the probe is sent; its answer has not been seen yet
+    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
+    change_channel(link, device.config(to));
+
+    const bool tcp = to == QLatin1String("tcp");
+    QTRY_COMPARE(seen.up.size(), 2);  // the first connection and the new channel
+    QTest::qWait(1500);
+    QCOMPARE(link.tcp_active(), tcp);
+    QCOMPARE(seen.events_with(QStringLiteral("Verbindungsaufbau...")), tcp ? 2 : 1);
+    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), tcp ? 2 : 1);
+}
+
+void TestDeviceLink::serial_channel_data()
+{
+    QTest::addColumn<QString>("baud_rate");
+    QTest::addColumn<bool>("known");
+
+    QTest::newRow("115200") << "115200" << true;
+    QTest::newRow("50") << "50" << true;
+    QTest::newRow("unknown rate keeps the port's") << "12345" << false;
+}
+
+void TestDeviceLink::serial_channel()
+{
+    QFETCH(QString, baud_rate);
+    QFETCH(bool, known);
+    Device device;
+    QVERIFY(device.ready());
+    ConfigValues config = device.config(QStringLiteral("serial"));
+    config.baud_rate = baud_rate;
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(config);
+    link.open_configured();
+    QCOMPARE(link.channel(), DeviceLink::Channel::Serial);
+    QCOMPARE(seen.failed.size(), 0);
+    QCOMPARE(seen.events_with(QStringLiteral("Daten Eingang über die serielle Schnittstelle")), 1);
+    QCOMPARE(seen.events_with(QStringLiteral("Unbekannte Baudrate %1").arg(baud_rate)), known ? 0 : 1);
+
+    // Several sentences per read, one of them split across two writes.
+    const QByteArray stream = wire(analog(111)) + wire(analog(222));
+    device.pty.write(stream.left(40));
+    QTest::qWait(50);
+    device.pty.write(stream.mid(40) + wire(QStringLiteral("$GPGGA,1")));
+    QTRY_COMPARE(seen.accepted.size(), 3);
+    QCOMPARE(seen.accepted_lines(),
+             QStringList({with_checksum(analog(111)), with_checksum(analog(222)), with_checksum(QStringLiteral("$GPGGA,1"))}));
+    QVERIFY(seen.rejected.isEmpty());
+}
+
+void TestDeviceLink::serial_port_that_cannot_open()
+{
+    Device device;
+    ConfigValues config = device.config(QStringLiteral("serial"));
+    config.serial_port = QStringLiteral("/dev/kein-port");
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(config);
+    link.open_serial();
+    QVERIFY(link.serial_active());
+    QCOMPARE(seen.failed.size(), 1);
+    QCOMPARE(seen.failed.at(0).at(0).toString(),
+             QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
+    QCOMPARE(seen.events_with(QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden")), 1);
+}
+
+// The adapter is pulled: the port is closed instead of being read in vain
+// for ever, the link says so once, and opens the port again every 3 seconds
+// until it is back. A pty cannot come back under its old name, so the port
+// is a link in the file system that is pointed at a fresh pty.
+void TestDeviceLink::serial_far_end_that_goes_away()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString port = dir.filePath(QStringLiteral("ttyVB0"));
+    const auto plug_in = [&dir, &port](const Pty &pty) {
+        const QString next = dir.filePath(QStringLiteral("next"));
+        QFile::remove(next);
+        return QFile::link(pty.slave, next) && ::rename(QFile::encodeName(next), QFile::encodeName(port)) == 0;
+    };
+    Device device;
+    QVERIFY(device.ready());
+    ConfigValues config = device.config(QStringLiteral("serial"));
+    config.serial_port = port;
+    auto pty = std::make_unique<Pty>();
+    QVERIFY(plug_in(*pty));
+
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(config);
+    link.open_serial();
+    QCOMPARE(seen.failed.size(), 0);
+    const auto hang_ups = [&seen] { return seen.events_with(QStringLiteral("getrennt")); };
+    const auto reopened = [&seen] { return seen.events_with(QStringLiteral("wieder geöffnet")); };
+
+    pty.reset();
+    QTRY_COMPARE(hang_ups(), 1);
+    QCOMPARE(seen.events_with(QStringLiteral("Serielle Schnittstelle %1 getrennt, neuer Versuch alle 3 Sekunden").arg(port)), 1);
+    QTest::qWait(300);
+    QCOMPARE(hang_ups(), 1);  // not one per failing read
+
+    pty = std::make_unique<Pty>();
+    QVERIFY(plug_in(*pty));
+    QTRY_COMPARE_WITH_TIMEOUT(reopened(), 1, 10000);
+    QCOMPARE(seen.events_with(QStringLiteral("Serielle Schnittstelle %1 wieder geöffnet").arg(port)), 1);
+    pty->write(wire(analog(77)));
+    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(77))});
+    QCOMPARE(hang_ups(), 1);
+    QCOMPARE(seen.failed.size(), 0);  // no box for a port that comes back
+
+    // Gone again, and the channel changes meanwhile: the port stays closed.
+    pty.reset();
+    QTRY_COMPARE(hang_ups(), 2);
+    change_channel(link, device.config(QStringLiteral("udp")));
+    pty = std::make_unique<Pty>();
+    QVERIFY(plug_in(*pty));
+    QTest::qWait(4000);
+    QCOMPARE(reopened(), 1);
+    pty->write(wire(analog(78)));
+    QTest::qWait(200);
+    QCOMPARE(seen.accepted.size(), 1);
+    QCOMPARE(hang_ups(), 2);
+}
+
+void TestDeviceLink::commands_per_channel_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("udp") << "udp";
+    QTest::newRow("tcp") << "tcp";
+    QTest::newRow("serial") << "serial";
+}
+
+// Commands go over TCP in TCP mode and as UDP datagrams to the device
+// otherwise, also in serial mode: never down the serial line.
+void TestDeviceLink::commands_per_channel()
+{
+    QFETCH(QString, channel);
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(channel));
+    link.open_configured();
+    QVERIFY(device.wait_until_up(channel, seen));
+
+    link.send(QStringLiteral("MXCTL:gpi"));
+    link.send_over_tcp("MXCTL:ekfon");
+    if (channel == QLatin1String("tcp")) {
+        QCOMPARE(received(*device.connections.back(), 20), QByteArray("MXCTL:gpiMXCTL:ekfon"));
+    } else {
+        QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>{"MXCTL:gpi"});
+        QTest::qWait(200);
+        QVERIFY(!device.udp.hasPendingDatagrams());  // the TCP-only command is not sent
+    }
+    QCOMPARE(device.pty.read_all(), QByteArray());
+}
+
+void TestDeviceLink::channel_change_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+
+    const QStringList channels{QStringLiteral("udp"), QStringLiteral("tcp"), QStringLiteral("serial")};
+    for (const QString &from : channels)
+        for (const QString &to : channels)
+            if (from != to)
+                QTest::addRow("%s to %s", qPrintable(from), qPrintable(to)) << from << to;
+}
+
+// After a change only the new channel receives; the old one is closed for
+// good, and a closed TCP connection is not reconnected.
+void TestDeviceLink::channel_change()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(from));
+    link.open_configured();
+    QVERIFY(device.wait_until_up(from, seen));
+    device.send(from, wire(analog(1)));
+    QTRY_COMPARE(seen.accepted.size(), 1);
+
+    change_channel(link, device.config(to));
+    const QHash<QString, DeviceLink::Channel> channels{{QStringLiteral("udp"), DeviceLink::Channel::Udp},
+                                                       {QStringLiteral("tcp"), DeviceLink::Channel::Tcp},
+                                                       {QStringLiteral("serial"), DeviceLink::Channel::Serial}};
+    QCOMPARE(link.channel(), channels.value(to));
+    QCOMPARE(link.udp_active(), to == QLatin1String("udp"));
+    QCOMPARE(link.tcp_active(), to == QLatin1String("tcp"));
+    QCOMPARE(link.serial_active(), to == QLatin1String("serial"));
+    QVERIFY(device.wait_until_up(to, seen));
+    device.send(to, wire(analog(2)));
+    QTRY_COMPARE(seen.accepted.size(), 2);
+    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(2)));
+
+    if (from == QLatin1String("tcp"))
+        QTRY_VERIFY(device.connections.front()->state() == QAbstractSocket::UnconnectedState);
+    else
+        device.send(from, wire(analog(3)));
+    QTest::qWait(1500);  // longer than the first pause before a new TCP attempt
+    QCOMPARE(seen.accepted.size(), 2);
+    QCOMPARE(seen.events_with(QStringLiteral("Verbindungsaufbau...")), (from == QLatin1String("tcp")) + (to == QLatin1String("tcp")));
+    QCOMPARE(device.further_connections(), 0);
+    QVERIFY(seen.rejected.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDeviceLink)
+#include "tst_device_link.moc"
