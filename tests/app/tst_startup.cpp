@@ -1,5 +1,6 @@
 #include "app/telvista.h"
 #include "files/config_file.h"
+#include "support/inspector.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -211,7 +212,7 @@ void TestStartup::start_up_boxes_do_not_hold_up_reception()
     probe.close();
 
     auto window = make_window(kLoopbackArgs + QStringList{QStringLiteral("-uport"), QString::number(port)});
-    QVERIFY(window->udp_active);
+    QVERIFY(TelvistaInspector(*window).link().udp_active());
     QCOMPARE(interaction.messages.size(), 2);
     QCOMPARE(interaction.messages[0].text, config_box);
     QCOMPARE(interaction.messages[1].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
@@ -226,7 +227,7 @@ void TestStartup::serial_failure_box_does_not_block()
 {
     test_env::write_loopback_config(QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
     auto window = make_window({});
-    QVERIFY(window->serial_active);
+    QVERIFY(TelvistaInspector(*window).link().serial_active());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
