@@ -57,8 +57,6 @@ public:
     // --- panels and display settings (app/)
     void load_settings();
     void save_settings();
-    CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
-    QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
 
     // --- device link (link/)
     void open_udp_channel();
@@ -114,49 +112,6 @@ public:
 
     // --- data file (files/)
     void set_df_value(DfLine line, const QString &value);
-
-    std::unique_ptr<Ui::Form> ui;
-    ConfigValues config;
-    bool config_ok = true;
-
-    // Device state shared by the subsystems.
-    bool logging_on = false;
-    bool demo_mode = false;
-    int wlan_state = 0;
-    int wlan_return_state = 0;
-    bool devs_pending = true;
-    bool scan_header_seen = false;
-    bool scan_running = false;
-    QStringList scan_rows;
-    bool record_first_list = true;
-    QString first_list_text;
-    QString orientation_request;
-
-
-    // Mobile network, position and display state.
-    QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
-    QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
-    DisplayPictures pictures;
-    QList<int> signal_history;  // oldest first, at most one per history column
-    std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
-
-    QStringList df_list;
-    QTimer *df_timer = nullptr;
-
-    // Persisted state that belongs to later dialogs and workflows.
-    QString password_hash;
-    QStringList ip_list, udp_ip_list, udp_port_list, tcp_port_list;
-    bool df_status = false;
-    QString df_path;
-    int df_interval = 30;
-
-    QSystemTrayIcon *tray_icon = nullptr;
-    bool tray_available = false;  // a tray host exists: closing the window only hides it
-    QWidget *debug_window = nullptr;
-    QTextEdit *debug_text = nullptr;
-    QWidget *display_window = nullptr;
-    QTextBrowser *help_window = nullptr;
-    QAction *always_extended_action = nullptr;
 
 signals:
     void debug_full();
@@ -232,6 +187,9 @@ protected:
 private:
     friend class TelvistaInspector;  // read-only view for tests
 
+    CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
+    QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
+
     void init_actions_connections();
     void create_debug_window();
     void create_panels();
@@ -269,4 +227,47 @@ private:
     ReportOnce df_failure;
     std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
     std::array<QCheckBox *, kShownPanelCount> display_checks{};
+
+    std::unique_ptr<Ui::Form> ui;
+    ConfigValues config;
+    bool config_ok = true;
+
+    // Device state shared by the subsystems.
+    bool logging_on = false;
+    bool demo_mode = false;
+    int wlan_state = 0;
+    int wlan_return_state = 0;
+    bool devs_pending = true;
+    bool scan_header_seen = false;
+    bool scan_running = false;
+    QStringList scan_rows;
+    bool record_first_list = true;
+    QString first_list_text;
+    QString orientation_request;
+
+
+    // Mobile network, position and display state.
+    QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
+    QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
+    DisplayPictures pictures;
+    QList<int> signal_history;  // oldest first, at most one per history column
+    std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
+
+    QStringList df_list;
+    QTimer *df_timer = nullptr;
+
+    // Persisted state that belongs to later dialogs and workflows.
+    QString password_hash;
+    QStringList ip_list, udp_ip_list, udp_port_list, tcp_port_list;
+    bool df_status = false;
+    QString df_path;
+    int df_interval = 30;
+
+    QSystemTrayIcon *tray_icon = nullptr;
+    bool tray_available = false;  // a tray host exists: closing the window only hides it
+    QWidget *debug_window = nullptr;
+    QTextEdit *debug_text = nullptr;
+    QWidget *display_window = nullptr;
+    QTextBrowser *help_window = nullptr;
+    QAction *always_extended_action = nullptr;
 };

@@ -161,8 +161,9 @@ int main(int argc, char *argv[])
     QApplication app(app_argc, argv);
     SilentInteraction interaction;
     window = new telvista(QStringList(), nullptr, &interaction);
-    if (!window->config_ok || window->config.device_ip != QLatin1String("127.0.0.2")
-        || window->config.data_input != QLatin1String("none"))
+    const TelvistaInspector seen(*window);
+    if (!seen.config_ok() || seen.config().device_ip != QLatin1String("127.0.0.2")
+        || seen.config().data_input != QLatin1String("none"))
         fail("config.txt was not taken; refusing to run on the built-in defaults");
     window->hide();  // as in the tray
     QCoreApplication::processEvents();

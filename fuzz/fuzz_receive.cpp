@@ -110,8 +110,9 @@ void set_up_window()
     new QApplication(app_argc, app_argv);
     static SilentInteraction interaction;
     window = new telvista(QStringList(), nullptr, &interaction);
-    if (!window->config_ok || window->config.device_ip != QLatin1String("127.0.0.2")
-        || window->config.data_input != QLatin1String("none") || window->config.logsize != 65536)
+    const TelvistaInspector seen(*window);
+    if (!seen.config_ok() || seen.config().device_ip != QLatin1String("127.0.0.2")
+        || seen.config().data_input != QLatin1String("none") || seen.config().logsize != 65536)
         fail("config.txt was not taken; refusing to run on the built-in defaults");
 }
 

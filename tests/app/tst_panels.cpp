@@ -2,12 +2,28 @@
 #include "app/telvista.h"
 #include "app/window_placement.h"
 #include "support/fake_interaction.h"
+#include "support/inspector.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
+#include <QUdpSocket>
 
 using Panel = telvista::Panel;
+
+namespace {
+
+// The connection options hand their lists over with a change of channel,
+// here to UDP with a device on loopback.
+void hand_over_lists(telvista &window, QUdpSocket &device, QStringList ips, QStringList udp_ports)
+{
+    QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
+    QStringList udp_ips = inspect(window).udp_ip_list();
+    window.change_udp(device_ip, input, host, device.localPort(), ips, udp_ips, udp_ports);
+}
+
+} // namespace
 
 class TestPanels : public QObject
 {
@@ -46,50 +62,54 @@ std::unique_ptr<telvista> TestPanels::make_window()
 void TestPanels::first_start_shows_only_the_signal_display()
 {
     auto window = make_window();
-    for (int i = 0; i < telvista::kPanelCount; ++i)
-        QVERIFY2(window->panel_box(Panel(i))->isHidden(), qPrintable(window->panel_box(Panel(i))->title()));
+    for (int i = 0; i < telvista::kPanelCount; ++i) {
+        const CollapsibleGroupBox *box = inspect(*window).panel_box(Panel(i));
+        QVERIFY2(box->isHidden(), qPrintable(box->title()));
+    }
     for (int i = 0; i < telvista::kShownPanelCount; ++i)
-        QVERIFY(!window->display_check(Panel(i))->isChecked());
-    QVERIFY(!window->ui->widget_display->isHidden());
+        QVERIFY(!inspect(*window).display_check(Panel(i))->isChecked());
+    QVERIFY(!form(*window).widget_display->isHidden());
     QCOMPARE(window->pos(), QPoint(0, 0));
-    QVERIFY(window->panel_box(Panel::Details)->isChecked());
-    QVERIFY(!window->panel_box(Panel::Gpioout)->isChecked());
+    QVERIFY(inspect(*window).panel_box(Panel::Details)->isChecked());
+    QVERIFY(!inspect(*window).panel_box(Panel::Gpioout)->isChecked());
 }
 
 void TestPanels::show_and_expand_keys_survive_a_restart()
 {
     {
         auto window = make_window();
-        window->display_check(Panel::Gps)->setChecked(true);
-        window->display_check(Panel::History)->setChecked(true);
-        window->panel_box(Panel::Details)->setChecked(false);
-        window->ui->gpo->setChecked(true);
-        window->ip_list = QStringList{"127.0.0.2", "127.0.0.3"};
-        window->df_interval = 12;
+        inspect(*window).display_check(Panel::Gps)->setChecked(true);
+        inspect(*window).display_check(Panel::History)->setChecked(true);
+        inspect(*window).panel_box(Panel::Details)->setChecked(false);
+        form(*window).gpo->setChecked(true);
+        QUdpSocket device;
+        hand_over_lists(*window, device, {"127.0.0.2", "127.0.0.3"}, inspect(*window).udp_port_list());
+        QString df_path = inspect(*window).df_path();
+        window->change_dfoptions(false, df_path, 12);
         window->save_settings();
     }
     auto window = make_window();
-    QVERIFY(!window->panel_box(Panel::Gps)->isHidden());
-    QVERIFY(!window->panel_box(Panel::History)->isHidden());
-    QVERIFY(window->panel_box(Panel::Dr)->isHidden());
-    QVERIFY(!window->panel_box(Panel::Details)->isChecked());
-    QVERIFY(window->ui->widget_details->isHidden());
-    QCOMPARE(window->panel_box(Panel::Details)->minimumHeight(), 0);
-    QVERIFY(window->ui->gpo->isChecked());
-    QCOMPARE(window->ip_list, QStringList({"127.0.0.2", "127.0.0.3"}));
-    QCOMPARE(window->df_interval, 12);
-    QCOMPARE(window->df_path, QStringLiteral("telvista.data"));
+    QVERIFY(!inspect(*window).panel_box(Panel::Gps)->isHidden());
+    QVERIFY(!inspect(*window).panel_box(Panel::History)->isHidden());
+    QVERIFY(inspect(*window).panel_box(Panel::Dr)->isHidden());
+    QVERIFY(!inspect(*window).panel_box(Panel::Details)->isChecked());
+    QVERIFY(form(*window).widget_details->isHidden());
+    QCOMPARE(inspect(*window).panel_box(Panel::Details)->minimumHeight(), 0);
+    QVERIFY(form(*window).gpo->isChecked());
+    QCOMPARE(inspect(*window).ip_list(), QStringList({"127.0.0.2", "127.0.0.3"}));
+    QCOMPARE(inspect(*window).df_interval(), 12);
+    QCOMPARE(inspect(*window).df_path(), QStringLiteral("telvista.data"));
 }
 
 void TestPanels::hiding_a_panel_shrinks_the_window()
 {
     auto window = make_window();
     window->show();
-    window->display_check(Panel::History)->setChecked(true);
+    inspect(*window).display_check(Panel::History)->setChecked(true);
     QTRY_VERIFY(window->height() >= window->sizeHint().height());
     const int with_history = window->height();
-    window->display_check(Panel::History)->setChecked(false);
-    QVERIFY(window->panel_box(Panel::History)->isHidden());
+    inspect(*window).display_check(Panel::History)->setChecked(false);
+    QVERIFY(inspect(*window).panel_box(Panel::History)->isHidden());
     QTRY_VERIFY(window->height() < with_history);
 }
 
@@ -113,7 +133,7 @@ void TestPanels::collapse_heights()
     QFETCH(int, expanded);
 
     auto window = make_window();
-    CollapsibleGroupBox *box = window->panel_box(Panel(panel));
+    CollapsibleGroupBox *box = inspect(*window).panel_box(Panel(panel));
     QCOMPARE(box->minimumSize(), QSize(180, created));
     box->setChecked(false);
     QCOMPARE(box->minimumSize(), QSize(180, 0));
@@ -126,9 +146,9 @@ void TestPanels::collapse_heights()
 void TestPanels::extended_box_moves_between_columns()
 {
     auto window = make_window();
-    CollapsibleGroupBox *box = window->panel_box(Panel::Gpioout);
-    QVBoxLayout *middle = window->ui->verticalLayout_2;
-    QVBoxLayout *right = window->ui->verticalLayout_5;
+    CollapsibleGroupBox *box = inspect(*window).panel_box(Panel::Gpioout);
+    QVBoxLayout *middle = form(*window).verticalLayout_2;
+    QVBoxLayout *right = form(*window).verticalLayout_5;
 
     // Collapsed by default: last box of the middle column, stretch behind it.
     QCOMPARE(middle->indexOf(box), middle->count() - 2);
@@ -140,7 +160,7 @@ void TestPanels::extended_box_moves_between_columns()
     QCOMPARE(middle->indexOf(box), -1);
     QCOMPARE(middle->count(), 6);
     QVERIFY(middle->itemAt(5)->spacerItem());
-    QCOMPARE(box->minimumSize(), window->ui->widget_gpioout->minimumSize());
+    QCOMPARE(box->minimumSize(), form(*window).widget_gpioout->minimumSize());
 
     box->setChecked(false);
     QCOMPARE(middle->indexOf(box), 5);
@@ -152,15 +172,16 @@ void TestPanels::lists_are_trimmed_to_history_size()
 {
     {
         auto window = make_window();
-        window->udp_port_list = QStringList{"1", "2", "3", "4", "5", "6"};
+        QUdpSocket device;
+        hand_over_lists(*window, device, inspect(*window).ip_list(), {"1", "2", "3", "4", "5", "6"});
         window->save_settings();
     }
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = 2\n"));
     auto window = make_window();
-    QCOMPARE(window->udp_port_list, QStringList({"5", "6"}));
+    QCOMPARE(inspect(*window).udp_port_list(), QStringList({"5", "6"}));
 
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = -1\n"));
-    QCOMPARE(make_window()->udp_port_list, QStringList());
+    QCOMPARE(inspect(*make_window()).udp_port_list(), QStringList());
 }
 
 void TestPanels::fix_position_clamps_data()

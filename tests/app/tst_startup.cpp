@@ -69,18 +69,18 @@ std::unique_ptr<telvista> TestStartup::make_window(const QStringList &args)
 void TestStartup::missing_config_file()
 {
     auto window = make_window();
-    QVERIFY(!window->config_ok);
+    QVERIFY(!inspect(*window).config_ok());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Die Konfigurationsdatei konnte nicht geöffnet werden\n"
                                                           "Es wird die Standartkonfiguration verwendet"));
-    QVERIFY(window->debug_text->toPlainText().contains(
+    QVERIFY(inspect(*window).debug_text().toPlainText().contains(
         QStringLiteral("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
-    QCOMPARE(window->config.polling_rate, 1000);
+    QCOMPARE(inspect(*window).config().polling_rate, 1000);
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
-    QVERIFY(!window->ui->ButtonPolling->isHidden());
-    QCOMPARE(window->ui->ButtonPolling->text(), QStringLiteral("Schnelle Datenabfrage"));
+    QVERIFY(!form(*window).ButtonPolling->isHidden());
+    QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Schnelle Datenabfrage"));
 }
 
 void TestStartup::config_file_without_section()
@@ -91,13 +91,13 @@ void TestStartup::config_file_without_section()
     file.close();
 
     auto window = make_window();
-    QVERIFY(!window->config_ok);
+    QVERIFY(!inspect(*window).config_ok());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
-    QVERIFY(window->debug_text->toPlainText().contains(
+    QVERIFY(inspect(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
-    QCOMPARE(window->config.polling_rate, 1000);
+    QCOMPARE(inspect(*window).config().polling_rate, 1000);
 }
 
 void TestStartup::config_file_is_read()
@@ -105,14 +105,14 @@ void TestStartup::config_file_is_read()
     test_env::write_loopback_config(
         QStringLiteral("polling_rate = 5\r\npolling_button = no\r\npolling_text_1 = Daten holen\r\n"));
     auto window = make_window({});
-    QVERIFY(window->config_ok);
+    QVERIFY(inspect(*window).config_ok());
     QVERIFY(interaction.messages.isEmpty());
-    QCOMPARE(window->config.polling_rate, 5);
-    QVERIFY(window->ui->ButtonPolling->isHidden());
-    QCOMPARE(window->ui->ButtonPolling->text(), QStringLiteral("Daten holen"));
-    QCOMPARE(window->ui->actionPolling->text(), QStringLiteral("Daten holen"));
+    QCOMPARE(inspect(*window).config().polling_rate, 5);
+    QVERIFY(form(*window).ButtonPolling->isHidden());
+    QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Daten holen"));
+    QCOMPARE(form(*window).actionPolling->text(), QStringLiteral("Daten holen"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
-    QCOMPARE(window->ui->gpio_analog->maximum(), 13186);
+    QCOMPARE(form(*window).gpio_analog->maximum(), 13186);
 }
 
 // Only a regular file of sane size is read. A FIFO would hold up the start
@@ -166,13 +166,13 @@ void TestStartup::config_file_that_is_no_plain_file()
         QDir().rmdir(QStringLiteral("config.txt"));
     QVERIFY2(!rescued, "the constructor waited for a writer of the FIFO");
 
-    QVERIFY(!window->config_ok);
-    QCOMPARE(window->config.polling_rate, 1000);
+    QVERIFY(!inspect(*window).config_ok());
+    QCOMPARE(inspect(*window).config().polling_rate, 1000);
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
     QVERIFY(!interaction.messages[0].blocking);
-    QVERIFY(window->debug_text->toPlainText().contains(
+    QVERIFY(inspect(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
 }
 
@@ -212,7 +212,7 @@ void TestStartup::start_up_boxes_do_not_hold_up_reception()
     probe.close();
 
     auto window = make_window(kLoopbackArgs + QStringList{QStringLiteral("-uport"), QString::number(port)});
-    QVERIFY(TelvistaInspector(*window).link().udp_active());
+    QVERIFY(inspect(*window).link().udp_active());
     QCOMPARE(interaction.messages.size(), 2);
     QCOMPARE(interaction.messages[0].text, config_box);
     QCOMPARE(interaction.messages[1].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
@@ -220,14 +220,14 @@ void TestStartup::start_up_boxes_do_not_hold_up_reception()
         QVERIFY2(!box.blocking, qPrintable(box.text));
 
     device.writeDatagram(wire("$GPTXT,ADCA,12000,a,b,700"), QHostAddress(QStringLiteral("127.0.0.1")), port);
-    QTRY_COMPARE(window->ui->gpio_analog->value(), 700);
+    QTRY_COMPARE(form(*window).gpio_analog->value(), 700);
 }
 
 void TestStartup::serial_failure_box_does_not_block()
 {
     test_env::write_loopback_config(QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
     auto window = make_window({});
-    QVERIFY(TelvistaInspector(*window).link().serial_active());
+    QVERIFY(inspect(*window).link().serial_active());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
@@ -266,7 +266,7 @@ void TestStartup::quit_with_the_window_shown()
 {
     QFETCH(bool, from_tray);
     auto window = make_window();
-    window->tray_available = true;  // as with a tray host
+    inspect(*window).set_tray_available(true);  // as with a tray host
     // The tray host shows its balloon while the window closes to the tray, a
     // top-level window of its own that nobody closes (offscreen there is none).
     QWidget balloon(nullptr, Qt::ToolTip);
@@ -274,11 +274,11 @@ void TestStartup::quit_with_the_window_shown()
     window->installEventFilter(&balloon_on_close);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->display_check(telvista::Panel::Mip)->setChecked(true);
+    inspect(*window).display_check(telvista::Panel::Mip)->setChecked(true);
 
-    QAction *beenden = window->ui->actionBeenden;
+    QAction *beenden = form(*window).actionBeenden;
     if (from_tray) {
-        const QList<QAction *> entries = window->tray_icon->contextMenu()->actions();
+        const QList<QAction *> entries = inspect(*window).tray_icon().contextMenu()->actions();
         QCOMPARE(entries.size(), 3);
         beenden = entries.last();
         QCOMPARE(beenden->text(), QStringLiteral("Beenden"));
@@ -306,7 +306,7 @@ void TestStartup::window_without_tray()
 void TestStartup::closing_without_tray_saves_and_quits()
 {
     auto window = make_window();
-    window->display_check(telvista::Panel::Mip)->setChecked(true);
+    inspect(*window).display_check(telvista::Panel::Mip)->setChecked(true);
     QVERIFY(window->close());
     QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
     QCOMPARE(settings.value(QStringLiteral("show_mip")).toBool(), true);
@@ -322,7 +322,7 @@ void TestStartup::tray_click_reasons()
     QVERIFY(window->isHidden());
     window->tray_icon_clicked(QSystemTrayIcon::Trigger);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->tray_icon->toolTip(), QStringLiteral("Telvista"));
+    QCOMPARE(inspect(*window).tray_icon().toolTip(), QStringLiteral("Telvista"));
 }
 
 void TestStartup::about_box_and_link()
@@ -343,14 +343,14 @@ void TestStartup::help_window_keeps_its_page()
     page.close();
 
     auto window = make_window();
-    QTextBrowser *help = window->help_window;
+    QTextBrowser *help = inspect(*window).help_window();
     QCOMPARE(help->windowTitle(), QStringLiteral("Hilfe Telvista"));
     QVERIFY(help->isHidden());
-    window->ui->actionBeschreibung->trigger();
+    form(*window).actionBeschreibung->trigger();
     QVERIFY(help->isVisible());
     help->close();
     QVERIFY(help->isHidden());
-    window->ui->actionBeschreibung->trigger();
+    form(*window).actionBeschreibung->trigger();
     QVERIFY(help->isVisible());
     QVERIFY(help->toPlainText().contains(QStringLiteral("Bedienung")));
 }

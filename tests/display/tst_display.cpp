@@ -14,27 +14,27 @@ QColor fill(const telvista &window, const QFrame *frame)
     return frame->autoFillBackground() ? frame->palette().color(window.backgroundRole()) : kClear;
 }
 
-QList<QColor> bars(const telvista &window)
+QList<QColor> bars(telvista &window)
 {
     QList<QColor> colours;
-    for (const QFrame *bar : {window.ui->bar_1, window.ui->bar_2, window.ui->bar_3, window.ui->bar_4,
-                              window.ui->bar_5, window.ui->bar_6})
+    for (const QFrame *bar : {form(window).bar_1, form(window).bar_2, form(window).bar_3, form(window).bar_4,
+                              form(window).bar_5, form(window).bar_6})
         colours << fill(window, bar);
     return colours;
 }
 
 // The tray picture, compared by its pixels with the file it should show.
-bool tray_shows(const telvista &window, const QString &path)
+bool tray_shows(telvista &window, const QString &path)
 {
-    return window.tray_icon->icon().pixmap(22).toImage() == QIcon(path).pixmap(22).toImage();
+    return inspect(window).tray_icon().icon().pixmap(22).toImage() == QIcon(path).pixmap(22).toImage();
 }
 
 // Column c of the history as the row of its lit cell, -1 when none is lit.
-int lit_row(const telvista &window, int column)
+int lit_row(telvista &window, int column)
 {
     int lit = -1;
     for (int row = 0; row < kLevelCount; ++row)
-        if (fill(window, window.history_cells[column][row]) != kClear)
+        if (fill(window, inspect(window).history_cells()[column][row]) != kClear)
             lit = row;
     return lit;
 }
@@ -87,29 +87,29 @@ void TestDisplay::levels()
     QFETCH(QString, icon);
 
     WindowFixture w;
-    QVERIFY(tray_shows(*w.window, QStringLiteral("Icons/Icon0.png")));
+    QVERIFY(tray_shows(*w, QStringLiteral("Icons/Icon0.png")));
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + level + ",0,40"));
     QList<QColor> expected;
     for (int bar = 1; bar <= kLevelCount; ++bar)
         expected << (bar <= bars ? colour : kClear);
-    QCOMPARE(::bars(*w.window), expected);
-    QVERIFY(tray_shows(*w.window, icon));
+    QCOMPARE(::bars(*w), expected);
+    QVERIFY(tray_shows(*w, icon));
     // Every report takes a history column; one with no level stays clear.
-    QCOMPARE(w->signal_history.size(), 1);
-    QCOMPARE(lit_row(*w.window, 0), bars - 1);
+    QCOMPARE(inspect(*w).signal_history().size(), 1);
+    QCOMPARE(lit_row(*w, 0), bars - 1);
     if (bars)
-        QCOMPARE(fill(*w.window, w->history_cells[0][bars - 1]), colour);
-    QCOMPARE(TelvistaInspector(*w.window).link().seconds_since_signal(), 0);
+        QCOMPARE(fill(*w, inspect(*w).history_cells()[0][bars - 1]), colour);
+    QCOMPARE(inspect(*w).link().seconds_since_signal(), 0);
 }
 
 void TestDisplay::thresholds_come_from_the_configuration()
 {
     WindowFixture w(QStringLiteral("bar_3_4 = -75\n"));
     w->update_signal_level(QStringLiteral("-74"));
-    QCOMPARE(bars(*w.window)[3], kGreen);
+    QCOMPARE(bars(*w)[3], kGreen);
     // A report with no level leaves the bars as they were.
     w->update_signal_level(QStringLiteral("-200"));
-    QCOMPARE(bars(*w.window)[3], kGreen);
+    QCOMPARE(bars(*w)[3], kGreen);
 }
 
 void TestDisplay::history_keeps_the_last_ten()
@@ -118,27 +118,27 @@ void TestDisplay::history_keeps_the_last_ten()
     const QStringList levels = {"-95", "-85", "-75", "-65", "-55", "-45", "-160", "-85", "-75", "-65", "-55", "-45"};
     for (const QString &level : levels)
         w->update_signal_level(level);
-    QCOMPARE(w->signal_history, QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
+    QCOMPARE(inspect(*w).signal_history(), QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
     QList<int> rows;
     for (int column = 0; column < 10; ++column)
-        rows << lit_row(*w.window, column);
+        rows << lit_row(*w, column);
     QCOMPARE(rows, QList<int>({2, 3, 4, 5, -1, 1, 2, 3, 4, 5}));
-    QCOMPARE(fill(*w.window, w->history_cells[0][2]), kAmber);
-    QCOMPARE(fill(*w.window, w->history_cells[5][1]), kRed);
-    QCOMPARE(fill(*w.window, w->history_cells[9][5]), kGreen);
+    QCOMPARE(fill(*w, inspect(*w).history_cells()[0][2]), kAmber);
+    QCOMPARE(fill(*w, inspect(*w).history_cells()[5][1]), kRed);
+    QCOMPARE(fill(*w, inspect(*w).history_cells()[9][5]), kGreen);
 }
 
 void TestDisplay::history_cells_start_light_grey()
 {
     WindowFixture w;
-    for (const auto &column : w->history_cells) {
+    for (const auto &column : inspect(*w).history_cells()) {
         for (const QFrame *cell : column) {
             QCOMPARE(cell->styleSheet(), QStringLiteral("QFrame {color: lightGray; }"));
             QCOMPARE(cell->frameShape(), QFrame::Box);
             QCOMPARE(cell->frameShadow(), QFrame::Plain);
         }
     }
-    QCOMPARE(w->history_cells[3][4]->objectName(), QStringLiteral("bar3_4"));
+    QCOMPARE(inspect(*w).history_cells()[3][4]->objectName(), QStringLiteral("bar3_4"));
 }
 
 void TestDisplay::data_transfer_data()
@@ -188,11 +188,11 @@ void TestDisplay::data_transfer()
         const QStringList fields = reports[i].split(' ');
         w->update_data_transfer(fields.value(0), fields.value(1));
     }
-    QCOMPARE(w->ui->label_up_down->text(), shown);
+    QCOMPARE(form(*w).label_up_down->text(), shown);
     const QStringList pictures = arrows.split('/');
-    QCOMPARE(w->ui->label_arr_up->pixmap().toImage(),
+    QCOMPARE(form(*w).label_arr_up->pixmap().toImage(),
              QPixmap(QStringLiteral("data/Pfeilup_%1.png").arg(pictures[0])).toImage());
-    QCOMPARE(w->ui->label_arr_down->pixmap().toImage(),
+    QCOMPARE(form(*w).label_arr_down->pixmap().toImage(),
              QPixmap(QStringLiteral("data/Pfeildown_%1.png").arg(pictures[1])).toImage());
     QCOMPARE(w.df(DfLine::data_upload) + "/" + w.df(DfLine::data_download), df);
 }
@@ -209,39 +209,39 @@ void TestDisplay::reset_display_empties_the_window()
     for (const QString &sentence : cycle)
         w->dispatch_sentence(with_checksum(sentence));
     for (int second = 0; second < 5; ++second)
-        TelvistaInspector(*w.window).link().update_timer();
+        inspect(*w).link().update_timer();
 
     w->reset_display();
-    QCOMPARE(bars(*w.window), QList<QColor>(6, kClear));
-    QVERIFY(tray_shows(*w.window, QStringLiteral("Icons/Icon0.png")));
-    for (const QLabel *label : {w->ui->label_mode, w->ui->label_rx, w->ui->label_state, w->ui->label_temp,
-                                w->ui->label_batt, w->ui->label_gps1, w->ui->label_gps2, w->ui->label_sat,
-                                w->ui->label_dr, w->ui->label_direction, w->ui->label_cali1, w->ui->label_cali2,
-                                w->ui->label_cali3, w->ui->label_sensor, w->ui->label_net, w->ui->label_roaming,
-                                w->ui->label_mip_status, w->ui->label_mip_device, w->ui->label_ipsec_status,
-                                w->ui->label_wlan, w->ui->label_wlan_status})
+    QCOMPARE(bars(*w), QList<QColor>(6, kClear));
+    QVERIFY(tray_shows(*w, QStringLiteral("Icons/Icon0.png")));
+    for (const QLabel *label : {form(*w).label_mode, form(*w).label_rx, form(*w).label_state, form(*w).label_temp,
+                                form(*w).label_batt, form(*w).label_gps1, form(*w).label_gps2, form(*w).label_sat,
+                                form(*w).label_dr, form(*w).label_direction, form(*w).label_cali1, form(*w).label_cali2,
+                                form(*w).label_cali3, form(*w).label_sensor, form(*w).label_net, form(*w).label_roaming,
+                                form(*w).label_mip_status, form(*w).label_mip_device, form(*w).label_ipsec_status,
+                                form(*w).label_wlan, form(*w).label_wlan_status})
         QVERIFY2(label->text() == QStringLiteral("keine Daten"), qPrintable(label->objectName()));
-    QCOMPARE(w->ui->label_roaming1->text(), QString());
-    QCOMPARE(w->ui->label_roaming2->text(), QString());
-    QCOMPARE(w->ui->label_sensor->styleSheet(), QStringLiteral("QFrame {color: black; }"));
-    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("- / - Bytes"));
-    QCOMPARE(w->ui->label_arr_up->pixmap().toImage(), QPixmap(QStringLiteral("data/Pfeilup_2.png")).toImage());
-    QCOMPARE(TelvistaInspector(*w.window).gps().latitude, 0.0);
-    QCOMPARE(TelvistaInspector(*w.window).gps().longitude, 0.0);
-    QVERIFY(w->signal_history.isEmpty());
+    QCOMPARE(form(*w).label_roaming1->text(), QString());
+    QCOMPARE(form(*w).label_roaming2->text(), QString());
+    QCOMPARE(form(*w).label_sensor->styleSheet(), QStringLiteral("QFrame {color: black; }"));
+    QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("- / - Bytes"));
+    QCOMPARE(form(*w).label_arr_up->pixmap().toImage(), QPixmap(QStringLiteral("data/Pfeilup_2.png")).toImage());
+    QCOMPARE(inspect(*w).gps().latitude, 0.0);
+    QCOMPARE(inspect(*w).gps().longitude, 0.0);
+    QVERIFY(inspect(*w).signal_history().isEmpty());
     for (int column = 0; column < 10; ++column)
-        QCOMPARE(lit_row(*w.window, column), -1);
+        QCOMPARE(lit_row(*w, column), -1);
 
     // The silence counter and the data file keep their values.
-    QCOMPARE(TelvistaInspector(*w.window).link().seconds_since_signal(), 5);
+    QCOMPARE(inspect(*w).link().seconds_since_signal(), 5);
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-65"));
     QCOMPARE(w.df(DfLine::mode), QStringLiteral("LTE"));
     // The next traffic report is a new baseline, not a difference to the
     // totals from before the reset.
     w->update_data_transfer(QStringLiteral("1600"), QStringLiteral("2500"));
-    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
+    QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
     w->update_data_transfer(QStringLiteral("1700"), QStringLiteral("2600"));
-    QCOMPARE(w->ui->label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
+    QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
 }
 
 TELVISTA_TEST_MAIN(TestDisplay)

@@ -26,9 +26,9 @@ QString analog(int value)
     return QStringLiteral("$GPTXT,ADCA,12000,a,b,%1").arg(value);
 }
 
-qsizetype debug_count(const telvista &window, const QString &text)
+qsizetype debug_count(telvista &window, const QString &text)
 {
-    return window.debug_text->toPlainText().count(text);
+    return inspect(window).debug_text().toPlainText().count(text);
 }
 
 } // namespace
@@ -72,16 +72,16 @@ void TestLink::udp_channel_feeds_the_window()
     QVERIFY(device.bind(kDeviceAddress, 0));
     const quint16 port = device.localPort();
     auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
-    DeviceLink &link = TelvistaInspector(*window).link();
+    DeviceLink &link = inspect(*window).link();
     QCOMPARE(link.channel(), DeviceLink::Channel::Udp);
     QCOMPARE(debug_count(*window, QStringLiteral("Daten Eingang über UDP")), 1);
     QCOMPARE(datagrams(device, 2), QList<QByteArray>({"MXCTL:gpi", "MXCTL:ekfsettings"}));
-    QCOMPARE(window->wlan_state, kWlanLinkSetUp);
-    QVERIFY(window->devs_pending);
+    QCOMPARE(inspect(*window).wlan_state(), kWlanLinkSetUp);
+    QVERIFY(inspect(*window).devs_pending());
 
     device.writeDatagram(wire(analog(700)) + wire(QStringLiteral("$GPGGA,1,2")), kProgramAddress, port);
     device.writeDatagram(wire(analog(900)), kProgramAddress, port);
-    QTRY_COMPARE(window->ui->gpio_analog->value(), 900);
+    QTRY_COMPARE(form(*window).gpio_analog->value(), 900);
     QCOMPARE(datagrams(device, 1), QList<QByteArray>({"SHELL: wlan devs"}));
     device.writeDatagram(wire(QStringLiteral("$GPGGA,1,3")), kProgramAddress, port);
     QTest::qWait(200);
@@ -90,13 +90,13 @@ void TestLink::udp_channel_feeds_the_window()
     const QByteArray damaged("$GPTXT,ADCA,12000,a,b,901*00\r\n");
     device.writeDatagram(damaged, kProgramAddress, port);
     QTRY_COMPARE(debug_count(*window, QStringLiteral("Falsche Checksumme im String:$GPTXT,ADCA,12000,a,b,901*00")), 1);
-    QCOMPARE(window->ui->gpio_analog->value(), 900);
+    QCOMPARE(form(*window).gpio_analog->value(), 900);
 
     window->frame_stream(wire(analog(123)));
-    QCOMPARE(window->ui->gpio_analog->value(), 123);
+    QCOMPARE(form(*window).gpio_analog->value(), 123);
 
     link.update_timer();
-    QCOMPARE(window->ui->label_timer->text(), QStringLiteral("%1 Sekunden").arg(link.seconds_since_signal()));
+    QCOMPARE(form(*window).label_timer->text(), QStringLiteral("%1 Sekunden").arg(link.seconds_since_signal()));
 
     window->send_to_device(QStringLiteral("MXCTL:gpi"));
     QCOMPARE(datagrams(device, 1), QList<QByteArray>({"MXCTL:gpi"}));
@@ -113,7 +113,7 @@ void TestLink::tcp_channel_feeds_the_window()
     QTRY_COMPARE(debug_count(*window, QStringLiteral("TCP Verbindung aufgebaut")), 1);
 
     connection->write(wire(analog(321)) + wire(QStringLiteral("$GPGGA,1")));
-    QTRY_COMPARE(window->ui->gpio_analog->value(), 321);
+    QTRY_COMPARE(form(*window).gpio_analog->value(), 321);
     QCOMPARE(debug_count(*window, with_checksum(analog(321))), 1);  // the device's text, shown as it came
     QCOMPARE(received(*connection, 16), QByteArray("SHELL: wlan devs"));
 
@@ -127,7 +127,7 @@ void TestLink::tcp_channel_feeds_the_window()
 void TestLink::serial_port_that_cannot_open()
 {
     auto window = make_window(QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
-    QCOMPARE(TelvistaInspector(*window).link().channel(), DeviceLink::Channel::Serial);
+    QCOMPARE(inspect(*window).link().channel(), DeviceLink::Channel::Serial);
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(interaction.messages[0].text,
@@ -166,7 +166,7 @@ void TestLink::change_requests()
                                   .arg(udp_port)
                                   .arg(tcp_device.serverPort())
                                   .arg(pty.slave));
-    DeviceLink &link = TelvistaInspector(*window).link();
+    DeviceLink &link = inspect(*window).link();
     std::unique_ptr<QTcpSocket> old_connection;
     if (from == QLatin1String("tcp")) {
         QTRY_VERIFY_WITH_TIMEOUT(tcp_device.hasPendingConnections(), 5000);
@@ -174,38 +174,41 @@ void TestLink::change_requests()
         QTRY_COMPARE(debug_count(*window, QStringLiteral("TCP Verbindung aufgebaut")), 1);
     }
     window->update_temperature(QStringLiteral("40"));
-    QCOMPARE(window->ui->label_temp->text(), QStringLiteral("40 °C"));
-    window->devs_pending = false;
-    window->wlan_state = 0;
+    QCOMPARE(form(*window).label_temp->text(), QStringLiteral("40 °C"));
+    // The first channel has asked for the WLAN device; the new one must ask anew.
+    window->dispatch_sentence(with_checksum("$GPGGA,1,2"));
+    QVERIFY(!inspect(*window).devs_pending());
     if (from == QLatin1String("udp"))  // what the first channel asked for
-        QCOMPARE(datagrams(udp_device, 2).size(), 2);
+        QCOMPARE(datagrams(udp_device, 3).size(), 3);
+    else if (from == QLatin1String("serial"))  // commands go out as datagrams
+        QCOMPARE(datagrams(udp_device, 1), QList<QByteArray>({"SHELL: wlan devs"}));
 
     QString device_ip = QStringLiteral("127.0.0.2"), host = QStringLiteral("127.0.0.1"), input = to;
     QStringList ips{device_ip}, udp_ips{host}, ports;
     if (to == QLatin1String("udp")) {
         ports = QStringList{QString::number(udp_port)};
         window->change_udp(device_ip, input, host, udp_port, ips, udp_ips, ports);
-        QCOMPARE(window->udp_ip_list, udp_ips);
-        QCOMPARE(window->udp_port_list, ports);
+        QCOMPARE(inspect(*window).udp_ip_list(), udp_ips);
+        QCOMPARE(inspect(*window).udp_port_list(), ports);
     } else if (to == QLatin1String("tcp")) {
         ports = QStringList{QString::number(tcp_device.serverPort())};
         window->change_tcp(input, device_ip, tcp_device.serverPort(), ips, ports);
-        QCOMPARE(window->tcp_port_list, ports);
+        QCOMPARE(inspect(*window).tcp_port_list(), ports);
     } else {
         QString serial_port = pty.slave, baud_rate = QStringLiteral("115200");
         window->change_serial(device_ip, input, serial_port, baud_rate);
-        QCOMPARE(window->config.serial_port, pty.slave);
+        QCOMPARE(inspect(*window).config().serial_port, pty.slave);
         QCOMPARE(link.config().baud_rate, baud_rate);
     }
     if (to != QLatin1String("serial"))
-        QCOMPARE(window->ip_list, ips);
-    QCOMPARE(window->config.data_input, to);
+        QCOMPARE(inspect(*window).ip_list(), ips);
+    QCOMPARE(inspect(*window).config().data_input, to);
     QCOMPARE(link.config().data_input, to);
     QCOMPARE(link.config().device_ip, device_ip);
     QCOMPARE(link.udp_active(), to == QLatin1String("udp"));
     QCOMPARE(link.tcp_active(), to == QLatin1String("tcp"));
     QCOMPARE(link.serial_active(), to == QLatin1String("serial"));
-    QCOMPARE(window->ui->label_temp->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(form(*window).label_temp->text(), QStringLiteral("keine Daten"));
     QVERIFY(interaction.messages.isEmpty());
 
     // The new channel carries the device's sentences to the window; over UDP
@@ -219,12 +222,12 @@ void TestLink::change_requests()
         std::unique_ptr<QTcpSocket> connection(tcp_device.nextPendingConnection());
         QCOMPARE(received(*connection, 17), QByteArray("MXCTL:ekfsettings"));
         connection->write(sentences);
-        QTRY_COMPARE(window->ui->gpio_analog->value(), 555);
+        QTRY_COMPARE(form(*window).gpio_analog->value(), 555);
         QCOMPARE(received(*connection, 16), QByteArray("SHELL: wlan devs"));
     } else {
         pty.write(sentences);
     }
-    QTRY_COMPARE(window->ui->gpio_analog->value(), 555);
+    QTRY_COMPARE(form(*window).gpio_analog->value(), 555);
     if (to == QLatin1String("udp"))
         QCOMPARE(datagrams(udp_device, 1), QList<QByteArray>({"SHELL: wlan devs"}));
     if (old_connection)

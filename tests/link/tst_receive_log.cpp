@@ -1,6 +1,7 @@
 #include "app/telvista.h"
 #include "link/receive_log.h"
 #include "support/fake_interaction.h"
+#include "support/inspector.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -116,12 +117,12 @@ void TestReceiveLog::window_logs_accepted_lines()
 {
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    window.ui->actionSpeichern->trigger();
-    QVERIFY(window.logging_on);
+    form(window).actionSpeichern->trigger();
+    QVERIFY(inspect(window).logging_on());
 
     window.frame_stream(wire("$GPTXT,MGSTA,-71,0,38") + wire("$GPVTG,1,T") + "$GPGGA,1*00\r\n"
                         + wire("$GPGGA,1,2") + wire("$GPTXT,MGSMIA,1"));
-    window.ui->actionSpeichern->trigger();
+    form(window).actionSpeichern->trigger();
     window.frame_stream(wire("$GPTXT,MGSTA,-80"));
 
     QFile file(kReceiveLogName);
@@ -152,10 +153,10 @@ void TestReceiveLog::logging_is_refused_during_demo()
 {
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    window.demo_mode = true;
-    window.ui->actionSpeichern->trigger();
-    QVERIFY(!window.logging_on);
-    QVERIFY(!window.ui->actionSpeichern->isChecked());
+    inspect(window).set_demo_mode(true);
+    form(window).actionSpeichern->trigger();
+    QVERIFY(!inspect(window).logging_on());
+    QVERIFY(!form(window).actionSpeichern->isChecked());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Demo Modus \nDaten können nicht gespeichert werden"));

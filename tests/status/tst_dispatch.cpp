@@ -1,5 +1,6 @@
 #include "app/telvista.h"
 #include "status/sentence_table.h"
+#include "status/wlan_states.h"
 #include "support/inspector.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
@@ -114,7 +115,7 @@ void TestDispatch::routes()
     telvista window({}, nullptr, &interaction);
     QStringList ran;
     QStringList ran_args;
-    TelvistaInspector(window).sentences().set_trace([&](const QString &name, const QStringList &a) {
+    inspect(window).sentences().set_trace([&](const QString &name, const QStringList &a) {
         ran.append(name);
         ran_args = a;
     });
@@ -129,16 +130,16 @@ void TestDispatch::analogue_input_and_lamps()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     window.dispatch_sentence(with_checksum("$GPTXT,ADCA,12000,a,b,812"));
-    QCOMPARE(window.ui->gpio_analog->value(), 812);
+    QCOMPARE(form(window).gpio_analog->value(), 812);
     window.dispatch_sentence(with_checksum("$GPTXT,ADCA,12000,a,b,viel"));
-    QCOMPARE(window.ui->gpio_analog->value(), 0);
+    QCOMPARE(form(window).gpio_analog->value(), 0);
 
     window.dispatch_sentence(with_checksum("$GPTXT,MXCTL,1,b,c,0,7"));
-    QVERIFY(window.ui->gpio1->isChecked());
-    QVERIFY(!window.ui->gpio2->isChecked());
-    QVERIFY(window.ui->gpio3->isChecked());
+    QVERIFY(form(window).gpio1->isChecked());
+    QVERIFY(!form(window).gpio2->isChecked());
+    QVERIFY(form(window).gpio3->isChecked());
     window.dispatch_sentence(with_checksum("$GPTXT,MXCTL,x,b,c,0,0"));
-    QVERIFY(!window.ui->gpio1->isChecked());
+    QVERIFY(!form(window).gpio1->isChecked());
 }
 
 // The device listens on 127.0.0.2; the program's commands arrive there.
@@ -150,13 +151,14 @@ void TestDispatch::wlan_devs_is_asked_after_the_first_gps_sentence()
         QStringLiteral("data_input = none\nudp_port = %1\n").arg(device.localPort()));
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    window.config.data_input = QStringLiteral("serial");  // commands as datagrams from socket B
-    window.wlan_state = 15;
+    window.channel_up();  // as when the channel opened; it asks for the dead-reckoning settings at once
+    QTRY_VERIFY(device.hasPendingDatagrams());
+    QCOMPARE(device.receiveDatagram().data(), QByteArray("MXCTL:ekfsettings"));
 
     window.dispatch_sentence(with_checksum("$GPRMC,1,2"));
-    QVERIFY(window.devs_pending);
+    QVERIFY(inspect(window).devs_pending());
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
-    QVERIFY(!window.devs_pending);
+    QVERIFY(!inspect(window).devs_pending());
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
 
     QTRY_VERIFY(device.hasPendingDatagrams());
@@ -170,18 +172,18 @@ void TestDispatch::network_list_reply_ends_before_dispatch()
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    window.devs_pending = false;
-    window.wlan_state = 2;
-    window.wlan_return_state = 5;
+    window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
+    QVERIFY(!inspect(window).devs_pending());
+    inspect(window).set_wlan_state(kWlanListReply, 5);
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,0 net1"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,1 net2"));
-    QCOMPARE(window.wlan_state, 2);
-    QCOMPARE(window.first_list_text, QStringLiteral("0 net1 1 net2 "));
+    QCOMPARE(inspect(window).wlan_state(), kWlanListReply);
+    QCOMPARE(inspect(window).first_list_text(), QStringLiteral("0 net1 1 net2 "));
 
     window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71,0,38"));
-    QCOMPARE(window.wlan_state, 5);
-    QVERIFY(!window.record_first_list);
+    QCOMPARE(inspect(window).wlan_state(), 5);
+    QVERIFY(!inspect(window).record_first_list());
 }
 
 void TestDispatch::scan_rows_are_continued()
@@ -189,20 +191,20 @@ void TestDispatch::scan_rows_are_continued()
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    window.devs_pending = false;
-    window.scan_running = true;
-    window.scan_header_seen = true;
+    window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
+    inspect(window).set_wlan_scan(true, true, {});
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,lost"));  // no row yet: nothing to continue
-    window.scan_rows = QStringList{"net1 -70", "net2 -8"};
+    QVERIFY(inspect(window).scan_rows().isEmpty());
+    inspect(window).set_wlan_scan(true, true, {"net1 -70", "net2 -8"});
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,1"));
-    QCOMPARE(window.scan_rows, QStringList({"net1 -70", "net2 -81"}));
-    QVERIFY(window.scan_header_seen);
+    QCOMPARE(inspect(window).scan_rows(), QStringList({"net1 -70", "net2 -81"}));
+    QVERIFY(inspect(window).scan_header_seen());
 
     window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71"));
-    QVERIFY(!window.scan_header_seen);
-    QVERIFY(!window.scan_running);
+    QVERIFY(!inspect(window).scan_header_seen());
+    QVERIFY(!inspect(window).scan_running());
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,2"));
-    QCOMPARE(window.scan_rows.last(), QStringLiteral("net2 -81"));
+    QCOMPARE(inspect(window).scan_rows().last(), QStringLiteral("net2 -81"));
 }
 
 TELVISTA_TEST_MAIN(TestDispatch)

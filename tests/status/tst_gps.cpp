@@ -113,11 +113,11 @@ void TestGps::gga_position()
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
     w->dispatch_sentence(with_checksum(sentence));
-    QCOMPARE(w->ui->label_gps1->text(), gps1);
-    QCOMPARE(w->ui->label_gps2->text(), gps2);
-    QCOMPARE(w->ui->label_sat->text(), sat);
-    QVERIFY(qAbs(TelvistaInspector(*w.window).gps().latitude - lat) < 1e-6);
-    QVERIFY(qAbs(TelvistaInspector(*w.window).gps().longitude - lon) < 1e-6);
+    QCOMPARE(form(*w).label_gps1->text(), gps1);
+    QCOMPARE(form(*w).label_gps2->text(), gps2);
+    QCOMPARE(form(*w).label_sat->text(), sat);
+    QVERIFY(qAbs(inspect(*w).gps().latitude - lat) < 1e-6);
+    QVERIFY(qAbs(inspect(*w).gps().longitude - lon) < 1e-6);
 }
 
 void TestGps::gga_record_data()
@@ -150,8 +150,8 @@ void TestGps::short_sentences_read_as_empty()
 {
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N"));
-    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
+    QCOMPARE(form(*w).label_sat->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
     QCOMPARE(w.df(DfLine::longitude), QString());
     w->dispatch_sentence(with_checksum("$GPVTG,54.7"));
     QCOMPARE(w.df(DfLine::gps_direction), QStringLiteral("54.7"));
@@ -164,16 +164,16 @@ void TestGps::static_position_survives_fixless_gga()
 {
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPTXT,GGASTAT,47.701060,9.194048"));
-    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("statische Position"));
-    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47.701060 N"));
-    QCOMPARE(w->ui->label_gps2->text(), QStringLiteral("9.194048 O"));
+    QCOMPARE(form(*w).label_sat->text(), QStringLiteral("statische Position"));
+    QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47.701060 N"));
+    QCOMPARE(form(*w).label_gps2->text(), QStringLiteral("9.194048 O"));
 
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,00,99.99,,,,,,"));
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
-    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("statische Position"));
-    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47.701060 N"));
-    QCOMPARE(TelvistaInspector(*w.window).gps().latitude, 47.701060);
+    QCOMPARE(form(*w).label_sat->text(), QStringLiteral("statische Position"));
+    QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47.701060 N"));
+    QCOMPARE(inspect(*w).gps().latitude, 47.701060);
 
     w->show_gps_pos();
     QCOMPARE(w.interaction.urls.size(), 1);
@@ -181,8 +181,8 @@ void TestGps::static_position_survives_fixless_gga()
 
     // A fix replaces the static position.
     w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
-    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("5"));
-    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
+    QCOMPARE(form(*w).label_sat->text(), QStringLiteral("5"));
+    QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
 }
 
 void TestGps::fixless_gga_without_static_position()
@@ -190,11 +190,11 @@ void TestGps::fixless_gga_without_static_position()
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
-    QCOMPARE(w->ui->label_sat->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(w->ui->label_gps1->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(w->ui->label_gps2->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(TelvistaInspector(*w.window).gps().latitude, 0.0);
-    QCOMPARE(TelvistaInspector(*w.window).gps().longitude, 0.0);
+    QCOMPARE(form(*w).label_sat->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(form(*w).label_gps2->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(inspect(*w).gps().latitude, 0.0);
+    QCOMPARE(inspect(*w).gps().longitude, 0.0);
 }
 
 void TestGps::vtg_record()

@@ -64,15 +64,15 @@ void TestNetwork::signal_level()
     QFETCH(int, history);
 
     WindowFixture w;
-    DeviceLink &link = TelvistaInspector(*w.window).link();
+    DeviceLink &link = inspect(*w).link();
     for (int second = 0; second < 17; ++second)
         link.update_timer();
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + field + ",0"));
-    QCOMPARE(w->ui->label_rx->text(), label);
+    QCOMPARE(form(*w).label_rx->text(), label);
     QCOMPARE(w.df(DfLine::signal), df);
-    QCOMPARE(w->signal_history.size(), history);
+    QCOMPARE(inspect(*w).signal_history().size(), history);
     QCOMPARE(link.seconds_since_signal(), history ? 0 : 17);
-    QCOMPARE(w->ui->label_timer->text(), history ? QStringLiteral("0 Sekunden") : QStringLiteral("17 Sekunden"));
+    QCOMPARE(form(*w).label_timer->text(), history ? QStringLiteral("0 Sekunden") : QStringLiteral("17 Sekunden"));
     if (history)
         QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
 }
@@ -82,9 +82,9 @@ void TestNetwork::zero_level_changes_only_the_temperature()
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,-75,x,41"));
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,0,x,40"));
-    QCOMPARE(w->ui->label_rx->text(), QStringLiteral("-75 dBm"));
-    QCOMPARE(w->ui->label_temp->text(), QStringLiteral("40 °C"));
-    QCOMPARE(w->signal_history, QList<int>{-75});
+    QCOMPARE(form(*w).label_rx->text(), QStringLiteral("-75 dBm"));
+    QCOMPARE(form(*w).label_temp->text(), QStringLiteral("40 °C"));
+    QCOMPARE(inspect(*w).signal_history(), QList<int>{-75});
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-75"));
 }
 
@@ -108,7 +108,7 @@ void TestNetwork::temperature()
     WindowFixture w;
     w->set_df_value(DfLine::temperature, QStringLiteral("old"));
     w->update_temperature(field);
-    QCOMPARE(w->ui->label_temp->text(), label);
+    QCOMPARE(form(*w).label_temp->text(), label);
     QCOMPARE(w.df(DfLine::temperature), df);
 }
 
@@ -116,9 +116,9 @@ void TestNetwork::connection_state()
 {
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTC,REGISTERED"));
-    QCOMPARE(w->ui->label_state->text(), QStringLiteral("REGISTERED"));
+    QCOMPARE(form(*w).label_state->text(), QStringLiteral("REGISTERED"));
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTC,"));
-    QCOMPARE(w->ui->label_state->text(), QStringLiteral("unbekannt"));
+    QCOMPARE(form(*w).label_state->text(), QStringLiteral("unbekannt"));
     QCOMPARE(w.df(DfLine::connection), QStringLiteral("unbekannt"));
 }
 
@@ -141,7 +141,7 @@ void TestNetwork::network_mode()
     QFETCH(QString, label);
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x," + field));
-    QCOMPARE(w->ui->label_mode->text(), label);
+    QCOMPARE(form(*w).label_mode->text(), label);
     QCOMPARE(w.df(DfLine::mode), label);
 }
 
@@ -169,7 +169,7 @@ void TestNetwork::supply_voltage()
     QFETCH(QString, df);
     WindowFixture w;
     w->update_supply_voltage(millivolts);
-    QCOMPARE(w->ui->label_batt->text(), label);
+    QCOMPARE(form(*w).label_batt->text(), label);
     QCOMPARE(w.df(DfLine::supply_voltage), df);
 }
 
@@ -198,11 +198,11 @@ void TestNetwork::operator_names()
     QFETCH(QString, red);
     WindowFixture w;
     w->update_roaming(QStringLiteral("enabled"), state, operator_field);
-    QCOMPARE(w->ui->label_net->text(), net);
-    QCOMPARE(w->ui->label_roaming1->text(), red);
-    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("ein"));
-    QCOMPARE(w->ui->ButtonRoaming->text(), QStringLiteral("Roaming ausschalten"));
-    QVERIFY(w->ui->ButtonRoaming->isEnabled());
+    QCOMPARE(form(*w).label_net->text(), net);
+    QCOMPARE(form(*w).label_roaming1->text(), red);
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
+    QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming ausschalten"));
+    QVERIFY(form(*w).ButtonRoaming->isEnabled());
 }
 
 void TestNetwork::roaming_warning_once_an_hour()
@@ -219,21 +219,23 @@ void TestNetwork::roaming_warning_once_an_hour()
     QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Achtung:\nEs können hohe Roamingkosten anfallen"));
     QVERIFY(!w.interaction.messages[0].blocking);  // reception goes on while the box is open
     QVERIFY(w->isVisible());
-    QCOMPARE(w->ui->label_roaming1->text(), QStringLiteral("ROAMING"));
-    QCOMPARE(w->ui->label_roaming2->text(), QStringLiteral("AKTIV!"));
-    QCOMPARE(w->ui->label_roaming2->styleSheet(), QStringLiteral("QLabel {color : red; }"));
-    QVERIFY(w->roaming_warning_timer->isActive());
-    QCOMPARE(w->roaming_warning_timer->interval(), 3600000);
+    QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
+    QCOMPARE(form(*w).label_roaming2->text(), QStringLiteral("AKTIV!"));
+    QCOMPARE(form(*w).label_roaming2->styleSheet(), QStringLiteral("QLabel {color : red; }"));
+    QVERIFY(inspect(*w).roaming_warning_timer().isActive());
+    QCOMPARE(inspect(*w).roaming_warning_timer().interval(), 3600000);
 
     // Still roaming, then roaming again within the hour: no second box.
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
-    QCOMPARE(w->ui->label_roaming1->text(), QString());
+    QCOMPARE(form(*w).label_roaming1->text(), QString());
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
     QCOMPARE(w.interaction.messages.size(), 1);
 
-    // After the hour it warns again when roaming begins anew.
-    w->roaming_warning_timer->stop();
+    // After the hour it warns again when roaming begins anew. The hour is
+    // cut short through the signal that starts the pause.
+    emit w->roaming_started(1);
+    QTRY_VERIFY(!inspect(*w).roaming_warning_timer().isActive());
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
     QCOMPARE(w.interaction.messages.size(), 2);
@@ -246,27 +248,27 @@ void TestNetwork::no_roaming_warning_while_deregistered()
     w->update_connection_state(QStringLiteral("DEREGISTERED"));
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
     QVERIFY(w.interaction.messages.isEmpty());
-    QCOMPARE(w->ui->label_net->text(), QStringLiteral("keine Verbindung"));
-    QCOMPARE(w->ui->label_roaming1->text(), QString());
-    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("ein"));
+    QCOMPARE(form(*w).label_net->text(), QStringLiteral("keine Verbindung"));
+    QCOMPARE(form(*w).label_roaming1->text(), QString());
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
 }
 
 void TestNetwork::switch_timer_freezes_the_setting()
 {
     WindowFixture w;
     w->update_roaming(QStringLiteral("disabled"), QStringLiteral("home"), QStringLiteral("26201"));
-    QCOMPARE(w->ui->ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
-    w->roaming_switch_timer->start(60000);
+    QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
+    inspect(*w).set_roaming_switch_running(true);
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
-    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("aus"));
-    QCOMPARE(w->ui->ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
-    QCOMPARE(w->ui->label_net->text(), QStringLiteral("23415"));
-    QCOMPARE(w->ui->label_roaming1->text(), QStringLiteral("ROAMING"));
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("aus"));
+    QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
+    QCOMPARE(form(*w).label_net->text(), QStringLiteral("23415"));
+    QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
 
-    w->roaming_switch_timer->stop();
+    inspect(*w).set_roaming_switch_running(false);
     w->update_roaming(QStringLiteral("weird"), QStringLiteral("home"), QStringLiteral("23415"));
-    QCOMPARE(w->ui->label_roaming->text(), QStringLiteral("unbekannt"));
-    QVERIFY(!w->ui->ButtonRoaming->isEnabled());
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("unbekannt"));
+    QVERIFY(!form(*w).ButtonRoaming->isEnabled());
 }
 
 void TestNetwork::mobile_ip_over_wlan_and_back()
@@ -276,23 +278,23 @@ void TestNetwork::mobile_ip_over_wlan_and_back()
     QObject::connect(w.window.get(), &telvista::mip_wlan, [&](QString &ssid) { ssids << ssid; });
 
     w->dispatch_sentence(with_checksum("$GPTXT,MIP,wlan0(Depot),Connected,a,b,c,up"));
-    QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("Connected"));
-    QCOMPARE(w->ui->label_mip_device->text(), QStringLiteral("wlan0(Depot)"));
-    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("verbunden über MobileIP"));
-    QCOMPARE(w->ui->label_wlan->text(), QStringLiteral("Depot"));
-    QCOMPARE(w->ui->label_ipsec_status->text(), QStringLiteral("verbunden"));
+    QCOMPARE(form(*w).label_mip_status->text(), QStringLiteral("Connected"));
+    QCOMPARE(form(*w).label_mip_device->text(), QStringLiteral("wlan0(Depot)"));
+    QCOMPARE(form(*w).label_wlan_status->text(), QStringLiteral("verbunden über MobileIP"));
+    QCOMPARE(form(*w).label_wlan->text(), QStringLiteral("Depot"));
+    QCOMPARE(form(*w).label_ipsec_status->text(), QStringLiteral("verbunden"));
     QCOMPARE(ssids, QStringList{"Depot"});
     QCOMPARE(w.df(DfLine::mobile_ip_device), QStringLiteral("wlan0(Depot)"));
     QCOMPARE(w.df(DfLine::mobile_ip_status), QStringLiteral("Connected"));
 
     w->dispatch_sentence(with_checksum("$GPTXT,MIP,ppp0,Connected"));
-    QCOMPARE(w->ui->label_wlan_status->text(), QStringLiteral("inaktiv"));
-    QCOMPARE(w->ui->label_wlan->text(), QStringLiteral("keine Verbindung"));
+    QCOMPARE(form(*w).label_wlan_status->text(), QStringLiteral("inaktiv"));
+    QCOMPARE(form(*w).label_wlan->text(), QStringLiteral("keine Verbindung"));
     QCOMPARE(ssids, QStringList({"Depot", "disconnected"}));
 
     w->dispatch_sentence(with_checksum("$GPTXT,MIP,,"));
-    QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("nicht aktiv"));
-    QCOMPARE(w->ui->label_mip_device->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(form(*w).label_mip_status->text(), QStringLiteral("nicht aktiv"));
+    QCOMPARE(form(*w).label_mip_device->text(), QStringLiteral("keine Daten"));
     QCOMPARE(ssids.size(), 2);
 }
 
@@ -300,7 +302,7 @@ void TestNetwork::mobile_ip_device_with_empty_brackets()
 {
     WindowFixture w;
     w->update_mobile_ip(QStringLiteral("wlan0()"), QStringLiteral("Connected"));
-    QCOMPARE(w->ui->label_mip_status->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(form(*w).label_mip_status->text(), QStringLiteral("keine Daten"));
     QCOMPARE(w.df(DfLine::mobile_ip_device), QStringLiteral("wlan0()"));
     QCOMPARE(w.df(DfLine::mobile_ip_status), QStringLiteral("Connected"));
 }
@@ -320,7 +322,7 @@ void TestNetwork::ipsec()
     QFETCH(QString, label);
     WindowFixture w;
     w->update_ipsec(field);
-    QCOMPARE(w->ui->label_ipsec_status->text(), label);
+    QCOMPARE(form(*w).label_ipsec_status->text(), label);
 }
 
 void TestNetwork::device_text_is_plain_data()

@@ -4,8 +4,12 @@
 #include "link/device_link.h"
 #include "status/sentence_table.h"
 
-// What tests may look at inside a main window; they change it only through
-// its slots and handlers.
+#include <QTimer>
+
+// What tests may look at inside a main window. They change it through its
+// slots and handlers, by feeding it sentences, or as the user would through
+// its widgets; the few writers at the end set up state that nothing in the
+// program can produce yet.
 class TelvistaInspector
 {
 public:
@@ -21,6 +25,79 @@ public:
     const TrafficState &traffic() const { return window_.traffic; }
     const GpsState &gps() const { return window_.gps; }
 
+    // The window's widgets, to read, or to click and tick as the user does.
+    // Include "ui_telvista.h" to reach them: its build generates it only for
+    // programs whose own sources include it.
+    const Ui::Form &form() const { return *window_.ui; }
+    CollapsibleGroupBox *panel_box(telvista::Panel panel) const { return window_.panel_box(panel); }
+    QCheckBox *display_check(telvista::Panel panel) const { return window_.display_check(panel); }
+    const auto &history_cells() const { return window_.history_cells; }  // [column][row]
+    const QSystemTrayIcon &tray_icon() const { return *window_.tray_icon; }
+    const QTextEdit &debug_text() const { return *window_.debug_text; }
+    QTextBrowser *help_window() const { return window_.help_window; }  // the user may close it
+
+    // Configuration and persisted settings.
+    const ConfigValues &config() const { return window_.config; }
+    bool config_ok() const { return window_.config_ok; }
+    const QStringList &ip_list() const { return window_.ip_list; }
+    const QStringList &udp_ip_list() const { return window_.udp_ip_list; }
+    const QStringList &udp_port_list() const { return window_.udp_port_list; }
+    const QStringList &tcp_port_list() const { return window_.tcp_port_list; }
+
+    // Data file.
+    const QStringList &df_list() const { return window_.df_list; }
+    bool df_status() const { return window_.df_status; }
+    const QString &df_path() const { return window_.df_path; }
+    int df_interval() const { return window_.df_interval; }
+    const QTimer &df_timer() const { return *window_.df_timer; }
+
+    // Display and link state.
+    const QList<int> &signal_history() const { return window_.signal_history; }
+    const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
+    bool logging_on() const { return window_.logging_on; }
+
+    // WLAN bookkeeping the dispatcher keeps.
+    int wlan_state() const { return window_.wlan_state; }
+    bool devs_pending() const { return window_.devs_pending; }
+    bool record_first_list() const { return window_.record_first_list; }
+    const QString &first_list_text() const { return window_.first_list_text; }
+    bool scan_running() const { return window_.scan_running; }
+    bool scan_header_seen() const { return window_.scan_header_seen; }
+    const QStringList &scan_rows() const { return window_.scan_rows; }
+
+    // --- Set-up for workflows that are not built yet, and for a tray host,
+    // which the offscreen platform lacks. Everything else is set up through
+    // slots and sentences.
+
+    // Demo playback is running.
+    void set_demo_mode(bool on) { window_.demo_mode = on; }
+    // The WLAN workflow waits in `state` and goes on in `return_state`.
+    void set_wlan_state(int state, int return_state)
+    {
+        window_.wlan_state = state;
+        window_.wlan_return_state = return_state;
+    }
+    // A WLAN scan reply is being read.
+    void set_wlan_scan(bool running, bool header_seen, const QStringList &rows)
+    {
+        window_.scan_running = running;
+        window_.scan_header_seen = header_seen;
+        window_.scan_rows = rows;
+    }
+    // The roaming switch was just asked for and waits for the device.
+    void set_roaming_switch_running(bool running)
+    {
+        if (running)
+            window_.roaming_switch_timer->start(60000);
+        else
+            window_.roaming_switch_timer->stop();
+    }
+    // A tray host exists: closing the window only hides it.
+    void set_tray_available(bool available) { window_.tray_available = available; }
+
 private:
     telvista &window_;
 };
+
+inline TelvistaInspector inspect(telvista &window) { return TelvistaInspector(window); }
+inline const Ui::Form &form(telvista &window) { return TelvistaInspector(window).form(); }

@@ -50,7 +50,7 @@ inline bool write_loopback_config(const QString &extra_lines = QString())
 // The program loads its pictures by relative path, as they lie beside it.
 inline bool copy_pictures(const QString &resources)
 {
-    for (const QString folder : {QStringLiteral("Icons"), QStringLiteral("data")}) {
+    for (const QString &folder : {QStringLiteral("Icons"), QStringLiteral("data")}) {
         const QDir from(resources + QLatin1Char('/') + folder);
         QDir().mkpath(folder);
         for (const QString &name : from.entryList(QDir::Files)) {

@@ -2,6 +2,7 @@
 
 #include "app/telvista.h"
 #include "support/fake_interaction.h"
+#include "support/inspector.h"
 #include "support/test_env.h"
 
 #include <memory>
@@ -21,5 +22,6 @@ struct WindowFixture
     }
 
     telvista *operator->() const { return window.get(); }
-    QString df(DfLine line) const { return window->df_list.at(int(line)).section(QLatin1Char('='), 1); }
+    telvista &operator*() const { return *window; }
+    QString df(DfLine line) const { return inspect(*window).df_list().at(int(line)).section(QLatin1Char('='), 1); }
 };
