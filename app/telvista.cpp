@@ -13,6 +13,12 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
+
+namespace {
+// Full scale of the analogue input dial, in the device's units.
+constexpr int kAnalogFullScale = 13186;
+} // namespace
 
 telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interaction_)
     : QMainWindow(parent), ui(std::make_unique<Ui::Form>())
@@ -27,13 +33,16 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     // Even with only the signal display shown, every menu title stays in reach.
     centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
     link = new DeviceLink(this);
-    init_actions_connections();
-    create_debug_window();
     sentence_table = make_sentence_table();
+    create_debug_window();
     create_panels();
     create_display_window();
     create_help_window();
     create_tray_icon();
+    create_status_display();
+    df_timer = new QTimer(this);
+    always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
+    init_actions_connections();
 
     open_config_file();
     QStringList rejected_options;
@@ -45,8 +54,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     for (CollapsibleGroupBox *box : panel_boxes)
         box->hide();
-    always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
-    ui->gpio_analog->setRange(0, 13186);
+    ui->gpio_analog->setRange(0, kAnalogFullScale);
     load_settings();
     trim_history_lists();
     create_data_file();
@@ -56,7 +64,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     ui->ButtonPolling->setText(config.polling_text_1);
     if (config.polling_button == QLatin1String("no"))
         ui->ButtonPolling->hide();
-    create_status_display();
 
     // Without a system tray the window would be out of reach: show it at once.
     if (!tray_available)
@@ -73,6 +80,9 @@ telvista::~telvista()
     delete help_window;
 }
 
+// Every connection of the window, in one place: menu actions, the tray,
+// the panels and their display options, the auxiliary windows, the timers
+// and the device link.
 void telvista::init_actions_connections()
 {
     connect(ui->actionBeenden, &QAction::triggered, this, &telvista::quit_event);
@@ -80,7 +90,30 @@ void telvista::init_actions_connections()
     connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
+    connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
+    connect(ui->actionBeschreibung, &QAction::triggered, help_window, &QWidget::show);
+    connect(always_extended_action, &QAction::triggered, this, &telvista::set_extended);
+
+    connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
+    connect(findChild<QAction *>(QStringLiteral("tray_open")), &QAction::triggered, this, &QWidget::show);
+    connect(findChild<QAction *>(QStringLiteral("tray_quit")), &QAction::triggered, this, &telvista::quit_event);
+
+    connect_panels();
+    connect(display_window->findChild<QPushButton *>(QStringLiteral("display_close")), &QPushButton::clicked,
+            display_window, &QWidget::close);
+    connect(debug_window->findChild<QPushButton *>(QStringLiteral("debug_save")), &QPushButton::clicked, this,
+            &telvista::save_debug_content);
+    connect(debug_window->findChild<QPushButton *>(QStringLiteral("debug_close")), &QPushButton::clicked,
+            debug_window, &QWidget::close);
     connect(this, &telvista::debug_full, this, &telvista::clear_debug);
+    connect(help_window, &QTextBrowser::anchorClicked, this, &telvista::follow_help_link);
+    connect(findChild<QPushButton *>(QStringLiteral("gps_position")), &QPushButton::clicked, this,
+            &telvista::show_gps_pos);
+
+    connect(this, &telvista::df_started, df_timer, qOverload<int>(&QTimer::start));
+    connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
+    connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
+    connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
 
     connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
     connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);

@@ -23,6 +23,7 @@ class QMenu;
 class QTextBrowser;
 class QTextEdit;
 class QTimer;
+class QUrl;
 class SentenceTable;
 class UserInteraction;
 
@@ -193,6 +194,8 @@ private:
     void init_actions_connections();
     void create_debug_window();
     void create_panels();
+    void connect_panels();
+    void follow_help_link(const QUrl &url);
     void create_display_window();
     void create_help_window();
     void create_tray_icon();

@@ -23,14 +23,16 @@ void telvista::create_help_window()
     help_window->resize(700, 600);
     // Links leave the help page only through the program's own browser start.
     help_window->setOpenLinks(false);
-    connect(help_window, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-        if (url.isRelative() || url.isLocalFile())
-            help_window->setSource(url);
-        else
-            interaction->open_url(url);
-    });
     help_window->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpPage)));
-    connect(ui->actionBeschreibung, &QAction::triggered, help_window, &QWidget::show);
+}
+
+// Pages of the help stay in the help window; the web opens in the browser.
+void telvista::follow_help_link(const QUrl &url)
+{
+    if (url.isRelative() || url.isLocalFile())
+        help_window->setSource(url);
+    else
+        interaction->open_url(url);
 }
 
 void telvista::about()
@@ -49,6 +51,7 @@ void telvista::about()
     auto *link = new QPushButton(kMakerHost, &box);
     link->setGeometry(10, 130, 100, 20);
     link->setFlat(true);
+    // The box lives only while it is shown, so its one button is wired here.
     connect(link, &QPushButton::clicked, this, &telvista::open_about_link);
 
     interaction->run_modal(box);

@@ -74,8 +74,14 @@ void telvista::create_panels()
     }
     ui->verticalLayout->addStretch();
     ui->verticalLayout_2->addStretch();
+}
+
+void telvista::connect_panels()
+{
     for (int i = 0; i < kPanelCount; ++i)
         connect(panel_boxes[i], &QGroupBox::toggled, this, kPanels[i].collapse_slot);
+    for (int i = 0; i < kShownPanelCount; ++i)
+        connect(display_checks[i], &QCheckBox::toggled, this, kPanels[i].show_slot);
 }
 
 void telvista::create_display_window()
@@ -86,14 +92,13 @@ void telvista::create_display_window()
     constexpr int kFirstColumnRows = 4;
     for (int i = 0; i < kShownPanelCount; ++i) {
         auto *check = new QCheckBox(tr(kPanels[i].check_text), display_window);
-        connect(check, &QCheckBox::toggled, this, kPanels[i].show_slot);
         const bool first = i < kFirstColumnRows;
         grid->addWidget(check, first ? i : i - kFirstColumnRows, first ? 0 : 1);
         display_checks[i] = check;
     }
     grid->setRowStretch(kShownPanelCount - kFirstColumnRows, 1);
     auto *close = new QPushButton(tr("Schliessen"), display_window);
-    connect(close, &QPushButton::clicked, display_window, &QWidget::close);
+    close->setObjectName(QStringLiteral("display_close"));
     grid->addWidget(close, kShownPanelCount - kFirstColumnRows + 1, 1, Qt::AlignRight);
 }
 

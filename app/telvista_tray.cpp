@@ -17,9 +17,9 @@ void telvista::create_tray_icon()
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto *open_action = new QAction(tr("Öffnen"), this);
-    connect(open_action, &QAction::triggered, this, &QWidget::show);
+    open_action->setObjectName(QStringLiteral("tray_open"));
     auto *quit_action = new QAction(tr("Beenden"), this);
-    connect(quit_action, &QAction::triggered, this, &telvista::quit_event);
+    quit_action->setObjectName(QStringLiteral("tray_quit"));
 
     auto *tray_menu = new QMenu(this);
     tray_menu->addAction(open_action);
@@ -28,7 +28,6 @@ void telvista::create_tray_icon()
 
     tray_icon = new QSystemTrayIcon(this);
     tray_icon->setContextMenu(tray_menu);
-    connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
     tray_icon->setToolTip(QStringLiteral("Telvista"));
     pictures.load();
     update_tray_icon(0);

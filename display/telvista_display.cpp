@@ -40,13 +40,12 @@ void telvista::create_status_display()
 
     roaming_warning_timer = new QTimer(this);
     roaming_warning_timer->setSingleShot(true);
-    connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
     roaming_switch_timer = new QTimer(this);
     roaming_switch_timer->setSingleShot(true);
 
     auto *position = new QPushButton(tr("Position anzeigen"), ui->widget_gps);
+    position->setObjectName(QStringLiteral("gps_position"));
     ui->gridLayout_gps->addWidget(position, ui->gridLayout_gps->rowCount(), 0, 1, -1);
-    connect(position, &QPushButton::clicked, this, &telvista::show_gps_pos);
 }
 
 void telvista::show_arrows(qint64 up, qint64 down)

@@ -10,11 +10,6 @@
 void telvista::create_data_file()
 {
     df_list = empty_df_list();
-    df_timer = new QTimer(this);
-    connect(this, &telvista::df_started, df_timer, qOverload<int>(&QTimer::start));
-    connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
-    connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
-    connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
     ui->actionDatafile->setChecked(df_status);
     start_df_writing();
 }

@@ -46,9 +46,9 @@ void telvista::create_debug_window()
     debug_text = new QTextEdit(debug_window);
     debug_text->setReadOnly(true);
     auto *save = new QPushButton(tr("Inhalt speichern"), debug_window);
-    connect(save, &QPushButton::clicked, this, &telvista::save_debug_content);
+    save->setObjectName(QStringLiteral("debug_save"));
     auto *close = new QPushButton(tr("Schliessen"), debug_window);
-    connect(close, &QPushButton::clicked, debug_window, &QWidget::close);
+    close->setObjectName(QStringLiteral("debug_close"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -13,7 +13,5 @@ void telvista::enter_extended()
 {
     panel_box(Panel::Gpioout)->show();
     always_extended_action->setCheckable(true);
-    connect(always_extended_action, &QAction::triggered, this, &telvista::set_extended,
-            Qt::UniqueConnection);
     ui->menuExtras->addAction(always_extended_action);
 }
