@@ -186,7 +186,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    friend class TelvistaInspector;  // read-only view for tests
+    friend class TelvistaInspector;  // the view of tests, see tests/support/inspector.h
 
     CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
     QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
