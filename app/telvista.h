@@ -193,6 +193,7 @@ private:
 
     void init_actions_connections();
     void create_debug_window();
+    void flush_debug();
     void create_panels();
     void connect_panels();
     void follow_help_link(const QUrl &url);
@@ -270,6 +271,7 @@ private:
     bool tray_available = false;  // a tray host exists: closing the window only hides it
     QWidget *debug_window = nullptr;
     QTextEdit *debug_text = nullptr;
+    QStringList debug_pending;  // lines not yet in the hidden debug window
     QWidget *display_window = nullptr;
     QTextBrowser *help_window = nullptr;
     QAction *always_extended_action = nullptr;

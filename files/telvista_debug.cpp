@@ -60,21 +60,39 @@ void telvista::create_debug_window()
     debug_window->move(pos().x() + width(), pos().y());
 }
 
+// While the window is hidden, which is most of the time, lines wait in a
+// list and go into the window in one step when it opens: laying out every
+// line of a busy device as it comes would cost more than the rest of the
+// receive path.
 void telvista::debug_append(const QString &text)
 {
-    if (text.size() > kDebugLineMaxLength)
-        append_plain(debug_text, text.left(kDebugLineMaxLength)
-                                     + tr(" [... %1 Zeichen gekürzt]").arg(text.size() - kDebugLineMaxLength));
-    else
-        append_plain(debug_text, text);
+    QString line = text.size() > kDebugLineMaxLength
+                       ? text.left(kDebugLineMaxLength)
+                             + tr(" [... %1 Zeichen gekürzt]").arg(text.size() - kDebugLineMaxLength)
+                       : text;
+    if (debug_window->isVisible()) {
+        flush_debug();
+        append_plain(debug_text, line);
+    } else {
+        debug_pending.append(std::move(line));
+    }
     ++debug_lines;
     if (debug_lines >= kDebugLineLimit)
         emit debug_full();
 }
 
+void telvista::flush_debug()
+{
+    if (debug_pending.isEmpty())
+        return;
+    append_plain(debug_text, debug_pending.join(QLatin1Char('\n')));
+    debug_pending.clear();
+}
+
 void telvista::clear_debug()
 {
     debug_text->clear();
+    debug_pending.clear();
     append_plain(debug_text, tr("Inhalt wurde gelöscht"));
     debug_lines = 0;
 }
@@ -84,6 +102,7 @@ void telvista::open_debugwindow()
     debug_window->resize(kDebugWindowWidth, height());
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     debug_window->move(debug_window_position(desktop, geometry(), debug_window->width()));
+    flush_debug();
     debug_window->show();
     debug_window->raise();
     debug_window->activateWindow();
@@ -93,6 +112,7 @@ void telvista::save_debug_content()
 {
     const QString name = interaction->save_file_name(debug_window, tr("Inhalt speichern"),
                                                      QStringLiteral("debug.txt"), tr("Text (*.txt)"));
+    flush_debug();
     const QByteArray content = debug_file_content(QDateTime::currentDateTime(), debug_text->toPlainText());
     QFile file(name);
     const bool saved = !name.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Text)

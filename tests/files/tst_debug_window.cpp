@@ -5,6 +5,7 @@
 #include "support/inspector.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QTextEdit>
 
 class TestDebugWindow : public QObject
@@ -20,6 +21,7 @@ private slots:
     void file_content_is_latin1();
     void device_text_is_shown_and_saved_as_plain_text();
     void long_lines_are_cut();
+    void lines_of_the_hidden_window_show_when_it_opens();
     void placement_data();
     void placement();
 
@@ -128,6 +130,25 @@ void TestDebugWindow::long_lines_are_cut()
     QCOMPARE(lines[1], exact);
     QCOMPARE(lines[2], QString(1000, QLatin1Char('b')) + QStringLiteral(" [... 59000 Zeichen gekürzt]"));
     QCOMPARE(lines[3], QStringLiteral("danach"));
+}
+
+// Lines wait while the window is hidden and arrive, in order, when it opens;
+// while it is open they go straight in.
+void TestDebugWindow::lines_of_the_hidden_window_show_when_it_opens()
+{
+    QTextEdit *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->windowTitle() == QStringLiteral("Debugfenster Telvista"))
+            shown = top->findChild<QTextEdit *>();
+    QVERIFY(shown);
+    window->debug_append(QStringLiteral("eins"));
+    window->debug_append(QStringLiteral("zwei"));
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
+
+    window->open_debugwindow();
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei"));
+    window->debug_append(QStringLiteral("drei"));
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei"));
 }
 
 void TestDebugWindow::placement_data()

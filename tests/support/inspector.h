@@ -33,7 +33,12 @@ public:
     QCheckBox *display_check(telvista::Panel panel) const { return window_.display_check(panel); }
     const auto &history_cells() const { return window_.history_cells; }  // [column][row]
     const QSystemTrayIcon &tray_icon() const { return *window_.tray_icon; }
-    const QTextEdit &debug_text() const { return *window_.debug_text; }
+    // The debug window's text, with the lines that wait for it to open.
+    const QTextEdit &debug_text() const
+    {
+        window_.flush_debug();
+        return *window_.debug_text;
+    }
     QTextBrowser *help_window() const { return window_.help_window; }  // the user may close it
 
     // Configuration and persisted settings.
