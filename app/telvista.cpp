@@ -3,6 +3,8 @@
 #include "app/collapsible_box.h"
 #include "app/command_line.h"
 #include "app/interaction.h"
+#include "display/pictures.h"
+#include "status/device_state.h"
 #include "link/device_link.h"
 #include "status/sentence_table.h"
 #include "ui_telvista.h"
@@ -21,7 +23,10 @@ constexpr int kAnalogFullScale = 13186;
 } // namespace
 
 telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interaction_)
-    : QMainWindow(parent), ui(std::make_unique<Ui::Form>())
+    : QMainWindow(parent),
+      state(std::make_unique<DeviceState>()),
+      ui(std::make_unique<Ui::Form>()),
+      pictures(std::make_unique<DisplayPictures>())
 {
     if (!interaction_) {
         own_interaction = std::make_unique<DesktopInteraction>();

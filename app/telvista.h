@@ -1,10 +1,8 @@
 #pragma once
 
 #include "app/report_once.h"
-#include "display/pictures.h"
 #include "files/config_values.h"
-#include "files/data_file.h"
-#include "status/device_state.h"
+#include "display/signal_levels.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -14,6 +12,9 @@
 #include <memory>
 
 class CollapsibleGroupBox;
+struct DeviceState;
+struct DisplayPictures;
+enum class DfLine;
 class DeviceLink;
 class QAction;
 class QCheckBox;
@@ -220,10 +221,7 @@ private:
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
     // What the device last reported, as the handlers decide by it.
-    NetworkState network_state;
-    WlanState wlan_view;
-    TrafficState traffic;
-    GpsState gps;
+    std::unique_ptr<DeviceState> state;
     DeviceLink *link = nullptr;
     UserInteraction *interaction = nullptr;
     int debug_lines = 0;
@@ -253,7 +251,7 @@ private:
     // Mobile network, position and display state.
     QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
     QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
-    DisplayPictures pictures;
+    std::unique_ptr<DisplayPictures> pictures;
     QList<int> signal_history;  // oldest first, at most one per history column
     std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
 

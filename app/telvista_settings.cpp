@@ -1,5 +1,7 @@
 #include "app/telvista.h"
 
+#include "files/data_file.h"
+
 #include "app/collapsible_box.h"
 #include "app/window_placement.h"
 #include "ui_telvista.h"

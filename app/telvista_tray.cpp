@@ -1,5 +1,7 @@
 #include "app/telvista.h"
 
+#include "display/pictures.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
@@ -29,7 +31,7 @@ void telvista::create_tray_icon()
     tray_icon = new QSystemTrayIcon(this);
     tray_icon->setContextMenu(tray_menu);
     tray_icon->setToolTip(QStringLiteral("Telvista"));
-    pictures.load();
+    pictures->load();
     update_tray_icon(0);
     if (tray_available)
         tray_icon->show();

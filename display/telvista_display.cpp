@@ -1,6 +1,7 @@
 #include "app/telvista.h"
 
 #include "display/pictures.h"
+#include "files/data_file.h"
 #include "status/device_state.h"
 #include "ui_telvista.h"
 
@@ -51,16 +52,16 @@ void telvista::create_status_display()
 void telvista::show_arrows(qint64 up, qint64 down)
 {
     if (up >= -1)
-        show_picture(ui->label_arr_up, pictures.up[arrow_picture(up)]);
+        show_picture(ui->label_arr_up, pictures->up[arrow_picture(up)]);
     if (down >= -1)
-        show_picture(ui->label_arr_down, pictures.down[arrow_picture(down)]);
+        show_picture(ui->label_arr_down, pictures->down[arrow_picture(down)]);
 }
 
 // INTT: the device's byte totals; the panel shows what went through since
 // the previous report.
 void telvista::update_data_transfer(const QString &sent, const QString &received)
 {
-    const TrafficUpdate shown = take_traffic(traffic, sent, received, nothing_flows(network_state));
+    const TrafficUpdate shown = take_traffic(state->traffic, sent, received, nothing_flows(state->network));
     ui->label_up_down->setText(shown.text);
     show_arrows(shown.sent, shown.received);
     set_df_value(DfLine::data_upload, shown.valid ? sent : QString());
@@ -79,10 +80,10 @@ void telvista::reset_display()
         label->setText(kNoData);
     ui->label_up_down->setText(kTrafficReset);
     show_arrows(-1, -1);
-    traffic = {};
+    state->traffic = {};
     for (QLabel *label : {ui->label_gps1, ui->label_gps2, ui->label_sat})
         label->setText(kNoData);
-    gps = {};
+    state->gps = {};
     for (QLabel *label : {ui->label_dr, ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3,
                           ui->label_sensor})
         label->setText(kNoData);
@@ -95,7 +96,7 @@ void telvista::reset_display()
     for (QLabel *label : {ui->label_mip_status, ui->label_mip_device, ui->label_ipsec_status, ui->label_wlan,
                           ui->label_wlan_status})
         label->setText(kNoData);
-    network_state = {};
-    wlan_view.status = kNoData;
-    wlan_view.ssid = kNoData;
+    state->network = {};
+    state->wlan.status = kNoData;
+    state->wlan.ssid = kNoData;
 }

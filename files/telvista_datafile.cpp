@@ -1,5 +1,7 @@
 #include "app/telvista.h"
 
+#include "files/data_file.h"
+
 #include "app/interaction.h"
 #include "ui_telvista.h"
 

@@ -117,3 +117,12 @@ GgaUpdate take_gga(GpsState &gps, const QStringList &fields);
 
 // GGASTAT: 2 latitude, 3 longitude in decimal degrees.
 void take_static_position(GpsState &gps, const QString &latitude, const QString &longitude);
+
+// Everything the handlers decide by, as the window holds it.
+struct DeviceState
+{
+    NetworkState network;
+    WlanState wlan;
+    TrafficState traffic;
+    GpsState gps;
+};

@@ -1,5 +1,7 @@
 #include "app/telvista.h"
 
+#include "files/data_file.h"
+
 #include "app/interaction.h"
 #include "status/device_state.h"
 #include "status/nmea.h"
@@ -52,7 +54,7 @@ void telvista::update_gga_record(QStringList fields)
 // A static position stays on screen while the receiver has no fix.
 void telvista::update_gga_position(const QStringList &fields)
 {
-    const GgaUpdate shown = take_gga(gps, fields);
+    const GgaUpdate shown = take_gga(state->gps, fields);
     if (shown.satellites_changed)
         ui->label_sat->setText(shown.satellites);
     if (shown.position == GgaUpdate::Position::None) {
@@ -74,7 +76,7 @@ void telvista::update_vtg_record(QStringList fields)
 // GGASTAT: 2 latitude, 3 longitude, both in decimal degrees
 void telvista::update_static_position(const QString &lat, const QString &lon)
 {
-    take_static_position(gps, lat, lon);
+    take_static_position(state->gps, lat, lon);
     ui->label_sat->setText(kStaticPosition);
     ui->label_gps1->setText(lat + QStringLiteral(" N"));
     ui->label_gps2->setText(lon + QStringLiteral(" O"));
@@ -82,11 +84,11 @@ void telvista::update_static_position(const QString &lat, const QString &lon)
 
 void telvista::show_gps_pos()
 {
-    if (gps.latitude == 0.0 && gps.longitude == 0.0) {
+    if (state->gps.latitude == 0.0 && state->gps.longitude == 0.0) {
         interaction->message(QMessageBox::Information, tr("Fehler"), tr("Aktuelle Position ist nicht verfügbar"),
                              this);
         return;
     }
-    interaction->open_url(QUrl(kMapAddress + QStringLiteral("?q=") + QString::number(gps.latitude, 'g', 6)
-                               + QLatin1Char('+') + QString::number(gps.longitude, 'g', 6)));
+    interaction->open_url(QUrl(kMapAddress + QStringLiteral("?q=") + QString::number(state->gps.latitude, 'g', 6)
+                               + QLatin1Char('+') + QString::number(state->gps.longitude, 'g', 6)));
 }

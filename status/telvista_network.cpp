@@ -1,5 +1,7 @@
 #include "app/telvista.h"
 
+#include "files/data_file.h"
+
 #include "app/interaction.h"
 #include "status/device_state.h"
 #include "link/device_link.h"
@@ -60,7 +62,7 @@ void telvista::update_temperature(const QString &temperature)
 // MGSTC: 2 connection state, shown as the modem words it
 void telvista::update_connection_state(const QString &state)
 {
-    network_state.connection_state = state;
+    this->state->network.connection_state = state;
     ui->label_state->setText(state.isEmpty() ? kUnknown : state);
     set_df_value(DfLine::connection, ui->label_state->text());
 }
@@ -103,7 +105,7 @@ void telvista::update_supply_voltage(const QString &millivolts)
 // ROAMING: 2 roaming setting, 3 roaming state, 4 operator
 void telvista::update_roaming(const QString &setting, const QString &state, const QString &operator_name_text)
 {
-    const RoamingUpdate shown = take_roaming(network_state, setting, state, operator_name_text,
+    const RoamingUpdate shown = take_roaming(this->state->network, setting, state, operator_name_text,
                                              roaming_switch_timer->isActive(), roaming_warning_timer->isActive());
     ui->label_net->setText(shown.network);
     if (shown.setting_shown) {
@@ -136,7 +138,7 @@ void telvista::update_mobile_ip(const QString &device, const QString &status)
 {
     set_df_value(DfLine::mobile_ip_device, device);
     set_df_value(DfLine::mobile_ip_status, status);
-    const MobileIpUpdate shown = take_mobile_ip(wlan_view, device, status);
+    const MobileIpUpdate shown = take_mobile_ip(state->wlan, device, status);
     if (!shown.shown)
         return;
     ui->label_mip_status->setText(shown.status);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/telvista.h"
+#include "files/data_file.h"
 #include "link/device_link.h"
+#include "status/device_state.h"
 #include "status/sentence_table.h"
 
 #include <QTimer>
@@ -20,10 +22,10 @@ public:
     DeviceLink &link() const { return *window_.link; }
 
     // What the handlers decide by.
-    const NetworkState &network() const { return window_.network_state; }
-    const WlanState &wlan() const { return window_.wlan_view; }
-    const TrafficState &traffic() const { return window_.traffic; }
-    const GpsState &gps() const { return window_.gps; }
+    const NetworkState &network() const { return window_.state->network; }
+    const WlanState &wlan() const { return window_.state->wlan; }
+    const TrafficState &traffic() const { return window_.state->traffic; }
+    const GpsState &gps() const { return window_.state->gps; }
 
     // The window's widgets, to read, or to click and tick as the user does.
     // Include "ui_telvista.h" to reach them: its build generates it only for
