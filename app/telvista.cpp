@@ -119,6 +119,8 @@ void telvista::init_actions_connections()
     connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
     connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
     connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
+    connect(this, &telvista::roam_onoff_started, roaming_switch_timer, qOverload<int>(&QTimer::start));
+    connect(ui->ButtonRoaming, &QPushButton::clicked, this, &telvista::activate_roaming);
 
     connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
     connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);

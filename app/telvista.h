@@ -123,6 +123,7 @@ signals:
     void df_started(int ms);
     void mip_wlan(QString &mip_status_ssid);
     void roaming_started(int ms);
+    void roam_onoff_started(int ms);
 
 public slots:
     // --- application shell (app/)
@@ -167,6 +168,9 @@ public slots:
 
     // --- GPS (status/)
     void show_gps_pos();
+
+    // --- roaming control (control/)
+    void activate_roaming();
 
     // --- data file (files/)
     void open_datafiledialog();

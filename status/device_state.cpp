@@ -76,6 +76,21 @@ RoamingUpdate take_roaming(NetworkState &state, const QString &setting, const QS
     return update;
 }
 
+RoamingSwitch take_roaming_switch(NetworkState &state)
+{
+    RoamingSwitch request;
+    if (state.roaming_setting == NetworkState::RoamingSetting::On) {
+        state.roaming_setting = NetworkState::RoamingSetting::Off;
+        request = {true, QStringLiteral("SHELL: roaming disable"), QStringLiteral("aus"),
+                   QStringLiteral("Roaming einschalten")};
+    } else if (state.roaming_setting == NetworkState::RoamingSetting::Off) {
+        state.roaming_setting = NetworkState::RoamingSetting::On;
+        request = {true, QStringLiteral("SHELL: roaming enable"), QStringLiteral("ein"),
+                   QStringLiteral("Roaming ausschalten")};
+    }
+    return request;
+}
+
 MobileIpUpdate take_mobile_ip(WlanState &wlan, const QString &device, const QString &status)
 {
     MobileIpUpdate update;

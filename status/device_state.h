@@ -40,6 +40,19 @@ struct RoamingUpdate
 RoamingUpdate take_roaming(NetworkState &state, const QString &setting, const QString &roaming_state,
                            const QString &operator_text, bool switch_pending, bool warning_paused);
 
+// The roaming button: what a click asks the device for and shows at once.
+struct RoamingSwitch
+{
+    bool sends = false;       // false: nothing to switch (no setting reported yet, or an unknown one)
+    QString command;          // "SHELL: roaming disable" or "SHELL: roaming enable"
+    QString setting_text;     // "aus" or "ein", shown until the device reports again
+    QString button_text;      // the caption naming the next action
+};
+
+// The user switches roaming. The requested setting becomes the state, so the
+// view and the traffic rule follow it until the device reports.
+RoamingSwitch take_roaming_switch(NetworkState &state);
+
 // Shown name of an operator code.
 QString operator_name(const QString &code);
 

@@ -11,6 +11,8 @@ private slots:
     void roaming_data();
     void roaming();
     void roaming_warns_once_per_roaming_phase();
+    void roaming_switch_data();
+    void roaming_switch();
     void mobile_ip_and_the_wlan_data();
     void mobile_ip_and_the_wlan();
     void traffic_sequence();
@@ -94,6 +96,42 @@ void TestDeviceState::roaming_warns_once_per_roaming_phase()
     QVERIFY(!roam("roaming", false));
     state.connection_state = QStringLiteral("REGISTERED");
     QVERIFY(roam("roaming", false));
+}
+
+void TestDeviceState::roaming_switch_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("command");  // empty: nothing is sent
+    QTest::addColumn<QString>("setting_text");
+    QTest::addColumn<QString>("button_text");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("on: switch off") << int(Setting::On) << "SHELL: roaming disable" << "aus"
+                                    << "Roaming einschalten" << int(Setting::Off);
+    QTest::newRow("off: switch on") << int(Setting::Off) << "SHELL: roaming enable" << "ein"
+                                    << "Roaming ausschalten" << int(Setting::On);
+    QTest::newRow("not reported yet") << int(Setting::NotReported) << "" << "" << "" << int(Setting::NotReported);
+    QTest::newRow("unknown setting") << int(Setting::Unknown) << "" << "" << "" << int(Setting::Unknown);
+}
+
+void TestDeviceState::roaming_switch()
+{
+    QFETCH(int, before);
+    QFETCH(QString, command);
+    QFETCH(QString, setting_text);
+    QFETCH(QString, button_text);
+    QFETCH(int, after);
+
+    NetworkState state;
+    state.roaming_setting = Setting(before);
+    const RoamingSwitch request = take_roaming_switch(state);
+    QCOMPARE(request.sends, !command.isEmpty());
+    QCOMPARE(request.command, command);
+    QCOMPARE(request.setting_text, setting_text);
+    QCOMPARE(request.button_text, button_text);
+    QCOMPARE(int(state.roaming_setting), after);
+    // Roaming switched off with no network: nothing can flow.
+    QCOMPARE(nothing_flows(state), after == int(Setting::Off));
 }
 
 void TestDeviceState::mobile_ip_and_the_wlan_data()

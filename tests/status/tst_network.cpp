@@ -7,12 +7,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 class TestNetwork : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void roaming_switch_freezes_the_reported_setting();
     void signal_level_data();
     void signal_level();
     void zero_level_changes_only_the_temperature();
@@ -203,6 +206,61 @@ void TestNetwork::operator_names()
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming ausschalten"));
     QVERIFY(form(*w).ButtonRoaming->isEnabled());
+}
+
+// The button asks the device to switch and shows the request at once; the
+// device's reports of the old setting do not overwrite it until the freeze
+// has run out.
+void TestNetwork::roaming_switch_freezes_the_reported_setting()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    WindowFixture w(QStringLiteral("udp_port = %1\n").arg(device.localPort()));
+    QPushButton *button = form(*w).ButtonRoaming;
+    QStringList received;  // commands that reached the device since the last check
+    const auto commands = [&device, &received] {
+        while (device.hasPendingDatagrams())
+            received << QString::fromLatin1(device.receiveDatagram().data());
+        return received;
+    };
+
+    // Before the first report nothing can be switched.
+    QVERIFY(!button->isEnabled());
+    w->activate_roaming();
+    QTest::qWait(100);
+    QCOMPARE(commands(), QStringList());
+
+    w->dispatch_sentence(with_checksum("$GPTXT,ROAMING,enabled,home,22801"));  // also asks for wlan devs
+    QTRY_VERIFY(commands().contains(QStringLiteral("SHELL: wlan devs")));
+    received.clear();
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Roaming ausschalten"));
+
+    button->click();
+    QTRY_COMPARE(commands(), QStringList{"SHELL: roaming disable"});
+    received.clear();
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("aus"));
+    QCOMPARE(button->text(), QStringLiteral("Roaming einschalten"));
+
+    // The device has not applied it yet: the request stays on screen.
+    w->dispatch_sentence(with_checksum("$GPTXT,ROAMING,enabled,home,22801"));
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("aus"));
+    QCOMPARE(button->text(), QStringLiteral("Roaming einschalten"));
+
+    // Switching back within the freeze asks for it at once.
+    button->click();
+    QTRY_COMPARE(commands(), QStringList{"SHELL: roaming enable"});
+    received.clear();
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
+    button->click();
+    QTRY_COMPARE(commands(), QStringList{"SHELL: roaming disable"});
+    received.clear();
+
+    // Once the freeze has run out, the device's report counts again.
+    inspect(*w).set_roaming_switch_running(false);
+    w->dispatch_sentence(with_checksum("$GPTXT,ROAMING,enabled,home,22801"));
+    QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
+    QCOMPARE(button->text(), QStringLiteral("Roaming ausschalten"));
 }
 
 void TestNetwork::roaming_warning_once_an_hour()

@@ -72,7 +72,8 @@ public:
     bool scan_header_seen() const { return window_.scan_header_seen; }
     const QStringList &scan_rows() const { return window_.scan_rows; }
 
-    // --- Set-up for workflows that are not built yet, and for a tray host,
+    // --- Set-up for workflows that are not built yet, for the roaming freeze
+    // and for a tray host,
     // which the offscreen platform lacks. Everything else is set up through
     // slots and sentences.
 
@@ -91,7 +92,8 @@ public:
         window_.scan_header_seen = header_seen;
         window_.scan_rows = rows;
     }
-    // The roaming switch was just asked for and waits for the device.
+    // The freeze after a roaming switch: started, or run out (so that tests
+    // need not wait its ten seconds).
     void set_roaming_switch_running(bool running)
     {
         if (running)
