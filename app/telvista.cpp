@@ -60,6 +60,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     for (CollapsibleGroupBox *box : panel_boxes)
         box->hide();
     ui->gpio_analog->setRange(0, kAnalogFullScale);
+    apply_gpio_config();
     load_settings();
     trim_history_lists();
     create_data_file();
@@ -121,6 +122,9 @@ void telvista::init_actions_connections()
     connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
     connect(this, &telvista::roam_onoff_started, roaming_switch_timer, qOverload<int>(&QTimer::start));
     connect(ui->ButtonRoaming, &QPushButton::clicked, this, &telvista::activate_roaming);
+    connect(ui->ButtonCommand, &QPushButton::clicked, this, &telvista::send_command);
+    connect(ui->ButtonRefresh, &QPushButton::clicked, this, &telvista::refresh_gpi);
+    connect(ui->gpo, &QCheckBox::toggled, this, &telvista::set_gpo);
 
     connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
     connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);

@@ -169,8 +169,11 @@ public slots:
     // --- GPS (status/)
     void show_gps_pos();
 
-    // --- roaming control (control/)
+    // --- roaming control, command console and GPIO (control/)
     void activate_roaming();
+    void send_command();
+    void refresh_gpi();
+    void set_gpo(bool check);
 
     // --- data file (files/)
     void open_datafiledialog();
@@ -200,6 +203,7 @@ private:
     void create_debug_window();
     void flush_debug();
     void create_panels();
+    void apply_gpio_config();
     void connect_panels();
     void follow_help_link(const QUrl &url);
     void create_display_window();

@@ -40,7 +40,11 @@ void telvista::load_settings()
         set_extended(extend);
         always_extended_action->setChecked(extend);
     }
-    ui->gpo->setChecked(settings.value(QStringLiteral("gpo_checked"), false).toBool());
+    {
+        // Showing the stored output state is no request to switch it.
+        const QSignalBlocker quiet(ui->gpo);
+        ui->gpo->setChecked(settings.value(QStringLiteral("gpo_checked"), false).toBool());
+    }
     move(settings.value(QStringLiteral("position"), QPoint(0, 0)).toPoint());
     password_hash = settings.value(QStringLiteral("pw"), QString()).toString();
     ip_list = settings.value(QStringLiteral("ip_list"), QStringList{QStringLiteral("192.168.1.3")}).toStringList();
