@@ -345,16 +345,36 @@ void DeviceLink::close_channels()
 void DeviceLink::send(const QString &command)
 {
     const QByteArray bytes = command.toLatin1();
-    if (config_.data_input == QLatin1String("tcp"))
-        tcp_socket_->write(bytes);
-    else if (config_.data_input == QLatin1String("udp"))
-        udp_socket_a_->writeDatagram(bytes, QHostAddress(config_.device_ip), quint16(config_.udp_port));
-    else
-        udp_socket_b_->writeDatagram(bytes, QHostAddress(config_.device_ip), quint16(config_.udp_port));
+    if (config_.data_input == QLatin1String("tcp")) {
+        write_tcp(bytes);
+        return;
+    }
+    QUdpSocket *socket = config_.data_input == QLatin1String("udp") ? udp_socket_a_ : udp_socket_b_;
+    const qint64 written = socket->writeDatagram(bytes, QHostAddress(config_.device_ip), quint16(config_.udp_port));
+    command_sent(written == bytes.size(), socket->errorString());
 }
 
 void DeviceLink::send_over_tcp(const QByteArray &command)
 {
     if (config_.data_input == QLatin1String("tcp"))
-        tcp_socket_->write(command);
+        write_tcp(command);
+}
+
+void DeviceLink::write_tcp(const QByteArray &bytes)
+{
+    if (tcp_socket_->state() != QAbstractSocket::ConnectedState) {
+        command_sent(false, tr("keine TCP-Verbindung"));
+        return;
+    }
+    command_sent(tcp_socket_->write(bytes) == bytes.size(), tcp_socket_->errorString());
+}
+
+// A command that cannot go out is said once per run of failures. The command
+// itself is not named: it may carry a WLAN key or password.
+void DeviceLink::command_sent(bool sent, const QString &reason)
+{
+    if (sent)
+        command_failure_.reset();
+    else if (command_failure_.failed())
+        emit channel_event(tr("Befehl an das Gerät konnte nicht gesendet werden: %1").arg(reason));
 }

@@ -66,8 +66,9 @@ public:
     bool tcp_active() const { return tcp_active_; }
     bool serial_active() const { return serial_active_; }
 
-    // One command text as it is, without terminator. Lost without a word
-    // while the channel is down.
+    // One command text as it is, without terminator. One that cannot go out
+    // (no TCP connection, a datagram refused) is reported once per run of
+    // failures as a channel event.
     void send(const QString &command);
     // Only over a TCP channel; nothing otherwise.
     void send_over_tcp(const QByteArray &command);
@@ -113,6 +114,8 @@ private:
     void reopen_serial();
     void retry_udp_bind();
     void take_line(const QString &line, bool accepted);
+    void write_tcp(const QByteArray &bytes);
+    void command_sent(bool sent, const QString &reason);
 
     ConfigValues config_;
     bool udp_active_ = false;
@@ -133,4 +136,5 @@ private:
     QTimer *serial_reopen_timer_ = nullptr;
     QTimer *udp_bind_timer_ = nullptr;
     ReportOnce foreign_sender_;
+    ReportOnce command_failure_;
 };

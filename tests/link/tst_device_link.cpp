@@ -158,6 +158,7 @@ private slots:
     void serial_channel();
     void serial_port_that_cannot_open();
     void serial_far_end_that_goes_away();
+    void command_that_cannot_go_out_is_said_once();
     void commands_per_channel_data();
     void commands_per_channel();
     void channel_change_data();
@@ -643,6 +644,36 @@ void TestDeviceLink::channel_change()
     QCOMPARE(seen.events_with(QStringLiteral("Verbindungsaufbau...")), (from == QLatin1String("tcp")) + (to == QLatin1String("tcp")));
     QCOMPARE(device.further_connections(), 0);
     QVERIFY(seen.rejected.isEmpty());
+}
+
+// Commands sent while the TCP connection is down leave one debug line per
+// run of failures, without the command itself (it may carry a WLAN key).
+void TestDeviceLink::command_that_cannot_go_out_is_said_once()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("tcp")));
+    const QString failure = QStringLiteral("konnte nicht gesendet werden");
+
+    link.send(QStringLiteral("SHELL: wlan set wlan0 0 psk '\"geheim\"'"));
+    link.send(QStringLiteral("MXCTL:gpi"));
+    link.send_over_tcp("MXCTL:ekfon");
+    QCOMPARE(seen.events_with(failure), 1);
+    QCOMPARE(seen.events_with(QStringLiteral("geheim")), 0);
+
+    link.open_tcp();
+    QVERIFY(device.wait_until_up(QStringLiteral("tcp"), seen));
+    link.send(QStringLiteral("MXCTL:gpi"));  // goes out: the next failure counts again
+    QTcpSocket *at_device = device.connections.back().get();
+    QTRY_COMPARE(at_device->bytesAvailable(), qint64(9));
+    QCOMPARE(at_device->readAll(), QByteArray("MXCTL:gpi"));
+
+    link.close_channels();
+    link.send(QStringLiteral("MXCTL:gpi"));
+    link.send(QStringLiteral("MXCTL:gpi"));
+    QCOMPARE(seen.events_with(failure), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)
