@@ -18,24 +18,28 @@ QStringList picked(const QStringList &fields, const FieldPicks &picks)
     return args;
 }
 
-// Compares one name of a row with the sentence. `Short` when the sentence
-// ends before that field.
-enum class Match { Yes, No, Short };
-Match match_name(const QLatin1String &name, const QStringList &fields, qsizetype index)
+// The names a row is known by, in field order: the type, then the kind and
+// the detail where the row has them. Built for every row of every sentence,
+// so it allocates nothing.
+struct RowNames
 {
-    if (name.isEmpty())
-        return Match::Yes;
-    if (index >= fields.size())
-        return Match::Short;
-    return fields.at(index) == name ? Match::Yes : Match::No;
-}
+    std::array<QLatin1String, 3> names;
+    qsizetype size = 0;
+
+    explicit RowNames(const SentenceRow &row) : names{row.type}, size(1)
+    {
+        for (const QLatin1String &name : {row.kind, row.detail})
+            if (!name.isEmpty())
+                names[size++] = name;
+    }
+};
 
 QString row_name(const SentenceRow &row)
 {
-    QString name = row.type;
-    for (const QLatin1String &part : {row.kind, row.detail})
-        if (!part.isEmpty())
-            name += QLatin1Char(',') + part;
+    const RowNames known(row);
+    QString name = known.names[0];
+    for (qsizetype i = 1; i < known.size; ++i)
+        name += QLatin1Char(',') + known.names[i];
     return name;
 }
 
@@ -59,26 +63,20 @@ SentenceTable::SentenceTable(std::vector<SentenceRow> rows, std::function<void(c
 bool SentenceTable::dispatch(const QStringList &fields)
 {
     const qsizetype count = fields.size();
-    bool family = false;
-    qsizetype compared = 1;   // fields that named a known row, for the report
-    bool too_short = false;
+    qsizetype known = 0;      // leading fields that name some row, for the report
+    bool too_short = false;   // a row's names matched, or the sentence ended before them
     for (const SentenceRow &row : rows_) {
-        if (fields.first() != row.type)
+        const RowNames names(row);
+        qsizetype matched = 0;
+        while (matched < names.size && matched < count && fields.at(matched) == names.names[matched])
+            ++matched;
+        if (matched == 0)
             continue;
-        family = true;
-        const Match kind = match_name(row.kind, fields, 1);
-        if (kind == Match::No)
-            continue;
-        const Match detail = kind == Match::Yes ? match_name(row.detail, fields, 2) : Match::Short;
-        if (kind == Match::Yes && !row.kind.isEmpty())
-            compared = std::max<qsizetype>(compared, 2);
-        if (detail == Match::No)
-            continue;
-        if (detail == Match::Short) {
-            too_short = true;
+        known = std::max(known, matched);
+        if (matched < names.size) {
+            too_short = too_short || matched == count;
             continue;
         }
-        compared = std::max<qsizetype>(compared, row.detail.isEmpty() ? compared : 3);
         if (row.count.admits(count)) {
             const QStringList args = picked(fields, row.fields);
             if (trace_)
@@ -88,12 +86,12 @@ bool SentenceTable::dispatch(const QStringList &fields)
         }
         too_short = true;
     }
-    if (family) {
-        // The names as far as the table knows them, plus the first unknown one.
-        const qsizetype shown = too_short ? compared : std::min(count, compared + 1);
-        ignore(QStringList(fields.mid(0, shown)).join(QLatin1Char(',')), too_short, count);
-    }
-    return family;
+    if (known == 0)
+        return false;
+    // The names as far as the table knows them, plus the first unknown one.
+    const qsizetype shown = too_short ? known : std::min(count, known + 1);
+    ignore(QStringList(fields.mid(0, shown)).join(QLatin1Char(',')), too_short, count);
+    return true;
 }
 
 void SentenceTable::ignore(const QString &type_text, bool too_short, qsizetype count)
