@@ -194,7 +194,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    friend class TelvistaInspector;  // the view of tests, see tests/support/inspector.h
+    friend class TelvistaProbe;  // the view of tests, see tests/support/window_probe.h
 
     CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
     QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }

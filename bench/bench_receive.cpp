@@ -6,7 +6,7 @@
 
 #include "app/telvista.h"
 #include "link/framing.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/sandbox.h"
 #include "support/silent_interaction.h"
 
@@ -70,7 +70,7 @@ void frame_alone(benchmark::State &state, Framer framer, Chunks kind)
 void frame_into_window(benchmark::State &state, Framer framer, Chunks kind)
 {
     const QList<QByteArray> &chunks = chunks_of(kind);
-    TelvistaInspector(*window).link().drop_pending_text();
+    TelvistaProbe(*window).link().drop_pending_text();
     for (auto _ : state) {
         for (const QByteArray &chunk : chunks) {
             if (framer == Framer::Tcp)
@@ -161,7 +161,7 @@ int main(int argc, char *argv[])
     QApplication app(app_argc, argv);
     SilentInteraction interaction;
     window = new telvista(QStringList(), nullptr, &interaction);
-    const TelvistaInspector seen(*window);
+    const TelvistaProbe seen(*window);
     if (!seen.config_ok() || seen.config().device_ip != QLatin1String("127.0.0.2")
         || seen.config().data_input != QLatin1String("none"))
         fail("config.txt was not taken; refusing to run on the built-in defaults");

@@ -15,7 +15,7 @@
 
 #include "app/telvista.h"
 #include "link/framing.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/sandbox.h"
 #include "support/silent_interaction.h"
 
@@ -110,7 +110,7 @@ void set_up_window()
     new QApplication(app_argc, app_argv);
     static SilentInteraction interaction;
     window = new telvista(QStringList(), nullptr, &interaction);
-    const TelvistaInspector seen(*window);
+    const TelvistaProbe seen(*window);
     if (!seen.config_ok() || seen.config().device_ip != QLatin1String("127.0.0.2")
         || seen.config().data_input != QLatin1String("none") || seen.config().logsize != 65536)
         fail("config.txt was not taken; refusing to run on the built-in defaults");
@@ -246,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     // The window keeps its state from input to input, as in a long session;
     // only the unfinished text of the last input is dropped.
-    DeviceLink &link = TelvistaInspector(*window).link();
+    DeviceLink &link = TelvistaProbe(*window).link();
     link.drop_pending_text();
     window->log_file(flags & 8);
     bool tcp = flags & 1;

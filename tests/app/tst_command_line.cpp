@@ -2,7 +2,7 @@
 #include "app/telvista.h"
 #include "files/config_values.h"
 #include "support/fake_interaction.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/test_env.h"
 
 #include <QTextEdit>
@@ -135,9 +135,9 @@ void TestCommandLine::devip_recomposes_query_and_title()
     FakeInteraction interaction;
     telvista window({QStringLiteral("telvista"), QStringLiteral("-devip"), QStringLiteral("127.0.0.9")}, nullptr,
                     &interaction);
-    QVERIFY(inspect(window).config_ok());
-    QCOMPARE(inspect(window).config().device_ip, QStringLiteral("127.0.0.9"));
-    QCOMPARE(inspect(window).config().snmp_arguments, QStringLiteral("-v 1 127.0.0.9 1.3.6"));
+    QVERIFY(probe(window).config_ok());
+    QCOMPARE(probe(window).config().device_ip, QStringLiteral("127.0.0.9"));
+    QCOMPARE(probe(window).config().snmp_arguments, QStringLiteral("-v 1 127.0.0.9 1.3.6"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Telvista 127.0.0.9"));
     QVERIFY(interaction.messages.isEmpty());
 }
@@ -149,9 +149,9 @@ void TestCommandLine::refused_ports_are_named_in_the_debug_window()
     FakeInteraction interaction;
     telvista window({QStringLiteral("telvista"), QStringLiteral("-uport"), QStringLiteral("88715")}, nullptr,
                     &interaction);
-    QCOMPARE(inspect(window).config().udp_port, 4000);
-    QCOMPARE(inspect(window).config().tcp_port, 13179);
-    const QString debug = inspect(window).debug_text().toPlainText();
+    QCOMPARE(probe(window).config().udp_port, 4000);
+    QCOMPARE(probe(window).config().tcp_port, 13179);
+    const QString debug = probe(window).debug_text().toPlainText();
     QVERIFY2(debug.contains(QStringLiteral("\"88715\" bei -uport")), qPrintable(debug));
     QVERIFY2(debug.contains(QStringLiteral("\"70000\" bei tcp_port")), qPrintable(debug));
     QVERIFY(interaction.messages.isEmpty());

@@ -2,7 +2,7 @@
 #include "app/telvista.h"
 #include "app/window_placement.h"
 #include "support/fake_interaction.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 
@@ -19,7 +19,7 @@ void hand_over_lists(telvista &window, QUdpSocket &device, QStringList ips, QStr
 {
     QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
-    QStringList udp_ips = inspect(window).udp_ip_list();
+    QStringList udp_ips = probe(window).udp_ip_list();
     window.change_udp(device_ip, input, host, device.localPort(), ips, udp_ips, udp_ports);
 }
 
@@ -63,53 +63,53 @@ void TestPanels::first_start_shows_only_the_signal_display()
 {
     auto window = make_window();
     for (int i = 0; i < telvista::kPanelCount; ++i) {
-        const CollapsibleGroupBox *box = inspect(*window).panel_box(Panel(i));
+        const CollapsibleGroupBox *box = probe(*window).panel_box(Panel(i));
         QVERIFY2(box->isHidden(), qPrintable(box->title()));
     }
     for (int i = 0; i < telvista::kShownPanelCount; ++i)
-        QVERIFY(!inspect(*window).display_check(Panel(i))->isChecked());
+        QVERIFY(!probe(*window).display_check(Panel(i))->isChecked());
     QVERIFY(!form(*window).widget_display->isHidden());
     QCOMPARE(window->pos(), QPoint(0, 0));
-    QVERIFY(inspect(*window).panel_box(Panel::Details)->isChecked());
-    QVERIFY(!inspect(*window).panel_box(Panel::Gpioout)->isChecked());
+    QVERIFY(probe(*window).panel_box(Panel::Details)->isChecked());
+    QVERIFY(!probe(*window).panel_box(Panel::Gpioout)->isChecked());
 }
 
 void TestPanels::show_and_expand_keys_survive_a_restart()
 {
     {
         auto window = make_window();
-        inspect(*window).display_check(Panel::Gps)->setChecked(true);
-        inspect(*window).display_check(Panel::History)->setChecked(true);
-        inspect(*window).panel_box(Panel::Details)->setChecked(false);
+        probe(*window).display_check(Panel::Gps)->setChecked(true);
+        probe(*window).display_check(Panel::History)->setChecked(true);
+        probe(*window).panel_box(Panel::Details)->setChecked(false);
         form(*window).gpo->setChecked(true);
         QUdpSocket device;
-        hand_over_lists(*window, device, {"127.0.0.2", "127.0.0.3"}, inspect(*window).udp_port_list());
-        QString df_path = inspect(*window).df_path();
+        hand_over_lists(*window, device, {"127.0.0.2", "127.0.0.3"}, probe(*window).udp_port_list());
+        QString df_path = probe(*window).df_path();
         window->change_dfoptions(false, df_path, 12);
         window->save_settings();
     }
     auto window = make_window();
-    QVERIFY(!inspect(*window).panel_box(Panel::Gps)->isHidden());
-    QVERIFY(!inspect(*window).panel_box(Panel::History)->isHidden());
-    QVERIFY(inspect(*window).panel_box(Panel::Dr)->isHidden());
-    QVERIFY(!inspect(*window).panel_box(Panel::Details)->isChecked());
+    QVERIFY(!probe(*window).panel_box(Panel::Gps)->isHidden());
+    QVERIFY(!probe(*window).panel_box(Panel::History)->isHidden());
+    QVERIFY(probe(*window).panel_box(Panel::Dr)->isHidden());
+    QVERIFY(!probe(*window).panel_box(Panel::Details)->isChecked());
     QVERIFY(form(*window).widget_details->isHidden());
-    QCOMPARE(inspect(*window).panel_box(Panel::Details)->minimumHeight(), 0);
+    QCOMPARE(probe(*window).panel_box(Panel::Details)->minimumHeight(), 0);
     QVERIFY(form(*window).gpo->isChecked());
-    QCOMPARE(inspect(*window).ip_list(), QStringList({"127.0.0.2", "127.0.0.3"}));
-    QCOMPARE(inspect(*window).df_interval(), 12);
-    QCOMPARE(inspect(*window).df_path(), QStringLiteral("telvista.data"));
+    QCOMPARE(probe(*window).ip_list(), QStringList({"127.0.0.2", "127.0.0.3"}));
+    QCOMPARE(probe(*window).df_interval(), 12);
+    QCOMPARE(probe(*window).df_path(), QStringLiteral("telvista.data"));
 }
 
 void TestPanels::hiding_a_panel_shrinks_the_window()
 {
     auto window = make_window();
     window->show();
-    inspect(*window).display_check(Panel::History)->setChecked(true);
+    probe(*window).display_check(Panel::History)->setChecked(true);
     QTRY_VERIFY(window->height() >= window->sizeHint().height());
     const int with_history = window->height();
-    inspect(*window).display_check(Panel::History)->setChecked(false);
-    QVERIFY(inspect(*window).panel_box(Panel::History)->isHidden());
+    probe(*window).display_check(Panel::History)->setChecked(false);
+    QVERIFY(probe(*window).panel_box(Panel::History)->isHidden());
     QTRY_VERIFY(window->height() < with_history);
 }
 
@@ -133,7 +133,7 @@ void TestPanels::collapse_heights()
     QFETCH(int, expanded);
 
     auto window = make_window();
-    CollapsibleGroupBox *box = inspect(*window).panel_box(Panel(panel));
+    CollapsibleGroupBox *box = probe(*window).panel_box(Panel(panel));
     QCOMPARE(box->minimumSize(), QSize(180, created));
     box->setChecked(false);
     QCOMPARE(box->minimumSize(), QSize(180, 0));
@@ -146,7 +146,7 @@ void TestPanels::collapse_heights()
 void TestPanels::extended_box_moves_between_columns()
 {
     auto window = make_window();
-    CollapsibleGroupBox *box = inspect(*window).panel_box(Panel::Gpioout);
+    CollapsibleGroupBox *box = probe(*window).panel_box(Panel::Gpioout);
     QVBoxLayout *middle = form(*window).verticalLayout_2;
     QVBoxLayout *right = form(*window).verticalLayout_5;
 
@@ -173,15 +173,15 @@ void TestPanels::lists_are_trimmed_to_history_size()
     {
         auto window = make_window();
         QUdpSocket device;
-        hand_over_lists(*window, device, inspect(*window).ip_list(), {"1", "2", "3", "4", "5", "6"});
+        hand_over_lists(*window, device, probe(*window).ip_list(), {"1", "2", "3", "4", "5", "6"});
         window->save_settings();
     }
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = 2\n"));
     auto window = make_window();
-    QCOMPARE(inspect(*window).udp_port_list(), QStringList({"5", "6"}));
+    QCOMPARE(probe(*window).udp_port_list(), QStringList({"5", "6"}));
 
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = -1\n"));
-    QCOMPARE(inspect(*make_window()).udp_port_list(), QStringList());
+    QCOMPARE(probe(*make_window()).udp_port_list(), QStringList());
 }
 
 void TestPanels::fix_position_clamps_data()

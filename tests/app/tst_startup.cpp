@@ -1,6 +1,6 @@
 #include "app/telvista.h"
 #include "files/config_file.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -69,15 +69,15 @@ std::unique_ptr<telvista> TestStartup::make_window(const QStringList &args)
 void TestStartup::missing_config_file()
 {
     auto window = make_window();
-    QVERIFY(!inspect(*window).config_ok());
+    QVERIFY(!probe(*window).config_ok());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Die Konfigurationsdatei konnte nicht geöffnet werden\n"
                                                           "Es wird die Standartkonfiguration verwendet"));
-    QVERIFY(inspect(*window).debug_text().toPlainText().contains(
+    QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
-    QCOMPARE(inspect(*window).config().polling_rate, 1000);
+    QCOMPARE(probe(*window).config().polling_rate, 1000);
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
     QVERIFY(!form(*window).ButtonPolling->isHidden());
     QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Schnelle Datenabfrage"));
@@ -91,13 +91,13 @@ void TestStartup::config_file_without_section()
     file.close();
 
     auto window = make_window();
-    QVERIFY(!inspect(*window).config_ok());
+    QVERIFY(!probe(*window).config_ok());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
-    QVERIFY(inspect(*window).debug_text().toPlainText().contains(
+    QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
-    QCOMPARE(inspect(*window).config().polling_rate, 1000);
+    QCOMPARE(probe(*window).config().polling_rate, 1000);
 }
 
 void TestStartup::config_file_is_read()
@@ -105,9 +105,9 @@ void TestStartup::config_file_is_read()
     test_env::write_loopback_config(
         QStringLiteral("polling_rate = 5\r\npolling_button = no\r\npolling_text_1 = Daten holen\r\n"));
     auto window = make_window({});
-    QVERIFY(inspect(*window).config_ok());
+    QVERIFY(probe(*window).config_ok());
     QVERIFY(interaction.messages.isEmpty());
-    QCOMPARE(inspect(*window).config().polling_rate, 5);
+    QCOMPARE(probe(*window).config().polling_rate, 5);
     QVERIFY(form(*window).ButtonPolling->isHidden());
     QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Daten holen"));
     QCOMPARE(form(*window).actionPolling->text(), QStringLiteral("Daten holen"));
@@ -166,13 +166,13 @@ void TestStartup::config_file_that_is_no_plain_file()
         QDir().rmdir(QStringLiteral("config.txt"));
     QVERIFY2(!rescued, "the constructor waited for a writer of the FIFO");
 
-    QVERIFY(!inspect(*window).config_ok());
-    QCOMPARE(inspect(*window).config().polling_rate, 1000);
+    QVERIFY(!probe(*window).config_ok());
+    QCOMPARE(probe(*window).config().polling_rate, 1000);
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
     QVERIFY(!interaction.messages[0].blocking);
-    QVERIFY(inspect(*window).debug_text().toPlainText().contains(
+    QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
 }
 
@@ -206,13 +206,13 @@ void TestStartup::start_up_boxes_do_not_hold_up_reception()
     }
     QUdpSocket device;
     QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-    QUdpSocket probe;  // a free port on the program's side
-    QVERIFY(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    const quint16 port = probe.localPort();
-    probe.close();
+    QUdpSocket free_port;  // a free port on the program's side
+    QVERIFY(free_port.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 port = free_port.localPort();
+    free_port.close();
 
     auto window = make_window(kLoopbackArgs + QStringList{QStringLiteral("-uport"), QString::number(port)});
-    QVERIFY(inspect(*window).link().udp_active());
+    QVERIFY(probe(*window).link().udp_active());
     QCOMPARE(interaction.messages.size(), 2);
     QCOMPARE(interaction.messages[0].text, config_box);
     QCOMPARE(interaction.messages[1].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
@@ -227,7 +227,7 @@ void TestStartup::serial_failure_box_does_not_block()
 {
     test_env::write_loopback_config(QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
     auto window = make_window({});
-    QVERIFY(inspect(*window).link().serial_active());
+    QVERIFY(probe(*window).link().serial_active());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
@@ -266,7 +266,7 @@ void TestStartup::quit_with_the_window_shown()
 {
     QFETCH(bool, from_tray);
     auto window = make_window();
-    inspect(*window).set_tray_available(true);  // as with a tray host
+    probe(*window).set_tray_available(true);  // as with a tray host
     // The tray host shows its balloon while the window closes to the tray, a
     // top-level window of its own that nobody closes (offscreen there is none).
     QWidget balloon(nullptr, Qt::ToolTip);
@@ -274,11 +274,11 @@ void TestStartup::quit_with_the_window_shown()
     window->installEventFilter(&balloon_on_close);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    inspect(*window).display_check(telvista::Panel::Mip)->setChecked(true);
+    probe(*window).display_check(telvista::Panel::Mip)->setChecked(true);
 
     QAction *beenden = form(*window).actionBeenden;
     if (from_tray) {
-        const QList<QAction *> entries = inspect(*window).tray_icon().contextMenu()->actions();
+        const QList<QAction *> entries = probe(*window).tray_icon().contextMenu()->actions();
         QCOMPARE(entries.size(), 3);
         beenden = entries.last();
         QCOMPARE(beenden->text(), QStringLiteral("Beenden"));
@@ -306,7 +306,7 @@ void TestStartup::window_without_tray()
 void TestStartup::closing_without_tray_saves_and_quits()
 {
     auto window = make_window();
-    inspect(*window).display_check(telvista::Panel::Mip)->setChecked(true);
+    probe(*window).display_check(telvista::Panel::Mip)->setChecked(true);
     QVERIFY(window->close());
     QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
     QCOMPARE(settings.value(QStringLiteral("show_mip")).toBool(), true);
@@ -322,7 +322,7 @@ void TestStartup::tray_click_reasons()
     QVERIFY(window->isHidden());
     window->tray_icon_clicked(QSystemTrayIcon::Trigger);
     QVERIFY(window->isVisible());
-    QCOMPARE(inspect(*window).tray_icon().toolTip(), QStringLiteral("Telvista"));
+    QCOMPARE(probe(*window).tray_icon().toolTip(), QStringLiteral("Telvista"));
 }
 
 void TestStartup::about_box_and_link()
@@ -343,7 +343,7 @@ void TestStartup::help_window_keeps_its_page()
     page.close();
 
     auto window = make_window();
-    QTextBrowser *help = inspect(*window).help_window();
+    QTextBrowser *help = probe(*window).help_window();
     QCOMPARE(help->windowTitle(), QStringLiteral("Hilfe Telvista"));
     QVERIFY(help->isHidden());
     form(*window).actionBeschreibung->trigger();

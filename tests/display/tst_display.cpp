@@ -1,5 +1,5 @@
 #include "display/pictures.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
@@ -26,7 +26,7 @@ QList<QColor> bars(telvista &window)
 // The tray picture, compared by its pixels with the file it should show.
 bool tray_shows(telvista &window, const QString &path)
 {
-    return inspect(window).tray_icon().icon().pixmap(22).toImage() == QIcon(path).pixmap(22).toImage();
+    return probe(window).tray_icon().icon().pixmap(22).toImage() == QIcon(path).pixmap(22).toImage();
 }
 
 // Column c of the history as the row of its lit cell, -1 when none is lit.
@@ -34,7 +34,7 @@ int lit_row(telvista &window, int column)
 {
     int lit = -1;
     for (int row = 0; row < kLevelCount; ++row)
-        if (fill(window, inspect(window).history_cells()[column][row]) != kClear)
+        if (fill(window, probe(window).history_cells()[column][row]) != kClear)
             lit = row;
     return lit;
 }
@@ -95,11 +95,11 @@ void TestDisplay::levels()
     QCOMPARE(::bars(*w), expected);
     QVERIFY(tray_shows(*w, icon));
     // Every report takes a history column; one with no level stays clear.
-    QCOMPARE(inspect(*w).signal_history().size(), 1);
+    QCOMPARE(probe(*w).signal_history().size(), 1);
     QCOMPARE(lit_row(*w, 0), bars - 1);
     if (bars)
-        QCOMPARE(fill(*w, inspect(*w).history_cells()[0][bars - 1]), colour);
-    QCOMPARE(inspect(*w).link().seconds_since_signal(), 0);
+        QCOMPARE(fill(*w, probe(*w).history_cells()[0][bars - 1]), colour);
+    QCOMPARE(probe(*w).link().seconds_since_signal(), 0);
 }
 
 void TestDisplay::thresholds_come_from_the_configuration()
@@ -118,27 +118,27 @@ void TestDisplay::history_keeps_the_last_ten()
     const QStringList levels = {"-95", "-85", "-75", "-65", "-55", "-45", "-160", "-85", "-75", "-65", "-55", "-45"};
     for (const QString &level : levels)
         w->update_signal_level(level);
-    QCOMPARE(inspect(*w).signal_history(), QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
+    QCOMPARE(probe(*w).signal_history(), QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
     QList<int> rows;
     for (int column = 0; column < 10; ++column)
         rows << lit_row(*w, column);
     QCOMPARE(rows, QList<int>({2, 3, 4, 5, -1, 1, 2, 3, 4, 5}));
-    QCOMPARE(fill(*w, inspect(*w).history_cells()[0][2]), kAmber);
-    QCOMPARE(fill(*w, inspect(*w).history_cells()[5][1]), kRed);
-    QCOMPARE(fill(*w, inspect(*w).history_cells()[9][5]), kGreen);
+    QCOMPARE(fill(*w, probe(*w).history_cells()[0][2]), kAmber);
+    QCOMPARE(fill(*w, probe(*w).history_cells()[5][1]), kRed);
+    QCOMPARE(fill(*w, probe(*w).history_cells()[9][5]), kGreen);
 }
 
 void TestDisplay::history_cells_start_light_grey()
 {
     WindowFixture w;
-    for (const auto &column : inspect(*w).history_cells()) {
+    for (const auto &column : probe(*w).history_cells()) {
         for (const QFrame *cell : column) {
             QCOMPARE(cell->styleSheet(), QStringLiteral("QFrame {color: lightGray; }"));
             QCOMPARE(cell->frameShape(), QFrame::Box);
             QCOMPARE(cell->frameShadow(), QFrame::Plain);
         }
     }
-    QCOMPARE(inspect(*w).history_cells()[3][4]->objectName(), QStringLiteral("bar3_4"));
+    QCOMPARE(probe(*w).history_cells()[3][4]->objectName(), QStringLiteral("bar3_4"));
 }
 
 void TestDisplay::data_transfer_data()
@@ -209,7 +209,7 @@ void TestDisplay::reset_display_empties_the_window()
     for (const QString &sentence : cycle)
         w->dispatch_sentence(with_checksum(sentence));
     for (int second = 0; second < 5; ++second)
-        inspect(*w).link().update_timer();
+        probe(*w).link().update_timer();
 
     w->reset_display();
     QCOMPARE(bars(*w), QList<QColor>(6, kClear));
@@ -226,14 +226,14 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(form(*w).label_sensor->styleSheet(), QStringLiteral("QFrame {color: black; }"));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("- / - Bytes"));
     QCOMPARE(form(*w).label_arr_up->pixmap().toImage(), QPixmap(QStringLiteral("data/Pfeilup_2.png")).toImage());
-    QCOMPARE(inspect(*w).gps().latitude, 0.0);
-    QCOMPARE(inspect(*w).gps().longitude, 0.0);
-    QVERIFY(inspect(*w).signal_history().isEmpty());
+    QCOMPARE(probe(*w).gps().latitude, 0.0);
+    QCOMPARE(probe(*w).gps().longitude, 0.0);
+    QVERIFY(probe(*w).signal_history().isEmpty());
     for (int column = 0; column < 10; ++column)
         QCOMPARE(lit_row(*w, column), -1);
 
     // The silence counter and the data file keep their values.
-    QCOMPARE(inspect(*w).link().seconds_since_signal(), 5);
+    QCOMPARE(probe(*w).link().seconds_since_signal(), 5);
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-65"));
     QCOMPARE(w.df(DfLine::mode), QStringLiteral("LTE"));
     // The next traffic report is a new baseline, not a difference to the

@@ -2,7 +2,7 @@
 #include "files/data_file.h"
 #include "files/datafiledialog.h"
 #include "support/fake_interaction.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 
@@ -288,22 +288,22 @@ void TestDataFile::file_layout_with_recording_on()
 void TestDataFile::switching_on_writes_at_once_and_off_stops()
 {
     make_window();
-    QVERIFY(!inspect(*window).df_timer().isActive());
+    QVERIFY(!probe(*window).df_timer().isActive());
     QVERIFY(!QFile::exists(QStringLiteral("telvista.data")));
 
     QSignalSpy changed(window.get(), &telvista::df_changed);
     switch_on(QStringLiteral("sofort.data"), 600);
     QCOMPARE(changed.size(), 1);
-    QVERIFY(inspect(*window).df_status());
-    QCOMPARE(inspect(*window).df_path(), QStringLiteral("sofort.data"));
-    QCOMPARE(inspect(*window).df_interval(), 600);
+    QVERIFY(probe(*window).df_status());
+    QCOMPARE(probe(*window).df_path(), QStringLiteral("sofort.data"));
+    QCOMPARE(probe(*window).df_interval(), 600);
     // Written before any event was processed, not only after the first period.
     QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);
-    QVERIFY(inspect(*window).df_timer().isActive());
+    QVERIFY(probe(*window).df_timer().isActive());
 
     QString path = QStringLiteral("sofort.data");
     window->change_dfoptions(false, path, 600);
-    QVERIFY(!inspect(*window).df_timer().isActive());
+    QVERIFY(!probe(*window).df_timer().isActive());
     QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);  // the last file stays
 }
 
@@ -325,8 +325,8 @@ void TestDataFile::timer_period()
     QFETCH(int, milliseconds);
     make_window();
     switch_on(QStringLiteral("takt.data"), seconds);
-    QVERIFY(inspect(*window).df_timer().isActive());
-    QCOMPARE(inspect(*window).df_timer().interval(), milliseconds);
+    QVERIFY(probe(*window).df_timer().isActive());
+    QCOMPARE(probe(*window).df_timer().interval(), milliseconds);
 }
 
 void TestDataFile::timer_rewrites_the_file()
@@ -361,7 +361,7 @@ void TestDataFile::failure_is_reported_once_per_failure()
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
     QVERIFY(!interaction.messages[0].blocking);  // raised from the timer and at start-up
-    QVERIFY(inspect(*window).df_timer().isActive());  // a failure does not stop recording
+    QVERIFY(probe(*window).df_timer().isActive());  // a failure does not stop recording
 
     window->update_df();
     window->update_df();
@@ -431,10 +431,10 @@ void TestDataFile::full_disk_keeps_the_previous_file()
 void TestDataFile::first_start_defaults()
 {
     make_window();
-    QVERIFY(!inspect(*window).df_status());
-    QCOMPARE(inspect(*window).df_path(), QStringLiteral("telvista.data"));
-    QCOMPARE(inspect(*window).df_interval(), 30);
-    QVERIFY(!inspect(*window).df_timer().isActive());
+    QVERIFY(!probe(*window).df_status());
+    QCOMPARE(probe(*window).df_path(), QStringLiteral("telvista.data"));
+    QCOMPARE(probe(*window).df_interval(), 30);
+    QVERIFY(!probe(*window).df_timer().isActive());
     QVERIFY(!QFile::exists(QStringLiteral("telvista.data")));
     QVERIFY(!form(*window).actionDatafile->isChecked());
 }
@@ -457,13 +457,13 @@ void TestDataFile::settings_round_trip()
     QFile::remove(path);
 
     make_window();
-    QCOMPARE(inspect(*window).df_status(), on);
-    QCOMPARE(inspect(*window).df_path(), path);
-    QCOMPARE(inspect(*window).df_interval(), 7);
+    QCOMPARE(probe(*window).df_status(), on);
+    QCOMPARE(probe(*window).df_path(), path);
+    QCOMPARE(probe(*window).df_interval(), 7);
     QCOMPARE(QFile::exists(path), on);  // recording resumes with the first write at start
-    QCOMPARE(inspect(*window).df_timer().isActive(), on);
+    QCOMPARE(probe(*window).df_timer().isActive(), on);
     if (on)
-        QCOMPARE(inspect(*window).df_timer().interval(), 7000);
+        QCOMPARE(probe(*window).df_timer().interval(), 7000);
     QVERIFY(interaction.messages.isEmpty());
 }
 
@@ -495,9 +495,9 @@ void TestDataFile::stored_interval_is_held_in_range()
         settings.setValue(QStringLiteral("df_interval"), stored);
     }
     make_window();
-    QCOMPARE(inspect(*window).df_interval(), interval);
-    QVERIFY(inspect(*window).df_timer().isActive());
-    QCOMPARE(inspect(*window).df_timer().interval(), interval * 1000);
+    QCOMPARE(probe(*window).df_interval(), interval);
+    QVERIFY(probe(*window).df_timer().isActive());
+    QCOMPARE(probe(*window).df_timer().interval(), interval * 1000);
 
     int offered = 0;
     interaction.during_modal = [&](QDialog &dialog) {
@@ -508,8 +508,8 @@ void TestDataFile::stored_interval_is_held_in_range()
     };
     form(*window).actionDatafile->trigger();
     QCOMPARE(offered, interval);
-    QCOMPARE(inspect(*window).df_interval(), interval);
-    QCOMPARE(inspect(*window).df_timer().interval(), interval * 1000);
+    QCOMPARE(probe(*window).df_interval(), interval);
+    QCOMPARE(probe(*window).df_timer().interval(), interval * 1000);
 }
 
 void TestDataFile::dialog_form_and_frame_toggle()
@@ -620,8 +620,8 @@ void TestDataFile::menu_action_runs_the_dialog()
         switch_on(QStringLiteral("vorher.data"), 12);
         QVERIFY(QFile::remove(QStringLiteral("vorher.data")));
     }
-    const QString old_path = inspect(*window).df_path();
-    const int old_interval = inspect(*window).df_interval();
+    const QString old_path = probe(*window).df_path();
+    const int old_interval = probe(*window).df_interval();
 
     bool handed_in = false;
     interaction.during_modal = [&](QDialog &dialog) {
@@ -644,11 +644,11 @@ void TestDataFile::menu_action_runs_the_dialog()
     QCOMPARE(interaction.modal_titles, QStringList{QStringLiteral("Datenfile abspeichern")});
     QVERIFY(handed_in);
     const bool now_on = confirm ? !start_on : start_on;
-    QCOMPARE(inspect(*window).df_status(), now_on);
-    QCOMPARE(inspect(*window).df_path(), confirm ? QStringLiteral("menu.data") : old_path);
-    QCOMPARE(inspect(*window).df_interval(), confirm ? 5 : old_interval);
+    QCOMPARE(probe(*window).df_status(), now_on);
+    QCOMPARE(probe(*window).df_path(), confirm ? QStringLiteral("menu.data") : old_path);
+    QCOMPARE(probe(*window).df_interval(), confirm ? 5 : old_interval);
     QCOMPARE(form(*window).actionDatafile->isChecked(), now_on);
-    QCOMPARE(inspect(*window).df_timer().isActive(), now_on);
+    QCOMPARE(probe(*window).df_timer().isActive(), now_on);
     QCOMPARE(QFile::exists(QStringLiteral("menu.data")), confirm && now_on);
     QVERIFY(!QFile::exists(QStringLiteral("vorher.data")));
     QVERIFY(interaction.messages.isEmpty());

@@ -2,7 +2,7 @@
 #include "app/window_placement.h"
 #include "files/debug_file.h"
 #include "support/fake_interaction.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -43,19 +43,19 @@ void TestDebugWindow::clears_itself_at_the_5000th_line()
 {
     for (int i = 1; i <= 4999; ++i)
         window->debug_append(QStringLiteral("Zeile %1").arg(i));
-    const QString full = inspect(*window).debug_text().toPlainText();
+    const QString full = probe(*window).debug_text().toPlainText();
     QVERIFY(full.startsWith(QStringLiteral("Inhalt wurde gelöscht\nZeile 1\n")));
     QVERIFY(full.endsWith(QStringLiteral("Zeile 4999")));
 
     window->debug_append(QStringLiteral("Zeile 5000"));
-    QCOMPARE(inspect(*window).debug_text().toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
+    QCOMPARE(probe(*window).debug_text().toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
 
     // Counting starts anew: the next clearing comes 5000 lines later.
     for (int i = 1; i <= 4999; ++i)
         window->debug_append(QStringLiteral("x"));
-    QVERIFY(inspect(*window).debug_text().toPlainText().startsWith(QStringLiteral("Inhalt wurde gelöscht\nx")));
+    QVERIFY(probe(*window).debug_text().toPlainText().startsWith(QStringLiteral("Inhalt wurde gelöscht\nx")));
     window->debug_append(QStringLiteral("x"));
-    QCOMPARE(inspect(*window).debug_text().toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
+    QCOMPARE(probe(*window).debug_text().toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
 }
 
 void TestDebugWindow::saving_writes_header_date_and_protocol()
@@ -85,7 +85,7 @@ void TestDebugWindow::cancelled_chooser_saves_nothing()
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Debug Fenster"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
-    QVERIFY(inspect(*window).debug_text().toPlainText().endsWith(QStringLiteral("\nInhalt wurde nicht gespeichert")));
+    QVERIFY(probe(*window).debug_text().toPlainText().endsWith(QStringLiteral("\nInhalt wurde nicht gespeichert")));
 }
 
 void TestDebugWindow::unwritable_file_saves_nothing()
@@ -108,7 +108,7 @@ void TestDebugWindow::device_text_is_shown_and_saved_as_plain_text()
 {
     const QString markup = QStringLiteral("$GPTXT,MGSTC,<b>x</b><img src=\"kein_bild.png\">*00");
     window->debug_append(markup);
-    QVERIFY(inspect(*window).debug_text().toPlainText().endsWith(QLatin1Char('\n') + markup));
+    QVERIFY(probe(*window).debug_text().toPlainText().endsWith(QLatin1Char('\n') + markup));
 
     interaction.file_names << QStringLiteral("markup.txt");
     window->save_debug_content();
@@ -124,7 +124,7 @@ void TestDebugWindow::long_lines_are_cut()
     window->debug_append(exact);
     window->debug_append(QString(60000, QLatin1Char('b')));
     window->debug_append(QStringLiteral("danach"));
-    const QStringList lines = inspect(*window).debug_text().toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = probe(*window).debug_text().toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QStringLiteral("Inhalt wurde gelöscht"));
     QCOMPARE(lines[1], exact);

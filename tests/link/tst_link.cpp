@@ -4,7 +4,7 @@
 #include "link/pty.h"
 #include "status/wlan_states.h"
 #include "support/fake_interaction.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -28,7 +28,7 @@ QString analog(int value)
 
 qsizetype debug_count(telvista &window, const QString &text)
 {
-    return inspect(window).debug_text().toPlainText().count(text);
+    return probe(window).debug_text().toPlainText().count(text);
 }
 
 } // namespace
@@ -72,12 +72,12 @@ void TestLink::udp_channel_feeds_the_window()
     QVERIFY(device.bind(kDeviceAddress, 0));
     const quint16 port = device.localPort();
     auto window = make_window(QStringLiteral("data_input = udp\nudp_port = %1\n").arg(port));
-    DeviceLink &link = inspect(*window).link();
+    DeviceLink &link = probe(*window).link();
     QCOMPARE(link.channel(), DeviceLink::Channel::Udp);
     QCOMPARE(debug_count(*window, QStringLiteral("Daten Eingang über UDP")), 1);
     QCOMPARE(datagrams(device, 2), QList<QByteArray>({"MXCTL:gpi", "MXCTL:ekfsettings"}));
-    QCOMPARE(inspect(*window).wlan_state(), kWlanLinkSetUp);
-    QVERIFY(inspect(*window).devs_pending());
+    QCOMPARE(probe(*window).wlan_state(), kWlanLinkSetUp);
+    QVERIFY(probe(*window).devs_pending());
 
     device.writeDatagram(wire(analog(700)) + wire(QStringLiteral("$GPGGA,1,2")), kProgramAddress, port);
     device.writeDatagram(wire(analog(900)), kProgramAddress, port);
@@ -127,7 +127,7 @@ void TestLink::tcp_channel_feeds_the_window()
 void TestLink::serial_port_that_cannot_open()
 {
     auto window = make_window(QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
-    QCOMPARE(inspect(*window).link().channel(), DeviceLink::Channel::Serial);
+    QCOMPARE(probe(*window).link().channel(), DeviceLink::Channel::Serial);
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(interaction.messages[0].text,
@@ -166,7 +166,7 @@ void TestLink::change_requests()
                                   .arg(udp_port)
                                   .arg(tcp_device.serverPort())
                                   .arg(pty.slave));
-    DeviceLink &link = inspect(*window).link();
+    DeviceLink &link = probe(*window).link();
     std::unique_ptr<QTcpSocket> old_connection;
     if (from == QLatin1String("tcp")) {
         QTRY_VERIFY_WITH_TIMEOUT(tcp_device.hasPendingConnections(), 5000);
@@ -177,7 +177,7 @@ void TestLink::change_requests()
     QCOMPARE(form(*window).label_temp->text(), QStringLiteral("40 °C"));
     // The first channel has asked for the WLAN device; the new one must ask anew.
     window->dispatch_sentence(with_checksum("$GPGGA,1,2"));
-    QVERIFY(!inspect(*window).devs_pending());
+    QVERIFY(!probe(*window).devs_pending());
     if (from == QLatin1String("udp"))  // what the first channel asked for
         QCOMPARE(datagrams(udp_device, 3).size(), 3);
     else if (from == QLatin1String("serial"))  // commands go out as datagrams
@@ -188,21 +188,21 @@ void TestLink::change_requests()
     if (to == QLatin1String("udp")) {
         ports = QStringList{QString::number(udp_port)};
         window->change_udp(device_ip, input, host, udp_port, ips, udp_ips, ports);
-        QCOMPARE(inspect(*window).udp_ip_list(), udp_ips);
-        QCOMPARE(inspect(*window).udp_port_list(), ports);
+        QCOMPARE(probe(*window).udp_ip_list(), udp_ips);
+        QCOMPARE(probe(*window).udp_port_list(), ports);
     } else if (to == QLatin1String("tcp")) {
         ports = QStringList{QString::number(tcp_device.serverPort())};
         window->change_tcp(input, device_ip, tcp_device.serverPort(), ips, ports);
-        QCOMPARE(inspect(*window).tcp_port_list(), ports);
+        QCOMPARE(probe(*window).tcp_port_list(), ports);
     } else {
         QString serial_port = pty.slave, baud_rate = QStringLiteral("115200");
         window->change_serial(device_ip, input, serial_port, baud_rate);
-        QCOMPARE(inspect(*window).config().serial_port, pty.slave);
+        QCOMPARE(probe(*window).config().serial_port, pty.slave);
         QCOMPARE(link.config().baud_rate, baud_rate);
     }
     if (to != QLatin1String("serial"))
-        QCOMPARE(inspect(*window).ip_list(), ips);
-    QCOMPARE(inspect(*window).config().data_input, to);
+        QCOMPARE(probe(*window).ip_list(), ips);
+    QCOMPARE(probe(*window).config().data_input, to);
     QCOMPARE(link.config().data_input, to);
     QCOMPARE(link.config().device_ip, device_ip);
     QCOMPARE(link.udp_active(), to == QLatin1String("udp"));

@@ -1,7 +1,7 @@
 #include "app/telvista.h"
 #include "link/receive_log.h"
 #include "support/fake_interaction.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -118,7 +118,7 @@ void TestReceiveLog::window_logs_accepted_lines()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     form(window).actionSpeichern->trigger();
-    QVERIFY(inspect(window).logging_on());
+    QVERIFY(probe(window).logging_on());
 
     window.frame_stream(wire("$GPTXT,MGSTA,-71,0,38") + wire("$GPVTG,1,T") + "$GPGGA,1*00\r\n"
                         + wire("$GPGGA,1,2") + wire("$GPTXT,MGSMIA,1"));
@@ -153,9 +153,9 @@ void TestReceiveLog::logging_is_refused_during_demo()
 {
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    inspect(window).set_demo_mode(true);
+    probe(window).set_demo_mode(true);
     form(window).actionSpeichern->trigger();
-    QVERIFY(!inspect(window).logging_on());
+    QVERIFY(!probe(window).logging_on());
     QVERIFY(!form(window).actionSpeichern->isChecked());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);

@@ -1,7 +1,7 @@
 #include "app/telvista.h"
 #include "status/sentence_table.h"
 #include "status/wlan_states.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -115,7 +115,7 @@ void TestDispatch::routes()
     telvista window({}, nullptr, &interaction);
     QStringList ran;
     QStringList ran_args;
-    inspect(window).sentences().set_trace([&](const QString &name, const QStringList &a) {
+    probe(window).sentences().set_trace([&](const QString &name, const QStringList &a) {
         ran.append(name);
         ran_args = a;
     });
@@ -156,9 +156,9 @@ void TestDispatch::wlan_devs_is_asked_after_the_first_gps_sentence()
     QCOMPARE(device.receiveDatagram().data(), QByteArray("MXCTL:ekfsettings"));
 
     window.dispatch_sentence(with_checksum("$GPRMC,1,2"));
-    QVERIFY(inspect(window).devs_pending());
+    QVERIFY(probe(window).devs_pending());
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
-    QVERIFY(!inspect(window).devs_pending());
+    QVERIFY(!probe(window).devs_pending());
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
 
     QTRY_VERIFY(device.hasPendingDatagrams());
@@ -173,17 +173,17 @@ void TestDispatch::network_list_reply_ends_before_dispatch()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
-    QVERIFY(!inspect(window).devs_pending());
-    inspect(window).set_wlan_state(kWlanListReply, 5);
+    QVERIFY(!probe(window).devs_pending());
+    probe(window).set_wlan_state(kWlanListReply, 5);
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,0 net1"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,1 net2"));
-    QCOMPARE(inspect(window).wlan_state(), kWlanListReply);
-    QCOMPARE(inspect(window).first_list_text(), QStringLiteral("0 net1 1 net2 "));
+    QCOMPARE(probe(window).wlan_state(), kWlanListReply);
+    QCOMPARE(probe(window).first_list_text(), QStringLiteral("0 net1 1 net2 "));
 
     window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71,0,38"));
-    QCOMPARE(inspect(window).wlan_state(), 5);
-    QVERIFY(!inspect(window).record_first_list());
+    QCOMPARE(probe(window).wlan_state(), 5);
+    QVERIFY(!probe(window).record_first_list());
 }
 
 void TestDispatch::scan_rows_are_continued()
@@ -192,19 +192,19 @@ void TestDispatch::scan_rows_are_continued()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
-    inspect(window).set_wlan_scan(true, true, {});
+    probe(window).set_wlan_scan(true, true, {});
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,lost"));  // no row yet: nothing to continue
-    QVERIFY(inspect(window).scan_rows().isEmpty());
-    inspect(window).set_wlan_scan(true, true, {"net1 -70", "net2 -8"});
+    QVERIFY(probe(window).scan_rows().isEmpty());
+    probe(window).set_wlan_scan(true, true, {"net1 -70", "net2 -8"});
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,1"));
-    QCOMPARE(inspect(window).scan_rows(), QStringList({"net1 -70", "net2 -81"}));
-    QVERIFY(inspect(window).scan_header_seen());
+    QCOMPARE(probe(window).scan_rows(), QStringList({"net1 -70", "net2 -81"}));
+    QVERIFY(probe(window).scan_header_seen());
 
     window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71"));
-    QVERIFY(!inspect(window).scan_header_seen());
-    QVERIFY(!inspect(window).scan_running());
+    QVERIFY(!probe(window).scan_header_seen());
+    QVERIFY(!probe(window).scan_running());
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,2"));
-    QCOMPARE(inspect(window).scan_rows().last(), QStringLiteral("net2 -81"));
+    QCOMPARE(probe(window).scan_rows().last(), QStringLiteral("net2 -81"));
 }
 
 TELVISTA_TEST_MAIN(TestDispatch)

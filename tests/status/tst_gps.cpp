@@ -1,5 +1,5 @@
 #include "status/nmea.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
@@ -116,8 +116,8 @@ void TestGps::gga_position()
     QCOMPARE(form(*w).label_gps1->text(), gps1);
     QCOMPARE(form(*w).label_gps2->text(), gps2);
     QCOMPARE(form(*w).label_sat->text(), sat);
-    QVERIFY(qAbs(inspect(*w).gps().latitude - lat) < 1e-6);
-    QVERIFY(qAbs(inspect(*w).gps().longitude - lon) < 1e-6);
+    QVERIFY(qAbs(probe(*w).gps().latitude - lat) < 1e-6);
+    QVERIFY(qAbs(probe(*w).gps().longitude - lon) < 1e-6);
 }
 
 void TestGps::gga_record_data()
@@ -173,7 +173,7 @@ void TestGps::static_position_survives_fixless_gga()
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("statische Position"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47.701060 N"));
-    QCOMPARE(inspect(*w).gps().latitude, 47.701060);
+    QCOMPARE(probe(*w).gps().latitude, 47.701060);
 
     w->show_gps_pos();
     QCOMPARE(w.interaction.urls.size(), 1);
@@ -193,8 +193,8 @@ void TestGps::fixless_gga_without_static_position()
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("keine Daten"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("keine Daten"));
     QCOMPARE(form(*w).label_gps2->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(inspect(*w).gps().latitude, 0.0);
-    QCOMPARE(inspect(*w).gps().longitude, 0.0);
+    QCOMPARE(probe(*w).gps().latitude, 0.0);
+    QCOMPARE(probe(*w).gps().longitude, 0.0);
 }
 
 void TestGps::vtg_record()

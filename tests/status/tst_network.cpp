@@ -1,4 +1,4 @@
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
@@ -67,13 +67,13 @@ void TestNetwork::signal_level()
     QFETCH(int, history);
 
     WindowFixture w;
-    DeviceLink &link = inspect(*w).link();
+    DeviceLink &link = probe(*w).link();
     for (int second = 0; second < 17; ++second)
         link.update_timer();
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + field + ",0"));
     QCOMPARE(form(*w).label_rx->text(), label);
     QCOMPARE(w.df(DfLine::signal), df);
-    QCOMPARE(inspect(*w).signal_history().size(), history);
+    QCOMPARE(probe(*w).signal_history().size(), history);
     QCOMPARE(link.seconds_since_signal(), history ? 0 : 17);
     QCOMPARE(form(*w).label_timer->text(), history ? QStringLiteral("0 Sekunden") : QStringLiteral("17 Sekunden"));
     if (history)
@@ -87,7 +87,7 @@ void TestNetwork::zero_level_changes_only_the_temperature()
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,0,x,40"));
     QCOMPARE(form(*w).label_rx->text(), QStringLiteral("-75 dBm"));
     QCOMPARE(form(*w).label_temp->text(), QStringLiteral("40 °C"));
-    QCOMPARE(inspect(*w).signal_history(), QList<int>{-75});
+    QCOMPARE(probe(*w).signal_history(), QList<int>{-75});
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-75"));
 }
 
@@ -257,7 +257,7 @@ void TestNetwork::roaming_switch_freezes_the_reported_setting()
     received.clear();
 
     // Once the freeze has run out, the device's report counts again.
-    inspect(*w).set_roaming_switch_running(false);
+    probe(*w).set_roaming_switch_running(false);
     w->dispatch_sentence(with_checksum("$GPTXT,ROAMING,enabled,home,22801"));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
     QCOMPARE(button->text(), QStringLiteral("Roaming ausschalten"));
@@ -280,8 +280,8 @@ void TestNetwork::roaming_warning_once_an_hour()
     QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
     QCOMPARE(form(*w).label_roaming2->text(), QStringLiteral("AKTIV!"));
     QCOMPARE(form(*w).label_roaming2->styleSheet(), QStringLiteral("QLabel {color : red; }"));
-    QVERIFY(inspect(*w).roaming_warning_timer().isActive());
-    QCOMPARE(inspect(*w).roaming_warning_timer().interval(), 3600000);
+    QVERIFY(probe(*w).roaming_warning_timer().isActive());
+    QCOMPARE(probe(*w).roaming_warning_timer().interval(), 3600000);
 
     // Still roaming, then roaming again within the hour: no second box.
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
@@ -293,7 +293,7 @@ void TestNetwork::roaming_warning_once_an_hour()
     // After the hour it warns again when roaming begins anew. The hour is
     // cut short through the signal that starts the pause.
     emit w->roaming_started(1);
-    QTRY_VERIFY(!inspect(*w).roaming_warning_timer().isActive());
+    QTRY_VERIFY(!probe(*w).roaming_warning_timer().isActive());
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
     QCOMPARE(w.interaction.messages.size(), 2);
@@ -316,14 +316,14 @@ void TestNetwork::switch_timer_freezes_the_setting()
     WindowFixture w;
     w->update_roaming(QStringLiteral("disabled"), QStringLiteral("home"), QStringLiteral("26201"));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
-    inspect(*w).set_roaming_switch_running(true);
+    probe(*w).set_roaming_switch_running(true);
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("aus"));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
     QCOMPARE(form(*w).label_net->text(), QStringLiteral("23415"));
     QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
 
-    inspect(*w).set_roaming_switch_running(false);
+    probe(*w).set_roaming_switch_running(false);
     w->update_roaming(QStringLiteral("weird"), QStringLiteral("home"), QStringLiteral("23415"));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("unbekannt"));
     QVERIFY(!form(*w).ButtonRoaming->isEnabled());

@@ -2,7 +2,7 @@
 
 #include "app/telvista.h"
 #include "support/fake_interaction.h"
-#include "support/inspector.h"
+#include "support/window_probe.h"
 #include "support/test_env.h"
 
 #include <memory>
@@ -23,5 +23,5 @@ struct WindowFixture
 
     telvista *operator->() const { return window.get(); }
     telvista &operator*() const { return *window; }
-    QString df(DfLine line) const { return inspect(*window).df_list().at(int(line)).section(QLatin1Char('='), 1); }
+    QString df(DfLine line) const { return probe(*window).df_list().at(int(line)).section(QLatin1Char('='), 1); }
 };

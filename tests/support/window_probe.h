@@ -12,10 +12,10 @@
 // slots and handlers, by feeding it sentences, or as the user would through
 // its widgets; the few writers at the end set up state that nothing in the
 // program can produce yet.
-class TelvistaInspector
+class TelvistaProbe
 {
 public:
-    explicit TelvistaInspector(telvista &window) : window_(window) {}
+    explicit TelvistaProbe(telvista &window) : window_(window) {}
 
     SentenceTable &sentences() const { return *window_.sentence_table; }
     // The link is an object of its own; tests may drive it through its slots.
@@ -73,9 +73,8 @@ public:
     const QStringList &scan_rows() const { return window_.scan_rows; }
 
     // --- Set-up for workflows that are not built yet, for the roaming freeze
-    // and for a tray host,
-    // which the offscreen platform lacks. Everything else is set up through
-    // slots and sentences.
+    // and for a tray host, which the offscreen platform lacks. Everything else
+    // is set up through slots and sentences.
 
     // Demo playback is running.
     void set_demo_mode(bool on) { window_.demo_mode = on; }
@@ -108,5 +107,5 @@ private:
     telvista &window_;
 };
 
-inline TelvistaInspector inspect(telvista &window) { return TelvistaInspector(window); }
-inline const Ui::Form &form(telvista &window) { return TelvistaInspector(window).form(); }
+inline TelvistaProbe probe(telvista &window) { return TelvistaProbe(window); }
+inline const Ui::Form &form(telvista &window) { return TelvistaProbe(window).form(); }
