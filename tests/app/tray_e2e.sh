@@ -88,14 +88,19 @@ echo "tray icon at $(tray_icon_position "$display")"
 sleep 1
 [ -z "$(main_window "$display")" ] || fail "the main window is visible at start although a tray exists"
 
-# Under load the first click can miss the icon while the tray host still
-# arranges it: one more try before giving up.
-opened=""
-for attempt in 1 2; do
-    click_tray_icon "$display" 1 && wait_for_window "$display" && { opened=yes; break; }
-    echo "no window after click $attempt"
-done
-[ -n "$opened" ] || fail "a click on the tray icon did not open the window"
+# Clicks the tray icon with mouse button $1 and waits with $2 for what it
+# opens. Under load the first click can miss the icon while the tray host
+# still arranges it: one more try before giving up.
+click_tray_until() {
+    local button=$1 wait_for=$2 attempt
+    for attempt in 1 2; do
+        click_tray_icon "$display" "$button" && "$wait_for" "$display" && return 0
+        echo "nothing opened after click $attempt with button $button"
+    done
+    return 1
+}
+
+click_tray_until 1 wait_for_window || fail "a click on the tray icon did not open the window"
 sleep 0.5
 DISPLAY=$display import -window root "$artifacts/window_from_tray.png"
 DISPLAY=$display import -window "$(main_window "$display")" "$artifacts/main_window.png"
@@ -106,12 +111,7 @@ echo "window opened from the tray"
 # the balloon, which must not keep the program alive.
 # Only opening the menu is tried twice: a second "Beenden" could succeed
 # where the first failed, once the balloon is gone.
-menu=""
-for attempt in 1 2; do
-    click_tray_icon "$display" 3 && wait_for_tray_menu "$display" && { menu=yes; break; }
-    echo "no tray menu after right click $attempt"
-done
-[ -n "$menu" ] || fail "a right click on the tray icon did not open its menu"
+click_tray_until 3 wait_for_tray_menu || fail "a right click on the tray icon did not open its menu"
 DISPLAY=$display xdotool key Up Return
 wait_for_exit "$program" || fail "\"Beenden\" did not end the program while the window was shown"
 grep -q '^df_path=' "$work/tray/config/Corvanet/Telvista.conf" || fail "the settings were not saved at Beenden"
