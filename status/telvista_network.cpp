@@ -159,9 +159,9 @@ void telvista::update_mobile_ip(const QString &device, const QString &status)
 void telvista::update_ipsec(const QString &status)
 {
     if (status.contains(QLatin1String("up")))
-        ui->label_ipsec_status->setText(QStringLiteral("verbunden"));
+        ui->label_ipsec_status->setText(kConnected);
     else if (status.contains(QLatin1String("not_active")))
-        ui->label_ipsec_status->setText(QStringLiteral("nicht aktiv"));
+        ui->label_ipsec_status->setText(kNotActive);
     else
         ui->label_ipsec_status->setText(kNoConnection);
 }
