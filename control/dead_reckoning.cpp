@@ -1,0 +1,301 @@
+#include "control/dead_reckoning.h"
+
+#include "files/data_file.h"
+#include "status/display_texts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kHeading = QStringLiteral("Sensor Data:");
+const QString kOff = QStringLiteral("Aus");
+const QString kUnavailable = QStringLiteral("nicht verfügbar");
+
+// The text after the first colon; empty when there is none.
+QString after_colon(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : text.mid(colon + 1);
+}
+
+// The text after the last blank: the confidence behind a calibration value.
+QString last_word(const QString &text)
+{
+    return text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1);
+}
+
+// A calibration percentage as a whole number: "98.48%" gives 98, "98%" gives
+// 98, anything else 0.
+int whole_percent(const QString &label)
+{
+    const qsizetype dot = label.indexOf(QLatin1Char('.'));
+    return (dot < 0 ? label.chopped(label.isEmpty() ? 0 : 1) : label.left(dot)).toInt();
+}
+
+double number_or_zero(const QString &text)
+{
+    return leading_number(text).value_or(0.0);
+}
+
+QString figure(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+std::optional<double> leading_number(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    // An exponent counts only when digits follow it.
+    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < n && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
+            ++j;
+        if (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
+            while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128)
+                ++j;
+            i = j;
+        }
+    }
+    bool ok = false;
+    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+DeadReckoning::SwitchRequest DeadReckoning::request_switch(bool on, bool tcp)
+{
+    enabled_before_switch_ = ekf_enabled_;
+    ekf_enabled_ = on;
+    const QString first = on ? QStringLiteral("MXCTL:ekfenable") : QStringLiteral("MXCTL:ekfdisable");
+    if (tcp)
+        return {{first}};
+    if (on)
+        return {{first, QStringLiteral("MXCTL:ekfon"), QStringLiteral("MXCTL:gps_save")}};
+    return {{first, QStringLiteral("MXCTL:gps_save")}};
+}
+
+void DeadReckoning::switch_failed()
+{
+    ekf_enabled_ = enabled_before_switch_;
+}
+
+void DeadReckoning::turn_off(Panel &panel, QString &off_text, const QString &text)
+{
+    panel = Panel::Off;
+    off_text = text;
+    calibration_.fill(texts::kNoData);
+}
+
+DeadReckoning::Answer DeadReckoning::take_answer(const QString &answer)
+{
+    Answer out;
+    if (answer == QLatin1String(" EKF enabled: yes")) {
+        ekf_enabled_ = true;
+        out.send = QStringLiteral("MXCTL:ekfon");
+        out.panel = Panel::On;
+    } else if (answer == QLatin1String(" EKF enabled: no")) {
+        ekf_enabled_ = false;
+        turn_off(out.panel, out.off_text, kOff);
+    } else if (answer.contains(QLatin1String("Dead Reckoning enabled"))) {
+        switching_ = Switching::AwaitingEkfStatus;
+        out.tcp_ekfon = true;
+    } else if (answer == QLatin1String("EKF status message enabled.") && switching_ == Switching::AwaitingEkfStatus) {
+        switching_ = Switching::AwaitingSave;
+        out.tcp_gps_save = true;
+    } else if (answer.contains(QLatin1String("Dead Reckoning disabled"))) {
+        switching_ = Switching::AwaitingSave;
+        out.tcp_gps_save = true;
+    } else if (answer.contains(QLatin1String("save")) && switching_ != Switching::Idle) {
+        switching_ = Switching::Idle;
+        if (ekf_enabled_) {
+            out.panel = Panel::On;
+            out.info = QStringLiteral("Dead Reckoning wurde eingeschalten");
+        } else {
+            turn_off(out.panel, out.off_text, kOff);
+            out.info = QStringLiteral("Dead Reckoning wurde ausgeschalten");
+            out.clear_speed_ticks = true;
+        }
+    } else if (answer == QLatin1String("No EKF settings available")) {
+        turn_off(out.panel, out.off_text, kUnavailable);
+        out.unavailable = true;
+    } else {
+        // "Single Tick: 0.0249 m": the value begins after the colon and its blank.
+        const qsizetype colon = answer.indexOf(QLatin1Char(':'));
+        const QString value = colon < 0 ? answer : answer.mid(colon + 2);
+        if (answer.contains(QLatin1String("Single Tick")))
+            out.single_tick = value;
+        else if (answer.contains(QLatin1String("Direction")))
+            out.direction = value;
+    }
+    return out;
+}
+
+DeadReckoning::Report DeadReckoning::take_report_line(QString text)
+{
+    Report out;
+    const qsizetype star = text.indexOf(QLatin1Char('*'));
+    if (star >= 0)
+        text.truncate(star);
+
+    // The report box: a heading and at most kReportLines lines under it; a
+    // new "Sensor Data" heading of the device starts it again.
+    const auto restart = [&] {
+        out.clear_box = true;
+        out.append = {kHeading};
+        report_lines_ = 1;
+    };
+    if (report_lines_ == 0) {
+        out.append.append(kHeading);
+        report_lines_ = 1;
+    }
+    if (text.contains(QLatin1String("Sensor Data")) && !text.contains(QLatin1String("Used"))) {
+        restart();
+    } else {
+        if (report_lines_ > kReportLines)
+            restart();
+        out.append.append(text);
+        ++report_lines_;
+    }
+
+    if (text.contains(QLatin1String("Temperature"))) {
+        take_temperature(text, out);
+        if (out.temperature_wrong)
+            return out;
+    }
+
+    if (!ekf_enabled_) {
+        out.entries = {{DfLine::dead_reckoning, QStringLiteral("OFF")},
+                       {DfLine::dr_direction, QString()},
+                       {DfLine::dr_calibration_ticks, QString()},
+                       {DfLine::dr_calibration_gyro, QString()},
+                       {DfLine::dr_calibration_bias_gyro, QString()}};
+        return out;
+    }
+    take_values(text, out);
+    compute_speeds(out);
+    return out;
+}
+
+// "Temperature: 36.1:C". The EKF reports 0 while it is off, so a step from
+// a temperature to 0 or back is the device switching dead reckoning.
+void DeadReckoning::take_temperature(const QString &text, Report &report)
+{
+    const QString value = after_colon(text).section(QLatin1Char(':'), 0, 0);
+    const std::optional<double> number = leading_number(value);
+    if (!number) {
+        report.temperature_wrong = true;
+        return;
+    }
+    // Only zero or not matters; the bound keeps the conversion defined.
+    const int temperature = int(std::trunc(std::clamp(*number, -1.0e6, 1.0e6)));
+    temperatures_.push_back(temperature);
+    if (temperatures_.size() > 2)
+        temperatures_.erase(temperatures_.begin());
+    if (temperatures_.size() < 2)
+        return;
+    const int older = temperatures_[0];
+    const int newer = temperatures_[1];
+    if (older != 0 && newer == 0) {
+        ekf_enabled_ = false;
+        turn_off(report.panel, report.off_text, kOff);
+    } else if (older == 0 && newer != 0) {
+        ekf_enabled_ = true;
+        report.panel = Panel::On;
+    }
+}
+
+// One line can carry several keywords; each is looked for.
+void DeadReckoning::take_values(const QString &text, Report &report)
+{
+    struct Calibration
+    {
+        QLatin1String keyword;
+        DfLine entry;
+    };
+    static const Calibration calibrations[] = {
+        {QLatin1String("Scale Factor Ticks"), DfLine::dr_calibration_ticks},
+        {QLatin1String("Scale Factor Gyro"), DfLine::dr_calibration_gyro},
+        {QLatin1String("Bias Gyro"), DfLine::dr_calibration_bias_gyro},
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (!text.contains(calibrations[i].keyword))
+            continue;
+        const QString word = last_word(text);
+        calibration_[i] = word;
+        report.calibration[i] = word;
+        report.entries.emplace_back(calibrations[i].entry, word);
+        if (i == 0) {
+            report.entries.emplace_back(DfLine::dead_reckoning, QStringLiteral("ON"));
+            scale_factor_word_ = word;
+            scale_factor_text_ = after_colon(text);
+        }
+    }
+
+    if (text.contains(QLatin1String("Direction"))) {
+        // A direction is shown only once all three calibrations are past 10 %.
+        const QString value = after_colon(text);
+        const bool calibrated = std::all_of(calibration_.begin(), calibration_.end(),
+                                            [](const QString &label) { return whole_percent(label) > 10; });
+        if (calibrated) {
+            report.direction = value == QLatin1String("Forward") ? QStringLiteral("Vorwärts")
+                                                                 : QStringLiteral("Rückwärts");
+            report.entries.emplace_back(DfLine::dr_direction, value);
+        } else {
+            report.direction = texts::kNoData;
+        }
+    }
+
+    if (text.contains(QLatin1String("Sensor Failure"))) {
+        const QString value = after_colon(text).remove(QLatin1Char(':'));
+        if (value == QLatin1String("-"))
+            report.sensor = Sensor{true, QStringLiteral("Sensor:"), QStringLiteral("Status ok")};
+        else
+            report.sensor = Sensor{false, QStringLiteral("Sensor Störung:"), value};
+    }
+
+    if (text.contains(QLatin1String("Speed Ticks")))
+        speed_ticks_text_ = after_colon(text);
+    if (text.contains(QLatin1String("Period:")))
+        period_text_ = after_colon(text);
+}
+
+// Ticks per period, and the speed they make with the tick scale factor; the
+// latter once per new pair of scale factor and period.
+void DeadReckoning::compute_speeds(Report &report)
+{
+    const double ticks = number_or_zero(speed_ticks_text_);
+    const double period = number_or_zero(period_text_);
+    if (period == 0.0)
+        return;
+    report.entries.emplace_back(DfLine::speed_ticks, figure(ticks / period));
+    const double scale = number_or_zero(scale_factor_text_);
+    if (scale_factor_word_ == QLatin1String("0.00%") || scale == 0.0)
+        return;
+    report.entries.emplace_back(DfLine::speed_from_ticks, figure(ticks * 3600.0 / (scale * period)));
+    scale_factor_text_ = QStringLiteral("0");
+    period_text_ = QStringLiteral("0");
+}
