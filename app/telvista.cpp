@@ -3,6 +3,9 @@
 #include "app/collapsible_box.h"
 #include "app/command_line.h"
 #include "app/interaction.h"
+#include "control/control_windows.h"
+#include "control/dead_reckoning.h"
+#include "control/mounting_position.h"
 #include "display/pictures.h"
 #include "status/device_state.h"
 #include "link/device_link.h"
@@ -26,7 +29,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     : QMainWindow(parent),
       state(std::make_unique<DeviceState>()),
       ui(std::make_unique<Ui::Form>()),
-      pictures(std::make_unique<DisplayPictures>())
+      pictures(std::make_unique<DisplayPictures>()),
+      dead_reckoning(std::make_unique<DeadReckoning>()),
+      gyro(std::make_unique<GyroCalibration>()),
+      position_check(std::make_unique<PositionCheck>())
 {
     if (!interaction_) {
         own_interaction = std::make_unique<DesktopInteraction>();
@@ -43,6 +49,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_panels();
     create_display_window();
     create_help_window();
+    create_control_windows();
     create_tray_icon();
     create_status_display();
     df_timer = new QTimer(this);
@@ -84,6 +91,8 @@ telvista::~telvista()
     delete debug_window;
     delete display_window;
     delete help_window;
+    delete dr_window;
+    delete position_window;
 }
 
 // Every connection of the window, in one place: menu actions, the tray,
@@ -134,6 +143,17 @@ void telvista::init_actions_connections()
     connect(link, &DeviceLink::open_failed, this, &telvista::show_link_failure);
     connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
     connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);
+
+    connect(ui->dr_onoff, &QCheckBox::clicked, this, &telvista::set_dr_onoff);
+    connect(ui->ButtonDR, &QPushButton::clicked, this, &telvista::reset_dr);
+    connect(ui->actionDRInfo, &QAction::triggered, this, &telvista::open_dr_display);
+    connect(ui->actionGyrocontrol, &QAction::triggered, this, &telvista::start_gyrocontrol);
+    connect(ui->actionLage, &QAction::triggered, this, &telvista::get_orientation);
+    connect(position_window, &OriWidget::refresh_requested, this, &telvista::get_orientation);
+    connect(position_window, &OriWidget::close_requested, this, &telvista::close_orientation);
+    connect(position_window, &OriWidget::closed, this, &telvista::position_window_closed);
+    connect(this, &telvista::ori_start, orientation_timer, qOverload<int>(&QTimer::start));
+    connect(orientation_timer, &QTimer::timeout, this, &telvista::update_esfsettings);
 }
 
 // "Speichern": the receive log is written while it is checked.

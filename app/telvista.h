@@ -12,6 +12,11 @@
 #include <memory>
 
 class CollapsibleGroupBox;
+class DeadReckoning;
+class DrWindow;
+class GyroCalibration;
+class OriWidget;
+class PositionCheck;
 struct DeviceState;
 struct DisplayPictures;
 enum class DfLine;
@@ -94,6 +99,7 @@ public:
     void handle_mxctl_answer(const QString &answer);
     void handle_gyro_answer(const QString &answer);
     void show_orientation(const QString &calibrated, const QString &actual);
+    void open_orientation();
     void collect_acceptance_data();
     void handle_wlan_answer(const QString &answer);
     void update_wlan_connection(const QString &ssid, const QString &state);
@@ -101,6 +107,10 @@ public:
     void build_wlan_list();
     void wlan_step(const QString &answer);
     void request_wlan_devs();
+
+    // --- dead-reckoning panel (control/)
+    void show_dr_on();
+    void show_dr_off(const QString &state_text, bool unavailable = false);
 
     // --- display (display/)
     void paint_frame(QFrame *frame, const QColor &colour);
@@ -124,6 +134,7 @@ signals:
     void mip_wlan(QString &mip_status_ssid);
     void roaming_started(int ms);
     void roam_onoff_started(int ms);
+    void ori_start(int ms);
 
 public slots:
     // --- application shell (app/)
@@ -175,6 +186,15 @@ public slots:
     void refresh_gpi();
     void set_gpo(bool check);
 
+    // --- dead reckoning, gyro and mounting position (control/)
+    void set_dr_onoff(bool check);
+    void reset_dr();
+    void open_dr_display();
+    void start_gyrocontrol();
+    void get_orientation();
+    void close_orientation();
+    void update_esfsettings();
+
     // --- data file (files/)
     void open_datafiledialog();
     void start_df_writing();
@@ -225,6 +245,8 @@ private:
     void create_status_display();
     void prepare_history_cells();
     void create_data_file();
+    void create_control_windows();
+    void position_window_closed();
 
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
@@ -260,6 +282,12 @@ private:
     QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
     QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
     std::unique_ptr<DisplayPictures> pictures;
+
+    // Dead reckoning, gyro calibration and the mounting-position check.
+    std::unique_ptr<DeadReckoning> dead_reckoning;
+    std::unique_ptr<GyroCalibration> gyro;
+    std::unique_ptr<PositionCheck> position_check;
+    QTimer *orientation_timer = nullptr;  // asks for the tick and direction settings while the position window is open
     QList<int> signal_history;  // oldest first, at most one per history column
     std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
 
@@ -280,5 +308,7 @@ private:
     QStringList debug_pending;  // lines not yet in the hidden debug window
     QWidget *display_window = nullptr;
     QTextBrowser *help_window = nullptr;
+    DrWindow *dr_window = nullptr;
+    OriWidget *position_window = nullptr;
     QAction *always_extended_action = nullptr;
 };

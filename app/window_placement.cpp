@@ -3,7 +3,7 @@
 namespace {
 // Space kept free at the bottom of the desktop for a task bar.
 constexpr int kTaskBarMargin = 39;
-// Space kept free at the right edge of the desktop beside the debug window.
+// Space kept free at the right edge of the desktop beside a side window.
 constexpr int kRightEdgeMargin = 39;
 constexpr int kWindowGap = 20;
 } // namespace
@@ -19,12 +19,12 @@ QPoint fixed_window_position(const QSize &desktop, const QSize &window, int pos_
     return {pos_x, pos_y};
 }
 
-QPoint debug_window_position(const QRect &desktop, const QRect &main_window, int debug_width)
+QPoint side_window_position(const QRect &desktop, const QRect &main_window, int side_width)
 {
     const int x = main_window.x();
     const int y = main_window.y();
-    const int room = desktop.right() - kRightEdgeMargin - desktop.left() - debug_width - main_window.width();
+    const int room = desktop.right() - kRightEdgeMargin - desktop.left() - side_width - main_window.width();
     if (room < x)
-        return {x - kWindowGap - debug_width, y};
+        return {x - kWindowGap - side_width, y};
     return {x + main_window.width() + kWindowGap, y};
 }

@@ -1,6 +1,153 @@
 #include "app/telvista.h"
 
-// Dead reckoning and EKF; filled in with the dead reckoning panel.
+#include "app/interaction.h"
+#include "app/window_placement.h"
+#include "control/control_windows.h"
+#include "control/dead_reckoning.h"
+#include "files/data_file.h"
+#include "link/device_link.h"
+#include "status/display_texts.h"
+#include "ui_telvista.h"
 
-void telvista::update_ekf_report(QString) {}
-void telvista::handle_mxctl_answer(const QString &) {}
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+const QString kSensorBlack = QStringLiteral("QFrame {color: black; }");
+const QString kSensorGrey = QStringLiteral("QFrame {color: grey; }");
+const QString kSensorGreen = QStringLiteral("QLabel {color : green; }");
+const QString kSensorRed = QStringLiteral("QLabel {color : red; }");
+
+// The report comes once a second or faster: a style is set only when it
+// changes, restyling costs more than the rest of the line.
+void set_style(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
+}
+
+} // namespace
+
+// The auxiliary windows of dead reckoning and the mounting position; they
+// are top-level windows of their own and live as long as the main window.
+void telvista::create_control_windows()
+{
+    dr_window = new DrWindow;
+    position_window = new OriWidget;
+    orientation_timer = new QTimer(this);
+}
+
+void telvista::show_dr_on()
+{
+    ui->label_dr->setText(QStringLiteral("Ein"));
+    ui->dr_onoff->setChecked(true);
+    ui->widget_dr->setEnabled(true);
+    set_style(ui->label_sensor, kSensorBlack);
+    ui->ButtonDR->setEnabled(true);
+    ui->dr_onoff->setEnabled(true);
+    ui->label_dronoff->setEnabled(true);
+}
+
+// `unavailable`: the device has no dead reckoning, so it cannot be switched.
+void telvista::show_dr_off(const QString &state_text, bool unavailable)
+{
+    ui->label_dr->setText(state_text);
+    ui->dr_onoff->setChecked(false);
+    ui->widget_dr->setEnabled(false);
+    for (QLabel *label : {ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3, ui->label_sensor})
+        label->setText(texts::kNoData);
+    set_style(ui->label_sensor, kSensorGrey);
+    ui->ButtonDR->setEnabled(false);
+    if (unavailable) {
+        ui->dr_onoff->setEnabled(false);
+        ui->label_dronoff->setEnabled(false);
+    }
+}
+
+// The switch checks the channel first: the technician must learn that the
+// device was not switched, and the check box goes back.
+void telvista::set_dr_onoff(bool check)
+{
+    const QString &input = link->config().data_input;
+    const bool tcp = input == QLatin1String("tcp");
+    const DeadReckoning::SwitchRequest request = dead_reckoning->request_switch(check, tcp);
+    if (!link->command_path_open()) {
+        dead_reckoning->switch_failed();
+        ui->dr_onoff->setChecked(!check);
+        interaction->message(QMessageBox::Critical, tr("Fehler"),
+                             tr("Keine Verbindung zum Gerät\nFunktion kann nicht ausgeführt werden"), this);
+        return;
+    }
+    for (const QString &command : request.commands)
+        send_to_device(command);
+}
+
+void telvista::reset_dr()
+{
+    send_to_device(QStringLiteral("MXCTL:ekfreset"));
+}
+
+void telvista::open_dr_display()
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    dr_window->move(side_window_position(desktop, geometry(), dr_window->width()));
+    dr_window->show();
+    dr_window->raise();
+    dr_window->activateWindow();
+}
+
+// MXCTL with three fields: the device's answer to a control command.
+void telvista::handle_mxctl_answer(const QString &answer)
+{
+    const DeadReckoning::Answer out = dead_reckoning->take_answer(answer);
+    if (out.panel == DeadReckoning::Panel::On)
+        show_dr_on();
+    else if (out.panel == DeadReckoning::Panel::Off)
+        show_dr_off(out.off_text, out.unavailable);
+    if (!out.send.isEmpty())
+        send_to_device(out.send);
+    if (out.tcp_ekfon)
+        emit tcp_ekfon();
+    if (out.tcp_gps_save)
+        emit tcp_gps_save();
+    if (out.clear_speed_ticks)
+        set_df_value(DfLine::speed_ticks, QString());
+    if (out.single_tick)
+        position_window->show_single_tick(*out.single_tick);
+    if (out.direction)
+        position_window->show_direction(*out.direction);
+    // Raised by an answer: shown without waiting, reception goes on.
+    if (!out.info.isEmpty())
+        interaction->notify(QMessageBox::Information, tr("Dead Reckoning"), out.info, this);
+}
+
+// EKF: one line of the device's sensor report.
+void telvista::update_ekf_report(QString report)
+{
+    const DeadReckoning::Report out = dead_reckoning->take_report_line(std::move(report));
+    dr_window->add_report(out.clear_box, out.append);
+    if (out.temperature_wrong) {
+        debug_append(QStringLiteral("dr_temp_int is wrong"));
+        return;
+    }
+    if (out.panel == DeadReckoning::Panel::On)
+        show_dr_on();
+    else if (out.panel == DeadReckoning::Panel::Off)
+        show_dr_off(out.off_text);
+    QLabel *const calibration[] = {ui->label_cali1, ui->label_cali2, ui->label_cali3};
+    for (int i = 0; i < 3; ++i) {
+        if (out.calibration[i])
+            calibration[i]->setText(*out.calibration[i]);
+    }
+    if (out.direction)
+        ui->label_direction->setText(*out.direction);
+    if (out.sensor) {
+        ui->label_sensor1->setText(out.sensor->caption);
+        set_style(ui->label_sensor, out.sensor->ok ? kSensorGreen : kSensorRed);
+        ui->label_sensor->setText(out.sensor->text);
+    }
+    for (const auto &[line, value] : out.entries)
+        set_df_value(line, value);
+}

@@ -354,6 +354,18 @@ void DeviceLink::send(const QString &command)
     command_sent(written == bytes.size(), socket->errorString());
 }
 
+bool DeviceLink::command_path_open() const
+{
+    if (config_.data_input == QLatin1String("tcp"))
+        return tcp_socket_->state() == QAbstractSocket::ConnectedState;
+    if (config_.data_input == QLatin1String("udp"))
+        // Sending binds the socket to some port of its own even when the
+        // configured one is held elsewhere; only the configured one hears answers.
+        return udp_socket_a_ && udp_socket_a_->state() == QAbstractSocket::BoundState
+               && udp_socket_a_->localPort() == quint16(config_.udp_port);
+    return true;
+}
+
 void DeviceLink::send_over_tcp(const QByteArray &command)
 {
     if (config_.data_input == QLatin1String("tcp"))

@@ -70,6 +70,10 @@ public:
     // (no TCP connection, a datagram refused) is reported once per run of
     // failures as a channel event.
     void send(const QString &command);
+    // Whether a command can go out and be answered now: in TCP mode the
+    // connection stands, in UDP mode the configured port is bound; the
+    // datagrams of the serial mode go out unchecked.
+    bool command_path_open() const;
     // Only over a TCP channel; nothing otherwise.
     void send_over_tcp(const QByteArray &command);
 

@@ -166,7 +166,7 @@ void TestDebugWindow::placement()
 {
     QFETCH(QRect, main);
     QFETCH(QPoint, expected);
-    QCOMPARE(debug_window_position(QRect(0, 0, 1920, 1080), main, 350), expected);
+    QCOMPARE(side_window_position(QRect(0, 0, 1920, 1080), main, 350), expected);
 }
 
 TELVISTA_TEST_MAIN(TestDebugWindow)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/telvista.h"
+#include "control/control_windows.h"
+#include "control/dead_reckoning.h"
+#include "control/mounting_position.h"
 #include "files/data_file.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
@@ -57,6 +60,14 @@ public:
     const QString &df_path() const { return window_.df_path; }
     int df_interval() const { return window_.df_interval; }
     const QTimer &df_timer() const { return *window_.df_timer; }
+
+    // Dead reckoning, gyro calibration and the position window.
+    const DeadReckoning &dead_reckoning() const { return *window_.dead_reckoning; }
+    const GyroCalibration &gyro() const { return *window_.gyro; }
+    const PositionCheck &position_check() const { return *window_.position_check; }
+    const QTimer &orientation_timer() const { return *window_.orientation_timer; }
+    DrWindow &dr_window() const { return *window_.dr_window; }
+    OriWidget &position_window() const { return *window_.position_window; }
 
     // Display and link state.
     const QList<int> &signal_history() const { return window_.signal_history; }
