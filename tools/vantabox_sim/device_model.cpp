@@ -148,8 +148,8 @@ QString band_of(const QString &mode)
 
 } // namespace
 
-DeviceModel::DeviceModel(quint32 seed, QTime utc_start)
-    : rng_(seed), utc_(utc_start), track_(kHomeLatitude, kHomeLongitude)
+DeviceModel::DeviceModel(quint32 seed, QTime utc_start, const DeviceBehaviour &behaviour)
+    : behaviour_(behaviour), rng_(seed), utc_(utc_start), track_(kHomeLatitude, kHomeLongitude)
 {
     bytes_sent_ = rng_.bounded(100000, 5000000);
     bytes_received_ = rng_.bounded(1000000, 50000000);

@@ -13,6 +13,23 @@ namespace sim {
 
 struct Drift;
 
+// One sentence of an answer and how long after the command the device sends
+// it: most answers come at once, a calibration only when it is done.
+struct Answer
+{
+    int delay_ms = 0;
+    QByteArray sentence;
+};
+
+// What the device does besides what its seed decides.
+struct DeviceBehaviour
+{
+    // How long the gyro calibration takes until its result is answered.
+    int gyro_delay_ms = 3000;
+    // The calibration fails: the device is not at rest.
+    bool gyro_error = false;
+};
+
 // The simulated device: its modem, supply, inputs, dead reckoning, GPS and
 // WLAN, drifting one simulated second per status cycle along the trip of
 // scenario.h. Everything random comes from one generator, so a seed and a
@@ -20,15 +37,15 @@ struct Drift;
 class DeviceModel
 {
 public:
-    DeviceModel(quint32 seed, QTime utc_start);
+    DeviceModel(quint32 seed, QTime utc_start, const DeviceBehaviour &behaviour = {});
 
     // Lets one second pass and returns the status cycle, in sending order;
     // the last sentence is the MGSMIA end-of-cycle marker.
     QList<QByteArray> next_cycle();
 
-    // The sentences that answer one command, in order; empty for commands
-    // the device does not answer.
-    QList<QByteArray> answer(const QString &command);
+    // The sentences that answer one command, in order, each with its delay
+    // after the command; empty for commands the device does not answer.
+    QList<Answer> answer(const QString &command);
 
 private:
     static constexpr double kTicksPerMetre = 40.12;
@@ -69,10 +86,12 @@ private:
     QByteArray end_of_cycle() const;
 
     QList<QByteArray> answer_control(const QString &keyword);
-    QList<QByteArray> answer_shell(const QStringList &words);
+    QList<Answer> answer_shell(const QStringList &words);
+    QList<Answer> gyro_calibration() const;
     QByteArray input_answer() const;
     QString direction() const;
 
+    const DeviceBehaviour behaviour_;
     QRandomGenerator rng_;
     QTime utc_;
     qint64 cycle_ = -1;
