@@ -170,7 +170,9 @@ private slots:
     void gyro_calibration_answers_when_done_data();
     void gyro_calibration_answers_when_done();
     void dead_reckoning_switch();
-    void output_and_roaming_commands_change_the_status();
+    void output_switch_shows_in_the_inputs();
+    void roaming_switch_shows_after_a_delay_data();
+    void roaming_switch_shows_after_a_delay();
     void joining_a_new_wlan_at_the_depot();
 
     void program_receives_cycles_and_sends_commands_data();
@@ -496,21 +498,61 @@ void TestSimulator::dead_reckoning_switch()
     QVERIFY(!texts_of(model.next_cycle()).contains("$GPTXT,EKF,Temperature: 0.0:C"));
 }
 
-void TestSimulator::output_and_roaming_commands_change_the_status()
+// The output is the one IO field the program does not read as an input.
+void TestSimulator::output_switch_shows_in_the_inputs()
 {
     sim::DeviceModel model(kSeeds.first(), kStart);
     model.next_cycle();
+    const QStringList inputs_off = {"0", "1", "1", "1"};
+    const auto inputs = [](const QStringList &io) { return QStringList{io[2], io[4], io[5], io[6]}; };
+
     model.answer("MXCTL:out_on");
-    model.answer("SHELL: roaming disable");
-    const Cycle cycle = model.next_cycle();
-    QCOMPARE(find(cycle, "IO").value(3), QStringLiteral("1"));
-    QCOMPARE(find(cycle, "ROAMING").value(2), QStringLiteral("disabled"));
+    QStringList io = find(model.next_cycle(), "IO");
+    QCOMPARE(io.value(3), QStringLiteral("1"));
+    QCOMPARE(inputs(io), inputs_off);
     QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0).sentence).value(3), QStringLiteral("1"));
 
     model.answer("MXCTL:out_off");
-    model.answer("SHELL: roaming enable");
-    QCOMPARE(find(model.next_cycle(), "ROAMING").value(2), QStringLiteral("enabled"));
+    io = find(model.next_cycle(), "IO");
+    QCOMPARE(io.value(3), QStringLiteral("0"));
+    QCOMPARE(inputs(io), inputs_off);
     QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0).sentence).value(3), QStringLiteral("0"));
+}
+
+// The modem takes a new roaming setting only a few seconds after the
+// command; until then the ROAMING sentences keep the old one.
+void TestSimulator::roaming_switch_shows_after_a_delay_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("settings");
+
+    QTest::newRow("disable") << QStringList{} << "SHELL: roaming disable"
+                             << QStringList{"enabled", "enabled", "disabled", "disabled"};
+    QTest::newRow("enable again") << QStringList{"SHELL: roaming disable"} << "SHELL: roaming enable"
+                                  << QStringList{"disabled", "disabled", "enabled", "enabled"};
+    QTest::newRow("the last of two commands counts")
+        << QStringList{} << "SHELL: roaming disableSHELL: roaming enable"
+        << QStringList{"enabled", "enabled", "enabled", "enabled"};
+}
+
+void TestSimulator::roaming_switch_shows_after_a_delay()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, command);
+    QFETCH(QStringList, settings);
+    sim::DeviceModel model(kSeeds.first(), kStart);
+    for (const QString &earlier : before) {
+        QVERIFY(model.answer(earlier).isEmpty());
+        for (int i = 0; i < 5; ++i)
+            model.next_cycle();
+    }
+    for (const QString &part : sim::split_commands(command.toLatin1()))
+        QVERIFY(model.answer(part).isEmpty());
+    QStringList seen;
+    for (qsizetype i = 0; i < settings.size(); ++i)
+        seen.append(find(model.next_cycle(), "ROAMING").value(2));
+    QCOMPARE(seen, settings);
 }
 
 // The conversation the program holds to join an open network it has no

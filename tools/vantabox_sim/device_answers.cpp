@@ -82,10 +82,13 @@ QList<Answer> DeviceModel::answer_shell(const QStringList &words)
         return at_once(answers);
     }
     if (command == QLatin1String("roaming")) {
-        // No answer: the next ROAMING status sentence shows the new setting.
+        // No answer: the ROAMING status sentences show the new setting once
+        // the modem has taken it, a few cycles later.
         const QString setting = words.value(1);
-        if (setting == QLatin1String("enable") || setting == QLatin1String("disable"))
-            roaming_enabled_ = setting == QLatin1String("enable");
+        if (setting == QLatin1String("enable") || setting == QLatin1String("disable")) {
+            roaming_requested_ = setting == QLatin1String("enable");
+            roaming_switch_in_ = kRoamingSwitchCycles;
+        }
         return {};
     }
     if (command == QLatin1String("orientation")) {

@@ -176,6 +176,7 @@ void DeviceModel::advance()
     utc_ = utc_.addSecs(1);
     if (phase_begins(cycle_))
         enter_phase();
+    follow_roaming_switch();
     drift_position();
     drift_modem();
     drift_traffic();
@@ -293,6 +294,13 @@ void DeviceModel::drift_dead_reckoning()
     // Driving refines the calibration until it is nearly complete.
     for (double *percent : {&calibration_ticks_, &calibration_gyro_, &calibration_bias_})
         *percent = std::min(kCalibratedPercent, *percent + rng_.generateDouble() * kCalibrationGainPercent);
+}
+
+// The modem takes a new roaming setting a few seconds after the command.
+void DeviceModel::follow_roaming_switch()
+{
+    if (roaming_switch_in_ > 0 && --roaming_switch_in_ == 0)
+        roaming_enabled_ = roaming_requested_;
 }
 
 // Joining another network counts as a new connection, as the device

@@ -51,6 +51,8 @@ private:
     static constexpr double kTicksPerMetre = 40.12;
     // The mounting position code the gyro calibration found (1 to 4).
     static constexpr int kMountingPosition = 2;
+    // Cycles until a roaming switch shows in the ROAMING sentences.
+    static constexpr int kRoamingSwitchCycles = 3;
 
     enum class Fix { None, Gps, Differential, DeadReckoning };
 
@@ -61,6 +63,7 @@ private:
     void drift_position();
     void drift_inputs();
     void drift_dead_reckoning();
+    void follow_roaming_switch();
     void follow_wlan();
 
     bool registered() const;
@@ -105,6 +108,9 @@ private:
     int cell_id_ = 0x2A41C;
     QString roaming_network_;
     bool roaming_enabled_ = true;
+    // A requested roaming setting and the cycles until the device applies it
+    bool roaming_requested_ = true;
+    int roaming_switch_in_ = 0;
     qint64 bytes_sent_ = 0;
     qint64 bytes_received_ = 0;
     int tunnel_lifetime_ = 0;

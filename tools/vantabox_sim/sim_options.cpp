@@ -58,7 +58,8 @@ void add_options(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Simuliert eine Vantabox: sendet zyklisch Statusmeldungen an Telvista und beantwortet ihre Befehle.\n"
-        "Ausgabe: READY, sobald gesendet wird; CMD <Text> je empfangenem Befehl; PTY <Pfad> im Modus serial."));
+        "Ausgabe: READY, sobald gesendet wird; CMD <Text> je empfangenem Befehl; PTY <Pfad> im Modus serial.\n"
+        "SHELL: roaming enable/disable zeigt sich erst drei Zyklen nach dem Befehl in den ROAMING-Meldungen."));
     parser.addOptions({
         {QStringLiteral("channel"), QStringLiteral("Kanal zum Programm: udp, tcp oder serial (Vorgabe udp)."),
          QStringLiteral("kanal"), QStringLiteral("udp")},
