@@ -83,6 +83,18 @@ QList<int> delays_of(const QList<sim::Answer> &answers)
     return delays;
 }
 
+// The sensor report of one cycle, one text per line.
+QStringList ekf_lines(const Cycle &cycle)
+{
+    QStringList lines;
+    for (const QByteArray &sentence : cycle) {
+        const QStringList fields = fields_of(sentence);
+        if (type_of(fields) == QLatin1String("EKF"))
+            lines.append(fields.value(2));
+    }
+    return lines;
+}
+
 // The one sentence of the given type in a cycle.
 QStringList find(const Cycle &cycle, const QString &type)
 {
@@ -170,6 +182,8 @@ private slots:
     void gyro_calibration_answers_when_done_data();
     void gyro_calibration_answers_when_done();
     void dead_reckoning_switch();
+    void ekf_report_data();
+    void ekf_report();
     void output_switch_shows_in_the_inputs();
     void roaming_switch_shows_after_a_delay_data();
     void roaming_switch_shows_after_a_delay();
@@ -496,6 +510,61 @@ void TestSimulator::dead_reckoning_switch()
 
     QCOMPARE(texts_of(model.answer("MXCTL:ekfenable")), QStringList{"$GPTXT,MXCTL,Dead Reckoning enabled"});
     QVERIFY(!texts_of(model.next_cycle()).contains("$GPTXT,EKF,Temperature: 0.0:C"));
+}
+
+// Every line the program evaluates is in each report, the box never
+// overflows, and now and then a sensor fails for a few seconds.
+void TestSimulator::ekf_report_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : kSeeds)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestSimulator::ekf_report()
+{
+    QFETCH(quint32, seed);
+    const QStringList keywords = {"Sensor Data Used: ", "Temperature: ", "Scale Factor Ticks: ", "Scale Factor Gyro: ",
+                                  "Bias Gyro: ",        "Direction:",    "Sensor Failure:",     "Speed Ticks:",
+                                  "Period:"};
+    QHash<QString, int> failures;
+    for (const Cycle &cycle : whole_trip(seed)) {
+        const QStringList report = ekf_lines(cycle);
+        QCOMPARE(report.value(0), QStringLiteral("Sensor Data"));
+        QVERIFY(report.size() - 1 <= 12);
+        for (const QString &keyword : keywords) {
+            const QStringList found = report.filter(keyword);
+            QVERIFY2(found.size() == 1 && found.first().startsWith(keyword), qPrintable(keyword));
+        }
+        const auto value = [&report](const QString &keyword) {
+            const QString line = report.filter(keyword).value(0);
+            return line.mid(line.indexOf(QLatin1Char(':')) + 1);
+        };
+        bool number = false;
+        value("Temperature").section(QLatin1Char(':'), 0, 0).toDouble(&number);
+        QVERIFY(number);
+        for (const QString &calibration : {"Scale Factor Ticks", "Scale Factor Gyro", "Bias Gyro"}) {
+            const QString percent = value(calibration).section(QLatin1Char(' '), -1);
+            QVERIFY2(percent.endsWith(QLatin1Char('%')), qPrintable(percent));
+            percent.chopped(1).toDouble(&number);
+            QVERIFY(number);
+        }
+        QVERIFY(QStringList({"Forward", "Backward"}).contains(value("Direction")));
+        QVERIFY(value("Period").toInt() > 0);
+        const QString failure = value("Sensor Failure");
+        QVERIFY2(QStringList({"-", "gyro", "wheel ticks"}).contains(failure), qPrintable(failure));
+        ++failures[failure];
+        if (failure == QLatin1String("wheel ticks")) {
+            QCOMPARE(value("Speed Ticks"), QStringLiteral("0"));
+            QCOMPARE(value("Sensor Data Used"), QStringLiteral(" gyro"));
+        } else if (failure == QLatin1String("gyro")) {
+            QCOMPARE(value("Sensor Data Used"), QStringLiteral(" ticks"));
+        } else {
+            QCOMPARE(value("Sensor Data Used"), QStringLiteral(" ticks gyro"));
+        }
+    }
+    QVERIFY2(failures.value("gyro") > 0 && failures.value("wheel ticks") > 0, qPrintable(QString::number(seed)));
+    QVERIFY(failures.value("-") > int(sim::trip_length()) * 8 / 10);
 }
 
 // The output is the one IO field the program does not read as an input.

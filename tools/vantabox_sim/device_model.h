@@ -32,8 +32,8 @@ struct DeviceBehaviour
 
 // The simulated device: its modem, supply, inputs, dead reckoning, GPS and
 // WLAN, drifting one simulated second per status cycle along the trip of
-// scenario.h. Everything random comes from one generator, so a seed and a
-// start time give the same sentences every run.
+// scenario.h. Everything random comes from generators seeded with the one
+// seed, so a seed and a start time give the same sentences every run.
 class DeviceModel
 {
 public:
@@ -55,6 +55,7 @@ private:
     static constexpr int kRoamingSwitchCycles = 3;
 
     enum class Fix { None, Gps, Differential, DeadReckoning };
+    enum class SensorFault { None, Gyro, WheelTicks };
 
     void advance();
     void enter_phase();
@@ -63,6 +64,7 @@ private:
     void drift_position();
     void drift_inputs();
     void drift_dead_reckoning();
+    void drift_sensor_faults();
     void follow_roaming_switch();
     void follow_wlan();
 
@@ -96,6 +98,9 @@ private:
 
     const DeviceBehaviour behaviour_;
     QRandomGenerator rng_;
+    // Sensor faults draw from a generator of their own, so they leave the
+    // rest of the trip as the seed has always made it.
+    QRandomGenerator fault_rng_;
     QTime utc_;
     qint64 cycle_ = -1;
     Phase phase_ = Phase::Driving;
@@ -129,6 +134,9 @@ private:
     double calibration_ticks_ = 98.2;
     double calibration_gyro_ = 97.0;
     double calibration_bias_ = 95.5;
+    SensorFault sensor_fault_ = SensorFault::None;
+    SensorFault last_fault_ = SensorFault::None;
+    int fault_cycles_left_ = 0;
 
     // GPS
     GpsTrack track_;
