@@ -62,6 +62,39 @@ QStringList texts_of(const QList<QByteArray> &sentences)
     return texts;
 }
 
+QList<QByteArray> sentences_of(const QList<sim::Answer> &answers)
+{
+    QList<QByteArray> sentences;
+    for (const sim::Answer &answer : answers)
+        sentences.append(answer.sentence);
+    return sentences;
+}
+
+QStringList texts_of(const QList<sim::Answer> &answers)
+{
+    return texts_of(sentences_of(answers));
+}
+
+QList<int> delays_of(const QList<sim::Answer> &answers)
+{
+    QList<int> delays;
+    for (const sim::Answer &answer : answers)
+        delays.append(answer.delay_ms);
+    return delays;
+}
+
+// The sensor report of one cycle, one text per line.
+QStringList ekf_lines(const Cycle &cycle)
+{
+    QStringList lines;
+    for (const QByteArray &sentence : cycle) {
+        const QStringList fields = fields_of(sentence);
+        if (type_of(fields) == QLatin1String("EKF"))
+            lines.append(fields.value(2));
+    }
+    return lines;
+}
+
 // The one sentence of the given type in a cycle.
 QStringList find(const Cycle &cycle, const QString &type)
 {
@@ -89,7 +122,9 @@ QList<QByteArray> everything_sent(quint32 seed)
         "SHELL: wlan add wlan0", "SHELL: wlan select wlan0 0", "SHELL: wlan status wlan0",
         "SHELL: wlan status wlan9"};
     for (const QString &command : commands)
-        sent += model.answer(command);
+        sent += sentences_of(model.answer(command));
+    sim::DeviceModel failing(seed, kStart, sim::DeviceBehaviour{0, true});
+    sent += sentences_of(failing.answer("SHELL: gyro"));
     return sent;
 }
 
@@ -144,12 +179,22 @@ private slots:
     void split_commands();
     void answers_data();
     void answers();
+    void gyro_calibration_answers_when_done_data();
+    void gyro_calibration_answers_when_done();
     void dead_reckoning_switch();
-    void output_and_roaming_commands_change_the_status();
+    void ekf_report_data();
+    void ekf_report();
+    void output_switch_shows_in_the_inputs();
+    void roaming_switch_shows_after_a_delay_data();
+    void roaming_switch_shows_after_a_delay();
     void joining_a_new_wlan_at_the_depot();
 
     void program_receives_cycles_and_sends_commands_data();
     void program_receives_cycles_and_sends_commands();
+    void dead_reckoning_commands_are_each_answered_data();
+    void dead_reckoning_commands_are_each_answered();
+    void gyro_answer_comes_after_the_delay_data();
+    void gyro_answer_comes_after_the_delay();
 };
 
 // Known answers from outside the code under test; the GGA line is the
@@ -402,9 +447,8 @@ void TestSimulator::answers_data()
     QTest::newRow("esfsettings") << "MXCTL:esfsettings"
                                  << QStringList{"$GPTXT,MXCTL,Single Tick: 0.0249 m", "$GPTXT,MXCTL,Direction: Forward"};
     QTest::newRow("orientation") << "SHELL: orientation" << QStringList{"$GPTXT,SHELL,orientation,2,2"};
-    QTest::newRow("gyro") << "SHELL: gyro"
-                          << QStringList{"$GPTXT,SHELL,GYRO,calibrated position: 2",
-                                         "$GPTXT,SHELL,GYRO,GPS configuration saved"};
+    QTest::newRow("ekfenable") << "MXCTL:ekfenable" << QStringList{"$GPTXT,MXCTL,Dead Reckoning enabled"};
+    QTest::newRow("ekfdisable") << "MXCTL:ekfdisable" << QStringList{"$GPTXT,MXCTL,Dead Reckoning disabled"};
     QTest::newRow("wlan update") << "SHELL: wlan update wlan0" << QStringList{"$GPTXT,SHELL,WLAN,OK"};
     QTest::newRow("wlan status away from the depot") << "SHELL: wlan status wlan0"
                                                      << QStringList{"$GPTXT,SHELL,WLAN,wpa_state=SCANNING"};
@@ -421,7 +465,37 @@ void TestSimulator::answers()
     QFETCH(QStringList, expected);
     sim::DeviceModel model(kSeeds.first(), kStart);
     model.next_cycle();
-    QCOMPARE(texts_of(model.answer(command)), expected);
+    const QList<sim::Answer> answers = model.answer(command);
+    QCOMPARE(texts_of(answers), expected);
+    QCOMPARE(delays_of(answers), QList<int>(expected.size(), 0));
+}
+
+// The calibration takes its time, then reports the position it found and
+// the saved configuration last, or fails without saving anything.
+void TestSimulator::gyro_calibration_answers_when_done_data()
+{
+    QTest::addColumn<int>("delay_ms");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList calibrated = {"$GPTXT,SHELL,GYRO,calibrated position: 2",
+                                    "$GPTXT,SHELL,GYRO,GPS configuration saved"};
+    QTest::newRow("calibrated after the usual time") << 3000 << false << calibrated;
+    QTest::newRow("calibrated quickly") << 200 << false << calibrated;
+    QTest::newRow("device not at rest")
+        << 3000 << true << QStringList{"$GPTXT,SHELL,GYRO,calibration error: device not at rest"};
+}
+
+void TestSimulator::gyro_calibration_answers_when_done()
+{
+    QFETCH(int, delay_ms);
+    QFETCH(bool, error);
+    QFETCH(QStringList, expected);
+    sim::DeviceModel model(kSeeds.first(), kStart, sim::DeviceBehaviour{delay_ms, error});
+    model.next_cycle();
+    const QList<sim::Answer> answers = model.answer("SHELL: gyro");
+    QCOMPARE(texts_of(answers), expected);
+    QCOMPARE(delays_of(answers), QList<int>(expected.size(), delay_ms));
 }
 
 // Switched off, the device says so when asked and reports a gyro
@@ -438,21 +512,116 @@ void TestSimulator::dead_reckoning_switch()
     QVERIFY(!texts_of(model.next_cycle()).contains("$GPTXT,EKF,Temperature: 0.0:C"));
 }
 
-void TestSimulator::output_and_roaming_commands_change_the_status()
+// Every line the program evaluates is in each report, the box never
+// overflows, and now and then a sensor fails for a few seconds.
+void TestSimulator::ekf_report_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : kSeeds)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestSimulator::ekf_report()
+{
+    QFETCH(quint32, seed);
+    const QStringList keywords = {"Sensor Data Used: ", "Temperature: ", "Scale Factor Ticks: ", "Scale Factor Gyro: ",
+                                  "Bias Gyro: ",        "Direction:",    "Sensor Failure:",     "Speed Ticks:",
+                                  "Period:"};
+    QHash<QString, int> failures;
+    for (const Cycle &cycle : whole_trip(seed)) {
+        const QStringList report = ekf_lines(cycle);
+        QCOMPARE(report.value(0), QStringLiteral("Sensor Data"));
+        QVERIFY(report.size() - 1 <= 12);
+        for (const QString &keyword : keywords) {
+            const QStringList found = report.filter(keyword);
+            QVERIFY2(found.size() == 1 && found.first().startsWith(keyword), qPrintable(keyword));
+        }
+        const auto value = [&report](const QString &keyword) {
+            const QString line = report.filter(keyword).value(0);
+            return line.mid(line.indexOf(QLatin1Char(':')) + 1);
+        };
+        bool number = false;
+        value("Temperature").section(QLatin1Char(':'), 0, 0).toDouble(&number);
+        QVERIFY(number);
+        for (const QString &calibration : {"Scale Factor Ticks", "Scale Factor Gyro", "Bias Gyro"}) {
+            const QString percent = value(calibration).section(QLatin1Char(' '), -1);
+            QVERIFY2(percent.endsWith(QLatin1Char('%')), qPrintable(percent));
+            percent.chopped(1).toDouble(&number);
+            QVERIFY(number);
+        }
+        QVERIFY(QStringList({"Forward", "Backward"}).contains(value("Direction")));
+        QVERIFY(value("Period").toInt() > 0);
+        const QString failure = value("Sensor Failure");
+        QVERIFY2(QStringList({"-", "gyro", "wheel ticks"}).contains(failure), qPrintable(failure));
+        ++failures[failure];
+        if (failure == QLatin1String("wheel ticks")) {
+            QCOMPARE(value("Speed Ticks"), QStringLiteral("0"));
+            QCOMPARE(value("Sensor Data Used"), QStringLiteral(" gyro"));
+        } else if (failure == QLatin1String("gyro")) {
+            QCOMPARE(value("Sensor Data Used"), QStringLiteral(" ticks"));
+        } else {
+            QCOMPARE(value("Sensor Data Used"), QStringLiteral(" ticks gyro"));
+        }
+    }
+    QVERIFY2(failures.value("gyro") > 0 && failures.value("wheel ticks") > 0, qPrintable(QString::number(seed)));
+    QVERIFY(failures.value("-") > int(sim::trip_length()) * 8 / 10);
+}
+
+// The output is the one IO field the program does not read as an input.
+void TestSimulator::output_switch_shows_in_the_inputs()
 {
     sim::DeviceModel model(kSeeds.first(), kStart);
     model.next_cycle();
+    const QStringList inputs_off = {"0", "1", "1", "1"};
+    const auto inputs = [](const QStringList &io) { return QStringList{io[2], io[4], io[5], io[6]}; };
+
     model.answer("MXCTL:out_on");
-    model.answer("SHELL: roaming disable");
-    const Cycle cycle = model.next_cycle();
-    QCOMPARE(find(cycle, "IO").value(3), QStringLiteral("1"));
-    QCOMPARE(find(cycle, "ROAMING").value(2), QStringLiteral("disabled"));
-    QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0)).value(3), QStringLiteral("1"));
+    QStringList io = find(model.next_cycle(), "IO");
+    QCOMPARE(io.value(3), QStringLiteral("1"));
+    QCOMPARE(inputs(io), inputs_off);
+    QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0).sentence).value(3), QStringLiteral("1"));
 
     model.answer("MXCTL:out_off");
-    model.answer("SHELL: roaming enable");
-    QCOMPARE(find(model.next_cycle(), "ROAMING").value(2), QStringLiteral("enabled"));
-    QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0)).value(3), QStringLiteral("0"));
+    io = find(model.next_cycle(), "IO");
+    QCOMPARE(io.value(3), QStringLiteral("0"));
+    QCOMPARE(inputs(io), inputs_off);
+    QCOMPARE(fields_of(model.answer("MXCTL:gpi").value(0).sentence).value(3), QStringLiteral("0"));
+}
+
+// The modem takes a new roaming setting only a few seconds after the
+// command; until then the ROAMING sentences keep the old one.
+void TestSimulator::roaming_switch_shows_after_a_delay_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("settings");
+
+    QTest::newRow("disable") << QStringList{} << "SHELL: roaming disable"
+                             << QStringList{"enabled", "enabled", "disabled", "disabled"};
+    QTest::newRow("enable again") << QStringList{"SHELL: roaming disable"} << "SHELL: roaming enable"
+                                  << QStringList{"disabled", "disabled", "enabled", "enabled"};
+    QTest::newRow("the last of two commands counts")
+        << QStringList{} << "SHELL: roaming disableSHELL: roaming enable"
+        << QStringList{"enabled", "enabled", "enabled", "enabled"};
+}
+
+void TestSimulator::roaming_switch_shows_after_a_delay()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, command);
+    QFETCH(QStringList, settings);
+    sim::DeviceModel model(kSeeds.first(), kStart);
+    for (const QString &earlier : before) {
+        QVERIFY(model.answer(earlier).isEmpty());
+        for (int i = 0; i < 5; ++i)
+            model.next_cycle();
+    }
+    for (const QString &part : sim::split_commands(command.toLatin1()))
+        QVERIFY(model.answer(part).isEmpty());
+    QStringList seen;
+    for (qsizetype i = 0; i < settings.size(); ++i)
+        seen.append(find(model.next_cycle(), "ROAMING").value(2));
+    QCOMPARE(seen, settings);
 }
 
 // The conversation the program holds to join an open network it has no
@@ -464,7 +633,7 @@ void TestSimulator::joining_a_new_wlan_at_the_depot()
     }
     const auto payloads = [&model](const QString &command) {
         QStringList texts;
-        for (const QByteArray &answer : model.answer(command))
+        for (const QByteArray &answer : sentences_of(model.answer(command)))
             texts.append(fields_of(answer).mid(3).join(QLatin1Char(',')));
         return texts;
     };
@@ -592,6 +761,66 @@ bool checksum_ok(const QByteArray &line)
                                         .rightJustified(2, '0');
 }
 
+// The simulator program started for one channel, with the program's end
+// attached once it is ready.
+class SimulatorRun
+{
+public:
+    SimulatorRun(const QString &channel, const QStringList &extra_arguments) : program(channel)
+    {
+        process_.start(QStringLiteral(VANTABOX_SIM), program.simulator_arguments() + extra_arguments);
+    }
+    ~SimulatorRun()
+    {
+        process_.terminate();
+        process_.waitForFinished(kStartTimeoutMs);
+    }
+
+    bool attached()
+    {
+        if (!QTest::qWaitFor([this] { return printed("READY"); }, kStartTimeoutMs))
+            return false;
+        static const QRegularExpression pty_line(QStringLiteral("^PTY (\\S+)$"), QRegularExpression::MultilineOption);
+        return program.attach(pty_line.match(QString::fromLocal8Bit(output_)).captured(1));
+    }
+
+    bool printed(const QByteArray &line)
+    {
+        output_ += process_.readAllStandardOutput();
+        return output_.contains(line + '\n');
+    }
+
+    ProgramSide program;
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+// Where the given sentences follow one another in the stream, each after
+// the one before (other sentences may come between); -1 when one is missing.
+qsizetype in_order(const QByteArray &stream, const QList<QByteArray> &sentences, qsizetype from = 0)
+{
+    qsizetype at = from;
+    for (const QByteArray &sentence : sentences) {
+        at = stream.indexOf(sentence, at);
+        if (at < 0)
+            return -1;
+        at += sentence.size();
+    }
+    return at;
+}
+
+QByteArray control_text(const QString &text)
+{
+    return sim::gptxt(QStringLiteral("MXCTL"), {text});
+}
+
+QByteArray gyro_text(const QString &text)
+{
+    return sim::gptxt(QStringLiteral("SHELL"), {QStringLiteral("GYRO"), text});
+}
+
 } // namespace
 
 void TestSimulator::program_receives_cycles_and_sends_commands_data()
@@ -631,6 +860,86 @@ void TestSimulator::program_receives_cycles_and_sends_commands()
 
     simulator.terminate();
     QVERIFY(simulator.waitForFinished(kStartTimeoutMs));
+}
+
+// Over UDP the program switches dead reckoning with all its commands at
+// once, one datagram each; over TCP two commands may reach the device in
+// one piece. Every command gets its answer, in the order sent.
+void TestSimulator::dead_reckoning_commands_are_each_answered_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<QStringList>("answers");
+
+    QTest::newRow("udp: switched on") << "udp"
+                                      << QList<QByteArray>{"MXCTL:ekfenable", "MXCTL:ekfon", "MXCTL:gps_save"}
+                                      << QStringList{"Dead Reckoning enabled", "EKF status message enabled.",
+                                                     "GPS configuration saved"};
+    QTest::newRow("udp: switched off") << "udp" << QList<QByteArray>{"MXCTL:ekfdisable", "MXCTL:gps_save"}
+                                       << QStringList{"Dead Reckoning disabled", "GPS configuration saved"};
+    QTest::newRow("tcp: run together") << "tcp" << QList<QByteArray>{"MXCTL:ekfonMXCTL:gps_save"}
+                                       << QStringList{"EKF status message enabled.", "GPS configuration saved"};
+    QTest::newRow("tcp: one by one") << "tcp" << QList<QByteArray>{"MXCTL:ekfdisable", "MXCTL:gps_save"}
+                                     << QStringList{"Dead Reckoning disabled", "GPS configuration saved"};
+}
+
+void TestSimulator::dead_reckoning_commands_are_each_answered()
+{
+    QFETCH(QString, channel);
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, answers);
+    SimulatorRun run(channel, {});
+    QVERIFY(run.attached());
+    QTRY_VERIFY_WITH_TIMEOUT(!first_whole_cycle(run.program.received()).isEmpty(), kCycleTimeoutMs);
+
+    const qsizetype before = run.program.received().size();
+    for (const QByteArray &write : writes)
+        run.program.send_command(write);
+    QList<QByteArray> expected;
+    for (const QString &answer : answers)
+        expected.append(control_text(answer));
+    QTRY_VERIFY_WITH_TIMEOUT(in_order(run.program.received(), expected, before) >= 0, kCycleTimeoutMs);
+}
+
+// The calibration answers only after its time: the position, then the saved
+// configuration; or the error and nothing saved.
+void TestSimulator::gyro_answer_comes_after_the_delay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::addColumn<QByteArray>("never");
+
+    QTest::newRow("calibrated") << QStringList{"--gyro-delay-ms", "400"}
+                                << QList<QByteArray>{gyro_text("calibrated position: 2"),
+                                                     gyro_text("GPS configuration saved")}
+                                << QByteArray("calibration error");
+    QTest::newRow("calibration error") << QStringList{"--gyro-delay-ms", "400", "--gyro-error"}
+                                       << QList<QByteArray>{gyro_text("calibration error: device not at rest")}
+                                       << QByteArray("GPS configuration saved");
+}
+
+void TestSimulator::gyro_answer_comes_after_the_delay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<QByteArray>, expected);
+    QFETCH(QByteArray, never);
+    constexpr qint64 kDelayMs = 400;
+    SimulatorRun run(QStringLiteral("udp"), arguments);
+    QVERIFY(run.attached());
+    QTRY_VERIFY_WITH_TIMEOUT(!first_whole_cycle(run.program.received()).isEmpty(), kCycleTimeoutMs);
+
+    const qsizetype before = run.program.received().size();
+    QElapsedTimer since_sent;
+    since_sent.start();
+    run.program.send_command("SHELL: gyro");
+    QTRY_VERIFY_WITH_TIMEOUT(in_order(run.program.received(), expected, before) >= 0, kCycleTimeoutMs);
+    QVERIFY(since_sent.elapsed() >= kDelayMs);
+    // A few more cycles: nothing else follows.
+    const qsizetype answered = run.program.received().size();
+    QTRY_VERIFY_WITH_TIMEOUT(run.program.received().mid(answered).count("$GPTXT,MGSMIA,") >= 3, kCycleTimeoutMs);
+    const QByteArray after = run.program.received().mid(before);
+    QVERIFY(!after.contains(never));
+    QCOMPARE(after.count("$GPTXT,SHELL,GYRO,"), expected.size());
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -19,6 +19,14 @@ QByteArray shell_answer(const QString &kind, const QStringList &values)
     return gptxt(QStringLiteral("SHELL"), QStringList{kind} + values);
 }
 
+QList<Answer> at_once(const QList<QByteArray> &sentences)
+{
+    QList<Answer> answers;
+    for (const QByteArray &sentence : sentences)
+        answers.append({0, sentence});
+    return answers;
+}
+
 // An input reads 1 while active in this form, the opposite of IO.
 QString active_flag(bool active)
 {
@@ -27,10 +35,10 @@ QString active_flag(bool active)
 
 } // namespace
 
-QList<QByteArray> DeviceModel::answer(const QString &command)
+QList<Answer> DeviceModel::answer(const QString &command)
 {
     if (command.startsWith(kControlPrefix))
-        return answer_control(command.mid(kControlPrefix.size()));
+        return at_once(answer_control(command.mid(kControlPrefix.size())));
     if (command.startsWith(kShellPrefix))
         return answer_shell(command.mid(kShellPrefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts));
     return {};
@@ -64,30 +72,45 @@ QList<QByteArray> DeviceModel::answer_control(const QString &keyword)
     return {};
 }
 
-QList<QByteArray> DeviceModel::answer_shell(const QStringList &words)
+QList<Answer> DeviceModel::answer_shell(const QStringList &words)
 {
     const QString command = words.value(0);
     if (command == QLatin1String("wlan")) {
         QList<QByteArray> answers;
         for (const QString &payload : wlan_.answer(words.mid(1)))
             answers.append(shell_answer(QStringLiteral("WLAN"), {payload}));
-        return answers;
+        return at_once(answers);
     }
     if (command == QLatin1String("roaming")) {
-        // No answer: the next ROAMING status sentence shows the new setting.
+        // No answer: the ROAMING status sentences show the new setting once
+        // the modem has taken it, a few cycles later.
         const QString setting = words.value(1);
-        if (setting == QLatin1String("enable") || setting == QLatin1String("disable"))
-            roaming_enabled_ = setting == QLatin1String("enable");
+        if (setting == QLatin1String("enable") || setting == QLatin1String("disable")) {
+            roaming_requested_ = setting == QLatin1String("enable");
+            roaming_switch_in_ = kRoamingSwitchCycles;
+        }
         return {};
     }
-    const QString position = QString::number(kMountingPosition);
-    if (command == QLatin1String("orientation"))
-        return {shell_answer(QStringLiteral("orientation"), {position, position})};
-    if (command == QLatin1String("gyro")) {
-        return {shell_answer(QStringLiteral("GYRO"), {QStringLiteral("calibrated position: ") + position}),
-                shell_answer(QStringLiteral("GYRO"), {QStringLiteral("GPS configuration saved")})};
+    if (command == QLatin1String("orientation")) {
+        const QString position = QString::number(kMountingPosition);
+        return at_once({shell_answer(QStringLiteral("orientation"), {position, position})});
     }
+    if (command == QLatin1String("gyro"))
+        return gyro_calibration();
     return {};
+}
+
+// The calibration answers only when it is done: the position it found and
+// the saved configuration, or why it failed. The failure names no position,
+// so the position calibrated before stays the one the program knows.
+QList<Answer> DeviceModel::gyro_calibration() const
+{
+    const int delay = behaviour_.gyro_delay_ms;
+    if (behaviour_.gyro_error)
+        return {{delay, shell_answer(QStringLiteral("GYRO"), {QStringLiteral("calibration error: device not at rest")})}};
+    const QString position = QString::number(kMountingPosition);
+    return {{delay, shell_answer(QStringLiteral("GYRO"), {QStringLiteral("calibrated position: ") + position})},
+            {delay, shell_answer(QStringLiteral("GYRO"), {QStringLiteral("GPS configuration saved")})}};
 }
 
 // Answer to "MXCTL:gpi", at least seven fields: ignition, digital output,

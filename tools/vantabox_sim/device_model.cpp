@@ -73,6 +73,13 @@ constexpr double kGyroBias = 0.0031;
 constexpr int kTickPeriodMs = 1000;
 constexpr double kCalibratedPercent = 99.5;
 constexpr double kCalibrationGainPercent = 0.4;
+// Now and then a sensor fails for a few seconds: a loose tick cable, a gyro
+// that stops answering.
+constexpr double kSensorFaultChance = 0.015;
+constexpr int kMinFaultCycles = 3;
+constexpr int kMaxFaultCycles = 8;
+// Mixed into the seed for the sensor faults' own generator.
+constexpr quint32 kFaultSeedMix = 0x5E9503F1u;
 
 constexpr int kMinSatellites = 5;
 constexpr int kMaxSatellites = 12;
@@ -148,8 +155,9 @@ QString band_of(const QString &mode)
 
 } // namespace
 
-DeviceModel::DeviceModel(quint32 seed, QTime utc_start)
-    : rng_(seed), utc_(utc_start), track_(kHomeLatitude, kHomeLongitude)
+DeviceModel::DeviceModel(quint32 seed, QTime utc_start, const DeviceBehaviour &behaviour)
+    : behaviour_(behaviour), rng_(seed), fault_rng_(seed ^ kFaultSeedMix), utc_(utc_start),
+      track_(kHomeLatitude, kHomeLongitude)
 {
     bytes_sent_ = rng_.bounded(100000, 5000000);
     bytes_received_ = rng_.bounded(1000000, 50000000);
@@ -176,11 +184,13 @@ void DeviceModel::advance()
     utc_ = utc_.addSecs(1);
     if (phase_begins(cycle_))
         enter_phase();
+    follow_roaming_switch();
     drift_position();
     drift_modem();
     drift_traffic();
     drift_inputs();
     drift_dead_reckoning();
+    drift_sensor_faults();
     follow_wlan();
 }
 
@@ -293,6 +303,28 @@ void DeviceModel::drift_dead_reckoning()
     // Driving refines the calibration until it is nearly complete.
     for (double *percent : {&calibration_ticks_, &calibration_gyro_, &calibration_bias_})
         *percent = std::min(kCalibratedPercent, *percent + rng_.generateDouble() * kCalibrationGainPercent);
+}
+
+void DeviceModel::drift_sensor_faults()
+{
+    if (fault_cycles_left_ > 0) {
+        if (--fault_cycles_left_ == 0)
+            sensor_fault_ = SensorFault::None;
+        return;
+    }
+    if (fault_rng_.generateDouble() >= kSensorFaultChance)
+        return;
+    // The two sensors take turns, so a short run shows both.
+    sensor_fault_ = last_fault_ == SensorFault::Gyro ? SensorFault::WheelTicks : SensorFault::Gyro;
+    last_fault_ = sensor_fault_;
+    fault_cycles_left_ = fault_rng_.bounded(kMinFaultCycles, kMaxFaultCycles + 1);
+}
+
+// The modem takes a new roaming setting a few seconds after the command.
+void DeviceModel::follow_roaming_switch()
+{
+    if (roaming_switch_in_ > 0 && --roaming_switch_in_ == 0)
+        roaming_enabled_ = roaming_requested_;
 }
 
 // Joining another network counts as a new connection, as the device
@@ -410,24 +442,40 @@ QList<QByteArray> DeviceModel::wlan_events() const
     return {};
 }
 
-// The sensor report, one EKF sentence per line. The layouts after the
-// keywords are the device's own: calibration lines end in the confidence
-// percentage after a value (ticks per metre, gyro scale, gyro bias), the
-// temperature carries its unit behind a second colon, Speed Ticks counts the
-// wheel ticks of the last Period in ms. A temperature of 0 means the EKF is
-// off.
+// The sensor report, one EKF sentence per line, at most 12 lines after its
+// heading. The layouts after the keywords are the device's own: the sensors
+// the filter uses, calibration lines ending in the confidence percentage
+// after a value (ticks per metre, gyro scale, gyro bias), the temperature
+// with its unit behind a second colon, the failed sensor or "-", and the
+// wheel ticks counted in the last Period in ms. A temperature of 0 means the
+// EKF is off. A failed sensor drops out of the sensors used; failed wheel
+// ticks count nothing.
 QList<QByteArray> DeviceModel::dead_reckoning_report() const
 {
     const double temperature = ekf_enabled_ ? gyro_temperature_ : 0.0;
-    const int ticks = qRound(track_.speed_kmh() / 3.6 * kTicksPerMetre * kTickPeriodMs / 1000.0);
+    const bool ticks_ok = sensor_fault_ != SensorFault::WheelTicks;
+    const bool gyro_ok = sensor_fault_ != SensorFault::Gyro;
+    const int ticks =
+        ticks_ok ? qRound(track_.speed_kmh() / 3.6 * kTicksPerMetre * kTickPeriodMs / 1000.0) : 0;
+    QStringList used;
+    if (ticks_ok)
+        used.append(QStringLiteral("ticks"));
+    if (gyro_ok)
+        used.append(QStringLiteral("gyro"));
+    QString failure = QStringLiteral("-");
+    if (!ticks_ok)
+        failure = QStringLiteral("wheel ticks");
+    else if (!gyro_ok)
+        failure = QStringLiteral("gyro");
     const QStringList lines = {
         QStringLiteral("Sensor Data"),
+        QStringLiteral("Sensor Data Used: ") + used.join(QLatin1Char(' ')),
         QStringLiteral("Temperature: %1:C").arg(number(temperature, 1)),
         QStringLiteral("Scale Factor Ticks: %1 %2%").arg(number(kTicksPerMetre, 2), number(calibration_ticks_, 2)),
         QStringLiteral("Scale Factor Gyro: %1 %2%").arg(number(kGyroScale, 4), number(calibration_gyro_, 2)),
         QStringLiteral("Bias Gyro: %1 %2%").arg(number(kGyroBias, 4), number(calibration_bias_, 2)),
         QStringLiteral("Direction:") + direction(),
-        QStringLiteral("Sensor Failure:-"),
+        QStringLiteral("Sensor Failure:") + failure,
         QStringLiteral("Speed Ticks:%1").arg(ticks),
         QStringLiteral("Period:%1").arg(kTickPeriodMs),
     };

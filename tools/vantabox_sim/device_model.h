@@ -13,29 +13,49 @@ namespace sim {
 
 struct Drift;
 
+// One sentence of an answer and how long after the command the device sends
+// it: most answers come at once, a calibration only when it is done.
+struct Answer
+{
+    int delay_ms = 0;
+    QByteArray sentence;
+};
+
+// What the device does besides what its seed decides.
+struct DeviceBehaviour
+{
+    // How long the gyro calibration takes until its result is answered.
+    int gyro_delay_ms = 3000;
+    // The calibration fails: the device is not at rest.
+    bool gyro_error = false;
+};
+
 // The simulated device: its modem, supply, inputs, dead reckoning, GPS and
 // WLAN, drifting one simulated second per status cycle along the trip of
-// scenario.h. Everything random comes from one generator, so a seed and a
-// start time give the same sentences every run.
+// scenario.h. Everything random comes from generators seeded with the one
+// seed, so a seed and a start time give the same sentences every run.
 class DeviceModel
 {
 public:
-    DeviceModel(quint32 seed, QTime utc_start);
+    DeviceModel(quint32 seed, QTime utc_start, const DeviceBehaviour &behaviour = {});
 
     // Lets one second pass and returns the status cycle, in sending order;
     // the last sentence is the MGSMIA end-of-cycle marker.
     QList<QByteArray> next_cycle();
 
-    // The sentences that answer one command, in order; empty for commands
-    // the device does not answer.
-    QList<QByteArray> answer(const QString &command);
+    // The sentences that answer one command, in order, each with its delay
+    // after the command; empty for commands the device does not answer.
+    QList<Answer> answer(const QString &command);
 
 private:
     static constexpr double kTicksPerMetre = 40.12;
     // The mounting position code the gyro calibration found (1 to 4).
     static constexpr int kMountingPosition = 2;
+    // Cycles until a roaming switch shows in the ROAMING sentences.
+    static constexpr int kRoamingSwitchCycles = 3;
 
     enum class Fix { None, Gps, Differential, DeadReckoning };
+    enum class SensorFault { None, Gyro, WheelTicks };
 
     void advance();
     void enter_phase();
@@ -44,6 +64,8 @@ private:
     void drift_position();
     void drift_inputs();
     void drift_dead_reckoning();
+    void drift_sensor_faults();
+    void follow_roaming_switch();
     void follow_wlan();
 
     bool registered() const;
@@ -69,11 +91,16 @@ private:
     QByteArray end_of_cycle() const;
 
     QList<QByteArray> answer_control(const QString &keyword);
-    QList<QByteArray> answer_shell(const QStringList &words);
+    QList<Answer> answer_shell(const QStringList &words);
+    QList<Answer> gyro_calibration() const;
     QByteArray input_answer() const;
     QString direction() const;
 
+    const DeviceBehaviour behaviour_;
     QRandomGenerator rng_;
+    // Sensor faults draw from a generator of their own, so they leave the
+    // rest of the trip as the seed has always made it.
+    QRandomGenerator fault_rng_;
     QTime utc_;
     qint64 cycle_ = -1;
     Phase phase_ = Phase::Driving;
@@ -86,6 +113,9 @@ private:
     int cell_id_ = 0x2A41C;
     QString roaming_network_;
     bool roaming_enabled_ = true;
+    // A requested roaming setting and the cycles until the device applies it
+    bool roaming_requested_ = true;
+    int roaming_switch_in_ = 0;
     qint64 bytes_sent_ = 0;
     qint64 bytes_received_ = 0;
     int tunnel_lifetime_ = 0;
@@ -104,6 +134,9 @@ private:
     double calibration_ticks_ = 98.2;
     double calibration_gyro_ = 97.0;
     double calibration_bias_ = 95.5;
+    SensorFault sensor_fault_ = SensorFault::None;
+    SensorFault last_fault_ = SensorFault::None;
+    int fault_cycles_left_ = 0;
 
     // GPS
     GpsTrack track_;

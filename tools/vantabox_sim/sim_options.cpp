@@ -58,7 +58,8 @@ void add_options(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Simuliert eine Vantabox: sendet zyklisch Statusmeldungen an Telvista und beantwortet ihre Befehle.\n"
-        "Ausgabe: READY, sobald gesendet wird; CMD <Text> je empfangenem Befehl; PTY <Pfad> im Modus serial."));
+        "Ausgabe: READY, sobald gesendet wird; CMD <Text> je empfangenem Befehl; PTY <Pfad> im Modus serial.\n"
+        "SHELL: roaming enable/disable zeigt sich erst drei Zyklen nach dem Befehl in den ROAMING-Meldungen."));
     parser.addOptions({
         {QStringLiteral("channel"), QStringLiteral("Kanal zum Programm: udp, tcp oder serial (Vorgabe udp)."),
          QStringLiteral("kanal"), QStringLiteral("udp")},
@@ -79,6 +80,11 @@ void add_options(QCommandLineParser &parser)
         {QStringLiteral("drop-after"),
          QStringLiteral("Nur tcp: jede Verbindung nach N Sekunden trennen (Test des Wiederverbindens)."),
          QStringLiteral("N")},
+        {QStringLiteral("gyro-delay-ms"),
+         QStringLiteral("Dauer der Lagekalibrierung (SHELL: gyro) bis zur Antwort in ms (Vorgabe 3000)."),
+         QStringLiteral("ms")},
+        {QStringLiteral("gyro-error"),
+         QStringLiteral("Die Lagekalibrierung scheitert: Antwort \"calibration error\" statt der Lage.")},
     });
 }
 
@@ -92,6 +98,7 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
     qint64 rate = options.rate_ms;
     qint64 flood = 0;
     qint64 drop_after = options.drop_after_s;
+    qint64 gyro_delay = options.gyro_delay_ms;
     qint64 seed = QRandomGenerator::system()->generate();
     const bool ok = read_channel(parser, options.channel, error)
                     && read_address(parser, QStringLiteral("device-ip"), options.device_address, error)
@@ -102,6 +109,7 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
                     && read_number(parser, QStringLiteral("flood"), 1, kMaxCycles, flood, error)
                     && read_number(parser, QStringLiteral("cycles"), 1, kMaxCycles, options.max_cycles, error)
                     && read_number(parser, QStringLiteral("drop-after"), 1, kMaxInt / 1000, drop_after, error)
+                    && read_number(parser, QStringLiteral("gyro-delay-ms"), 0, kMaxInt, gyro_delay, error)
                     && read_number(parser, QStringLiteral("seed"), 0, std::numeric_limits<quint32>::max(), seed,
                                    error);
     if (!ok)
@@ -111,6 +119,8 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
     options.rate_ms = int(rate);
     options.drop_after_s = int(drop_after);
     options.seed = quint32(seed);
+    options.gyro_delay_ms = int(gyro_delay);
+    options.gyro_error = parser.isSet(QStringLiteral("gyro-error"));
     if (flood > 0) {
         options.flood = true;
         options.max_cycles = flood;

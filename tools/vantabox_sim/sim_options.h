@@ -18,6 +18,8 @@ struct SimOptions
     qint64 max_cycles = 0;   // 0: no limit
     int drop_after_s = 0;    // 0: keep TCP clients connected
     quint32 seed = 0;
+    int gyro_delay_ms = 3000; // until the gyro calibration answers
+    bool gyro_error = false;  // the gyro calibration fails
 };
 
 struct ParsedOptions

@@ -18,7 +18,10 @@ constexpr int kRetryMs = 10;
 } // namespace
 
 Simulator::Simulator(const SimOptions &options, DeviceLink &link)
-    : options_(options), model_(options.seed, QDateTime::currentDateTimeUtc().time()), link_(link)
+    : options_(options),
+      model_(options.seed, QDateTime::currentDateTimeUtc().time(),
+             DeviceBehaviour{options.gyro_delay_ms, options.gyro_error}),
+      link_(link)
 {
     cycle_timer_.setSingleShot(true);
     connect(&cycle_timer_, &QTimer::timeout, this, &Simulator::send_cycle);
@@ -55,7 +58,28 @@ void Simulator::take_commands(const QByteArray &data)
 {
     for (const QString &command : split_commands(data)) {
         print_line(QStringLiteral("CMD ") + command);
-        send_all(model_.answer(command));
+        send_answers(model_.answer(command));
+    }
+}
+
+// Sentences due at the same time leave together, so they keep their order.
+// What is still due when the simulator ends is not sent.
+void Simulator::send_answers(const QList<Answer> &answers)
+{
+    qsizetype next = 0;
+    while (next < answers.size()) {
+        const int delay_ms = answers.at(next).delay_ms;
+        QList<QByteArray> due;
+        for (; next < answers.size() && answers.at(next).delay_ms == delay_ms; ++next)
+            due.append(answers.at(next).sentence);
+        if (delay_ms <= 0) {
+            send_all(due);
+            continue;
+        }
+        QTimer::singleShot(delay_ms, Qt::PreciseTimer, this, [this, due] {
+            if (!finishing_)
+                send_all(due);
+        });
     }
 }
 
@@ -67,6 +91,7 @@ void Simulator::send_all(const QList<QByteArray> &sentences)
 
 void Simulator::finish()
 {
+    finishing_ = true;
     print_note(QStringLiteral("%1 Zyklen in %2 ms gesendet").arg(cycles_sent_).arg(since_first_cycle_.elapsed()));
     connect(&link_, &DeviceLink::finished, qApp, &QCoreApplication::quit);
     link_.finish();

@@ -11,7 +11,8 @@ namespace sim {
 class DeviceLink;
 
 // Drives the device model over one link: a status cycle per period, an
-// answer to each command, and the end after the requested number of cycles.
+// answer to each command, at once or after the model's delay, and the end
+// after the requested number of cycles.
 class Simulator : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
 private:
     void send_cycle();
     void take_commands(const QByteArray &data);
+    void send_answers(const QList<Answer> &answers);
     void send_all(const QList<QByteArray> &sentences);
     void finish();
 
@@ -34,6 +36,7 @@ private:
     QTimer cycle_timer_;
     QElapsedTimer since_first_cycle_;
     qint64 cycles_sent_ = 0;
+    bool finishing_ = false;
 };
 
 } // namespace sim
