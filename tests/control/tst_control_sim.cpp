@@ -1,0 +1,215 @@
+#include "app/collapsible_box.h"
+#include "support/window_fixture.h"
+#include "ui_telvista.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+// Device control against the simulated device on loopback: the program and
+// the simulator speak over real sockets and a pty.
+class TestControlSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dead_reckoning_switch_data();
+    void dead_reckoning_switch();
+    void gyro_calibration_ends_in_the_result_dialog_data();
+    void gyro_calibration_ends_in_the_result_dialog();
+    void console_commands_reach_the_device_data();
+    void console_commands_reach_the_device();
+};
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// The simulator process, with what it printed: READY, a CMD line per
+// command it received, and the pty of the serial mode.
+class Simulator
+{
+public:
+    Simulator()
+    {
+        QUdpSocket udp;
+        udp.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        udp_port_ = udp.localPort();
+        QTcpServer tcp;
+        tcp.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        tcp_port_ = tcp.serverPort();
+    }
+    ~Simulator()
+    {
+        process_.terminate();
+        process_.waitForFinished(kWaitMs);
+    }
+
+    bool start(const QString &channel, const QStringList &more = {})
+    {
+        process_.start(QStringLiteral(VANTABOX_SIM),
+                       QStringList{"--channel", channel, "--udp-port", QString::number(udp_port_), "--tcp-port",
+                                   QString::number(tcp_port_), "--rate", "200", "--seed", "5"}
+                           + more);
+        return QTest::qWaitFor([&] { return printed(QStringLiteral("READY")); }, kWaitMs);
+    }
+
+    bool printed(const QString &line)
+    {
+        output_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+        return output_.contains(line + QLatin1Char('\n'));
+    }
+    // The commands it received, in order.
+    QStringList commands()
+    {
+        printed(QString());
+        QStringList out;
+        static const QRegularExpression cmd(QStringLiteral("^CMD (.*)$"), QRegularExpression::MultilineOption);
+        for (auto it = cmd.globalMatch(output_); it.hasNext();)
+            out << it.next().captured(1);
+        return out;
+    }
+    QString pty()
+    {
+        static const QRegularExpression line(QStringLiteral("^PTY (\\S+)$"), QRegularExpression::MultilineOption);
+        return line.match(output_).captured(1);
+    }
+
+    QString program_config(const QString &channel)
+    {
+        return QStringLiteral("data_input = %1\nudp_port = %2\ntcp_port = %3\nserial_port = %4\n")
+            .arg(channel)
+            .arg(udp_port_)
+            .arg(tcp_port_)
+            .arg(pty());
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+    quint16 udp_port_ = 0;
+    quint16 tcp_port_ = 0;
+};
+
+// The commands from `first` on, as the device received them.
+QStringList from(const QStringList &commands, const QString &first)
+{
+    const qsizetype at = commands.lastIndexOf(first);
+    return at < 0 ? QStringList() : commands.mid(at);
+}
+
+} // namespace
+
+void TestControlSim::dead_reckoning_switch_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QStringList>("off");
+    QTest::addColumn<QStringList>("on");
+
+    // Over TCP the answers bring one command after the other; as datagrams
+    // all go at once. Either way the same answers arrive.
+    QTest::newRow("tcp") << "tcp" << QStringList{"MXCTL:ekfdisable", "MXCTL:gps_save"}
+                         << QStringList{"MXCTL:ekfenable", "MXCTL:ekfon", "MXCTL:gps_save"};
+    QTest::newRow("udp") << "udp" << QStringList{"MXCTL:ekfdisable", "MXCTL:gps_save"}
+                         << QStringList{"MXCTL:ekfenable", "MXCTL:ekfon", "MXCTL:gps_save"};
+}
+
+void TestControlSim::dead_reckoning_switch()
+{
+    QFETCH(QString, channel);
+    QFETCH(QStringList, off);
+    QFETCH(QStringList, on);
+    Simulator device;
+    QVERIFY(device.start(channel));
+    WindowFixture w(device.program_config(channel));
+    w->set_extended(true);
+    probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
+    const Ui::Form &ui = form(*w);
+
+    // The settings answer of the channel set-up switches the panel on.
+    QTRY_COMPARE_WITH_TIMEOUT(ui.label_dr->text(), QStringLiteral("Ein"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.label_cali1->text().endsWith(QLatin1Char('%')), kWaitMs);
+
+    ui.dr_onoff->click();
+    QTRY_COMPARE_WITH_TIMEOUT(w.interaction.messages.size(), 1, kWaitMs);
+    QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Dead Reckoning wurde ausgeschalten"));
+    QVERIFY(!w.interaction.messages[0].blocking);
+    QCOMPARE(from(device.commands(), off.first()), off);
+    QCOMPARE(ui.label_dr->text(), QStringLiteral("Aus"));
+
+    ui.dr_onoff->click();
+    QTRY_COMPARE_WITH_TIMEOUT(w.interaction.messages.size(), 2, kWaitMs);
+    QCOMPARE(w.interaction.messages[1].text, QStringLiteral("Dead Reckoning wurde eingeschalten"));
+    QCOMPARE(from(device.commands(), on.first()), on);
+    QCOMPARE(ui.label_dr->text(), QStringLiteral("Ein"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.label_cali1->text().endsWith(QLatin1Char('%')), kWaitMs);
+}
+
+void TestControlSim::gyro_calibration_ends_in_the_result_dialog_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("found") << false;
+    QTest::newRow("calibration error") << true;
+}
+
+void TestControlSim::gyro_calibration_ends_in_the_result_dialog()
+{
+    QFETCH(bool, fails);
+    Simulator device;
+    QStringList options{"--gyro-delay-ms", "300"};
+    if (fails)
+        options << "--gyro-error";
+    QVERIFY(device.start(QStringLiteral("udp"), options));
+    WindowFixture w(device.program_config(QStringLiteral("udp")));
+    w.interaction.modal_results = {QDialog::Accepted};
+    form(*w).actionGyrocontrol->trigger();
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("  Lagekalibrierung wird durchgeführt..."));
+    QTRY_VERIFY_WITH_TIMEOUT(device.commands().contains(QStringLiteral("SHELL: gyro")), kWaitMs);
+
+    QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(), QString(), kWaitMs);
+    if (fails) {
+        QCOMPARE(w.interaction.messages.size(), 1);
+        QVERIFY(w.interaction.messages[0].text.contains(QStringLiteral("Kalibrierung konnte nicht")));
+        QVERIFY(!w->findChild<orientation *>());
+    } else {
+        auto *result = w->findChild<orientation *>();
+        QVERIFY(result);
+        QCOMPARE(result->picture_path(), QStringLiteral("data/arlage2.png"));
+        // Reception goes on while the dialog is open.
+        QSignalSpy lines(&probe(*w).link(), &DeviceLink::line_accepted);
+        QTRY_VERIFY_WITH_TIMEOUT(lines.count() > 0, kWaitMs);
+    }
+}
+
+void TestControlSim::console_commands_reach_the_device_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("udp") << "udp";
+    QTest::newRow("tcp") << "tcp";
+    QTest::newRow("serial") << "serial";
+}
+
+// In serial mode the console's text leaves as a datagram, never on the line.
+void TestControlSim::console_commands_reach_the_device()
+{
+    QFETCH(QString, channel);
+    Simulator device;
+    QVERIFY(device.start(channel));
+    WindowFixture w(device.program_config(channel));
+    // A first cycle has come: the channel is up.
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).df_list().at(int(DfLine::signal)).section(QLatin1Char('='), 1) != QString(),
+                             kWaitMs);
+    const QString typed = QStringLiteral("SHELL: uptime");
+    form(*w).CommandEdit->setText(typed);
+    w->send_command();
+    QTRY_VERIFY_WITH_TIMEOUT(device.commands().contains(typed), kWaitMs);
+    QCOMPARE(device.commands().count(typed), 1);
+}
+
+TELVISTA_TEST_MAIN(TestControlSim)
+#include "tst_control_sim.moc"
