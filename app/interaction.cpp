@@ -16,8 +16,15 @@ void DesktopInteraction::notify(QMessageBox::Icon icon, const QString &title, co
                                 QWidget *parent)
 {
     // Window-modal when it has a parent, but open() returns at once; the box
-    // deletes itself when it is closed. Device text stays plain text.
+    // deletes itself when it is closed. Device text stays plain text. The
+    // same box still open is not shown twice.
+    const QString key = title + QChar(0) + text;
+    if (const QPointer<QMessageBox> &open = open_boxes.value(key); open && open->isVisible())
+        return;
+    for (auto it = open_boxes.begin(); it != open_boxes.end();)
+        it = it.value() ? std::next(it) : open_boxes.erase(it);
     auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    open_boxes.insert(key, box);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 class QDialog;
@@ -48,4 +50,9 @@ public:
                            const QString &filter) override;
     int run_modal(QDialog &dialog) override;
     bool open_url(const QUrl &url) override;
+
+private:
+    // The boxes shown without waiting that are still open, by title and
+    // text: a device that repeats itself does not pile up boxes.
+    QHash<QString, QPointer<QMessageBox>> open_boxes;
 };

@@ -23,6 +23,7 @@ enum class DfLine;
 class DeviceLink;
 class QAction;
 class QCheckBox;
+class QDialog;
 class QFile;
 class QFrame;
 class QMenu;
@@ -310,5 +311,6 @@ private:
     QTextBrowser *help_window = nullptr;
     DrWindow *dr_window = nullptr;
     OriWidget *position_window = nullptr;
+    QDialog *calibration_result = nullptr;  // the open result of a gyro calibration, if any
     QAction *always_extended_action = nullptr;
 };

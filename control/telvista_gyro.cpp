@@ -44,8 +44,15 @@ void telvista::handle_gyro_answer(const QString &answer)
 // but does not stop reception; it goes when it is closed.
 void telvista::open_orientation()
 {
+    // A repeated answer replaces the open result instead of stacking another.
+    delete calibration_result;
     auto *dialog = new orientation(position_picture(gyro->calibrated_position()), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    calibration_result = dialog;
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (calibration_result == dialog)
+            calibration_result = nullptr;
+    });
     dialog->open();
 }
 

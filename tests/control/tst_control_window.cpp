@@ -35,6 +35,7 @@ private slots:
     void position_polling_stops_however_the_window_closes_data();
     void position_polling_stops_however_the_window_closes();
     void no_acceleration_sensor();
+    void repeated_answers_do_not_pile_up_windows();
 };
 
 namespace {
@@ -468,6 +469,32 @@ void TestControlWindow::no_acceleration_sensor()
     QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(w.interaction.messages[0].text, QStringLiteral("kein Dead Reckoning vorhanden"));
     QVERIFY(!w.interaction.messages[0].blocking);
+}
+
+// A device that repeats an answer gets one result dialog and one box of a
+// kind at a time, however often it says it.
+void TestControlWindow::repeated_answers_do_not_pile_up_windows()
+{
+    WindowFixture w;
+    for (int i = 0; i < 3; ++i)
+        feed(w, {"$GPTXT,SHELL,GYRO,calibrated position: 1", "$GPTXT,SHELL,GYRO,GPS configuration saved"});
+    QCOMPARE(w->findChildren<orientation *>().size(), 1);
+    QCOMPARE(w->findChild<orientation *>()->picture_path(), QStringLiteral("data/arlage1.png"));
+
+    QWidget parent;
+    parent.show();
+    DesktopInteraction desktop;
+    const auto boxes = [&] { return parent.findChildren<QMessageBox *>().size(); };
+    for (int i = 0; i < 3; ++i)
+        desktop.notify(QMessageBox::Critical, QStringLiteral("Gyrocontrol"), QStringLiteral("Fehler"), &parent);
+    QCOMPARE(boxes(), 1);
+    desktop.notify(QMessageBox::Information, QStringLiteral("Fehler"), QStringLiteral("anders"), &parent);
+    QCOMPARE(boxes(), 2);
+    QPointer<QMessageBox> first = parent.findChildren<QMessageBox *>().first();
+    first->close();
+    QTRY_VERIFY(first.isNull());
+    desktop.notify(QMessageBox::Critical, QStringLiteral("Gyrocontrol"), QStringLiteral("Fehler"), &parent);
+    QCOMPARE(boxes(), 2);
 }
 
 TELVISTA_TEST_MAIN(TestControlWindow)
