@@ -3,6 +3,7 @@
 #include "ui_telvista.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@ private slots:
     void gyro_calibration_ends_in_the_result_dialog();
     void console_commands_reach_the_device_data();
     void console_commands_reach_the_device();
+    void screenshots();
 };
 
 namespace {
@@ -209,6 +211,51 @@ void TestControlSim::console_commands_reach_the_device()
     w->send_command();
     QTRY_VERIFY_WITH_TIMEOUT(device.commands().contains(typed), kWaitMs);
     QCOMPARE(device.commands().count(typed), 1);
+}
+
+// Pictures of the dead-reckoning panel, the sensor report, the position
+// window and the calibration result, for a person to look at; only when a
+// folder for them is given (the Xvfb run of control_screens.sh does).
+void TestControlSim::screenshots()
+{
+    const QString folder = qEnvironmentVariable("TELVISTA_ARTIFACTS");
+    if (folder.isEmpty())
+        QSKIP("TELVISTA_ARTIFACTS names no folder");
+    QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR)));
+    Simulator device;
+    QVERIFY(device.start(QStringLiteral("tcp"), {"--gyro-delay-ms", "300"}));
+    WindowFixture w(device.program_config(QStringLiteral("tcp")));
+    for (auto show : {&telvista::show_history, &telvista::show_details, &telvista::show_datarate,
+                      &telvista::show_roaming, &telvista::show_gps, &telvista::show_dr, &telvista::show_gpio,
+                      &telvista::show_mip, &telvista::show_ipsec})
+        (w.window.get()->*show)(true);
+    w->set_extended(true);
+    probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
+    w->move(20, 20);
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(form(*w).label_direction->text() != QStringLiteral("keine Daten"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).dead_reckoning().report_lines() > 9, kWaitMs);
+
+    form(*w).actionDRInfo->trigger();
+    form(*w).actionLage->trigger();
+    w->update_esfsettings();
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).position_window().isVisible(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        probe(*w).position_window().findChild<QLabel *>(QStringLiteral("label_dir"))->text() != QStringLiteral("keine Daten"),
+        kWaitMs);
+    w.interaction.modal_results = {QDialog::Accepted};
+    form(*w).actionGyrocontrol->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<orientation *>(), kWaitMs);
+    QTest::qWait(500);
+
+    const QDir out(folder);
+    QVERIFY(w->grab().save(out.filePath(QStringLiteral("main_window_dead_reckoning.png"))));
+    QVERIFY(probe(*w).dr_window().grab().save(out.filePath(QStringLiteral("dead_reckoning_window.png"))));
+    QVERIFY(probe(*w).position_window().grab().save(out.filePath(QStringLiteral("position_window.png"))));
+    QVERIFY(w->findChild<orientation *>()->grab().save(out.filePath(QStringLiteral("calibration_result.png"))));
+    gyrodialog confirmation;
+    confirmation.show();
+    QVERIFY(confirmation.grab().save(out.filePath(QStringLiteral("gyro_confirmation.png"))));
 }
 
 TELVISTA_TEST_MAIN(TestControlSim)

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The dead-reckoning panel and window, the position window and the gyro
+# dialogs against the simulator (loopback only), drawn on a real X server:
+# the pictures land in the build's artifacts folder.
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+source "$(dirname "$0")/../support/desktop.sh"
+start_xvfb
+
+DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
+    "$build_dir/tests/tst_control_sim" screenshots
+for picture in main_window_dead_reckoning dead_reckoning_window position_window calibration_result \
+    gyro_confirmation; do
+    [ -s "$artifacts/$picture.png" ] || fail "no picture $picture.png"
+done
+echo "pictures in $artifacts"
