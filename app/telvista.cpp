@@ -6,6 +6,7 @@
 #include "control/control_windows.h"
 #include "control/dead_reckoning.h"
 #include "control/mounting_position.h"
+#include "control/wlan_workflow.h"
 #include "display/pictures.h"
 #include "status/device_state.h"
 #include "link/device_link.h"
@@ -15,6 +16,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QMenuBar>
+#include <QButtonGroup>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -50,6 +52,12 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_display_window();
     create_help_window();
     create_control_windows();
+    wlan_button_group = new QButtonGroup(this);
+    wlan_button_group->setExclusive(false);  // the buttons are exclusive themselves
+    for (QTimer *&timer : wlan_timers) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+    }
     create_tray_icon();
     create_status_display();
     df_timer = new QTimer(this);
@@ -68,6 +76,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
         box->hide();
     ui->gpio_analog->setRange(0, kAnalogFullScale);
     apply_gpio_config();
+    create_wlan_buttons();
     load_settings();
     trim_history_lists();
     create_data_file();
@@ -154,6 +163,18 @@ void telvista::init_actions_connections()
     connect(position_window, &OriWidget::closed, this, &telvista::position_window_closed);
     connect(this, &telvista::ori_start, orientation_timer, qOverload<int>(&QTimer::start));
     connect(orientation_timer, &QTimer::timeout, this, &telvista::update_esfsettings);
+
+    connect(ui->ButtonWLAN, &QPushButton::clicked, this, &telvista::check_wlan_devs);
+    connect(wlan_button_group, &QButtonGroup::idClicked, this,
+            [this](int id) { connect_wlan(id, wlan_buttons[id]->isChecked()); });
+    connect(this, &telvista::mip_wlan, this, &telvista::mip_wlan_status);
+    using Timer = WlanWorkflow::Timer;
+    connect(wlan_timers[int(Timer::EnableButtons)], &QTimer::timeout, this, &telvista::enable_buttons);
+    connect(wlan_timers[int(Timer::CheckConnection)], &QTimer::timeout, this, &telvista::wlan_check_connection);
+    connect(wlan_timers[int(Timer::ConnectionTimeout)], &QTimer::timeout, this, &telvista::wlan_connection_timeout);
+    for (Timer timer : {Timer::ScanDelay, Timer::StatusPoll})
+        connect(wlan_timers[int(timer)], &QTimer::timeout, this,
+                [this, timer] { show_wlan(wlan->timer_expired(timer)); });
 }
 
 // "Speichern": the receive log is written while it is checked.

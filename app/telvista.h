@@ -21,7 +21,11 @@ struct DeviceState;
 struct DisplayPictures;
 enum class DfLine;
 class DeviceLink;
+class WlanWorkflow;
+struct WlanEffects;
 class QAction;
+class QButtonGroup;
+class QRadioButton;
 class QCheckBox;
 class QDialog;
 class QFile;
@@ -103,10 +107,8 @@ public:
     void open_orientation();
     void collect_acceptance_data();
     void handle_wlan_answer(const QString &answer);
-    void update_wlan_connection(const QString &ssid, const QString &state);
+    void update_wlan_connection(const QString &ssid, const QString &connection_state);
     void update_wlan_dhcp(const QString &state);
-    void build_wlan_list();
-    void wlan_step(const QString &answer);
     void request_wlan_devs();
 
     // --- dead-reckoning panel (control/)
@@ -196,6 +198,16 @@ public slots:
     void close_orientation();
     void update_esfsettings();
 
+    // --- WLAN (control/)
+    void check_wlan_devs();
+    void connect_wlan(int index, bool check);
+    void wlan_check_connection();
+    void wlan_connection_timeout();
+    void enable_buttons();
+    void return_psk(QString &key);
+    void return_unpw(QString &un, QString &pw);
+    void mip_wlan_status(QString &mip_status_ssid);
+
     // --- data file (files/)
     void open_datafiledialog();
     void start_df_writing();
@@ -248,6 +260,8 @@ private:
     void create_data_file();
     void create_control_windows();
     void position_window_closed();
+    void create_wlan_buttons();
+    void show_wlan(const WlanEffects &effects);
 
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
@@ -268,15 +282,13 @@ private:
     // Device state shared by the subsystems.
     bool logging_on = false;
     bool demo_mode = false;
-    int wlan_state = 0;
-    int wlan_return_state = 0;
-    bool devs_pending = true;
-    bool scan_header_seen = false;
-    bool scan_running = false;
-    QStringList scan_rows;
-    bool record_first_list = true;
-    QString first_list_text;
     QString orientation_request;
+
+    // The WLAN workflow, its network buttons and its timers (by WlanWorkflow::Timer).
+    std::unique_ptr<WlanWorkflow> wlan;
+    std::vector<QRadioButton *> wlan_buttons;
+    QButtonGroup *wlan_button_group = nullptr;
+    std::array<QTimer *, 5> wlan_timers{};
 
 
     // Mobile network, position and display state.

@@ -181,6 +181,10 @@ DeadReckoning::Report DeadReckoning::take_report_line(QString text)
         ++report_lines_;
     }
 
+    if (out.clear_box)
+        box_.clear();
+    box_ += out.append;
+
     if (text.contains(QLatin1String("Temperature"))) {
         take_temperature(text, out);
         if (out.temperature_wrong)

@@ -94,6 +94,8 @@ public:
     bool ekf_enabled() const { return ekf_enabled_; }
     Switching switching() const { return switching_; }
     int report_lines() const { return report_lines_; }
+    // What the report box shows: the heading and the lines under it.
+    const QStringList &report_box() const { return box_; }
     const QString &calibration(int index) const { return calibration_.at(index); }
 
 private:
@@ -106,6 +108,7 @@ private:
     bool enabled_before_switch_ = true;
     Switching switching_ = Switching::Idle;
     int report_lines_ = 0;
+    QStringList box_;
     std::vector<int> temperatures_;  // the last two, older first
     // The values of the report as the last lines gave them.
     QString speed_ticks_text_;

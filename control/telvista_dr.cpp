@@ -93,6 +93,7 @@ void telvista::open_dr_display()
 {
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     dr_window->move(side_window_position(desktop, geometry(), dr_window->width()));
+    dr_window->add_report(true, dead_reckoning->report_box());
     dr_window->show();
     dr_window->raise();
     dr_window->activateWindow();
@@ -127,7 +128,9 @@ void telvista::handle_mxctl_answer(const QString &answer)
 void telvista::update_ekf_report(QString report)
 {
     const DeadReckoning::Report out = dead_reckoning->take_report_line(std::move(report));
-    dr_window->add_report(out.clear_box, out.append);
+    // The window is hidden most of the time; it takes the whole box when it opens.
+    if (dr_window->isVisible())
+        dr_window->add_report(out.clear_box, out.append);
     if (out.temperature_wrong) {
         debug_append(QStringLiteral("dr_temp_int is wrong"));
         return;

@@ -1,8 +1,8 @@
 #include "app/telvista.h"
 
 #include "app/interaction.h"
+#include "control/wlan_workflow.h"
 #include "link/device_link.h"
-#include "status/wlan_states.h"
 #include "ui_telvista.h"
 
 // The window's side of the device link: it hands the configuration to the
@@ -27,8 +27,7 @@ void telvista::write_tcp_gps_save() { link->send_over_tcp("MXCTL:gps_save"); }
 // for the WLAN device, and the dead-reckoning settings are asked for now.
 void telvista::channel_up()
 {
-    wlan_state = kWlanLinkSetUp;
-    devs_pending = true;
+    wlan->link_up();
     request_ekf_settings();
 }
 

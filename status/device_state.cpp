@@ -110,6 +110,7 @@ MobileIpUpdate take_mobile_ip(WlanState &wlan, const QString &device, const QStr
         update.wlan_changed = true;
         update.wlan_status = wlan.status;
         update.clear_tooltip = true;
+        wlan.ip.clear();
         const qsizetype open = device.indexOf(QLatin1Char('('));
         if (open < 0)
             return update;
@@ -136,6 +137,7 @@ MobileIpUpdate take_mobile_ip(WlanState &wlan, const QString &device, const QStr
         update.ssid_changed = true;
         update.ssid = wlan.ssid;
         update.clear_tooltip = true;
+        wlan.ip.clear();
         update.announced = QStringLiteral("disconnected");
     }
     update.wlan_status = wlan.status;

@@ -63,6 +63,7 @@ struct WlanState
     QString status = texts::kInactive;    // what the WLAN status label shows
     QString ssid = texts::kNoConnection;  // what the WLAN label shows
     QString saved_status;  // the WLAN's own status while mobile IP runs over it
+    QString ip;            // the WLAN address, the tool tip of the WLAN label
 };
 
 // The view of one MIP report.

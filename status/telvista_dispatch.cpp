@@ -1,7 +1,7 @@
 #include "app/telvista.h"
 
 #include "status/sentence_table.h"
-#include "status/wlan_states.h"
+#include "control/wlan_workflow.h"
 
 // Every sentence the program knows, first match wins. A new sentence is one
 // row here and one handler.
@@ -77,10 +77,8 @@ std::unique_ptr<SentenceTable> telvista::make_sentence_table()
         {txt, QLatin1String("DHCPCON"), none, at_least(3), [this](const QStringList &a) { update_wlan_dhcp(a[0]); },
          pick(2)},
         // CONT: 2 continues the last WLAN scan row, while a scan runs
-        {txt, QLatin1String("CONT"), none, at_least(3), [this](const QStringList &a) {
-             if (scan_running && !scan_rows.isEmpty())
-                 scan_rows.last() += a[0];
-         }, pick(2)},
+        {txt, QLatin1String("CONT"), none, at_least(3), [this](const QStringList &a) { wlan->continue_row(a[0]); },
+         pick(2)},
     };
     return std::make_unique<SentenceTable>(std::move(rows), [this](const QString &text) { debug_append(text); });
 }
@@ -88,39 +86,19 @@ std::unique_ptr<SentenceTable> telvista::make_sentence_table()
 void telvista::dispatch_sentence(const QString &line)
 {
     const QStringList fields = split_sentence(line);
-    const qsizetype count = fields.size();
 
-    // A WLAN scan reply ends with the first sentence that is neither one of
-    // its rows nor a continuation.
-    if (scan_header_seen && count > 2 && fields.at(2) != QLatin1String("WLAN")
-        && fields.at(1) != QLatin1String("CONT")) {
-        scan_header_seen = false;
-        scan_running = false;
-        build_wlan_list();
-    }
-    // Likewise a network list reply; the rows of the first one are kept.
-    if (wlan_state == kWlanListReply && count > 2) {
-        if (fields.at(2) == QLatin1String("WLAN")) {
-            if (record_first_list && count > 3)
-                first_list_text += fields.at(3) + QLatin1Char(' ');
-        } else {
-            wlan_state = wlan_return_state;
-            qDebug("end_list");
-            record_first_list = false;
-            wlan_step(QStringLiteral("end_list"));
-        }
-    }
+    // A WLAN scan reply or network list ends with the first sentence that is
+    // not part of it.
+    if (wlan->reading_reply())
+        show_wlan(wlan->before_sentence(fields));
 
     if (!sentence_table->dispatch(fields))
         return;
 
     // Once a channel is up, the first sentence of the GPS family asks for the
     // WLAN device.
-    if (devs_pending) {
-        devs_pending = false;
-        wlan_state = kWlanLinkSetUp;
+    if (wlan->devs_pending())
         request_wlan_devs();
-    }
 }
 
 // The acceptance test waits for the same reply as the orientation window.

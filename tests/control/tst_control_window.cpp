@@ -167,10 +167,16 @@ void TestControlWindow::report_fills_panel_window_and_data_file()
     QCOMPARE(w.df(DfLine::speed_ticks), QStringLiteral("0.446"));
     QCOMPARE(w.df(DfLine::speed_from_ticks), QStringLiteral("40.0199"));
 
+    // The hidden window takes the report when it opens, and follows it then.
+    QCOMPARE(probe(*w).dr_window().report_text(), QString());
+    form(*w).actionDRInfo->trigger();
     const QStringList box = probe(*w).dr_window().report_text().split(QLatin1Char('\n'));
     QCOMPARE(box.size(), kReport.size());
     QCOMPARE(box.first(), QStringLiteral("Sensor Data:"));
     QCOMPARE(box.last(), QStringLiteral("Period:1000"));
+    feed(w, {"$GPTXT,EKF,Sensor Data"});
+    QCOMPARE(probe(*w).dr_window().report_text(), QStringLiteral("Sensor Data:"));
+    probe(*w).dr_window().close();
 
     // A fault turns the sensor line red; markup from the device stays text.
     feed(w, {"$GPTXT,EKF,Sensor Failure:<b>gyro</b>"});

@@ -199,6 +199,7 @@ void TestDeadReckoning::report_box_holds_a_heading_and_twelve_lines()
     QVERIFY(thirteenth.clear_box);
     QCOMPARE(thirteenth.append, (QStringList{"Sensor Data:", "line 13"}));
     QCOMPARE(dr.report_lines(), 2);
+    QCOMPARE(dr.report_box(), (QStringList{"Sensor Data:", "line 13"}));
 
     // The device's own heading starts the report again and is not shown; a
     // line that names the data used is an ordinary line.

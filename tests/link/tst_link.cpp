@@ -2,7 +2,6 @@
 #include "link/device_link.h"
 #include "link/device_side.h"
 #include "link/pty.h"
-#include "status/wlan_states.h"
 #include "support/fake_interaction.h"
 #include "support/window_probe.h"
 #include "support/sentences.h"
@@ -76,8 +75,8 @@ void TestLink::udp_channel_feeds_the_window()
     QCOMPARE(link.channel(), DeviceLink::Channel::Udp);
     QCOMPARE(debug_count(*window, QStringLiteral("Daten Eingang über UDP")), 1);
     QCOMPARE(datagrams(device, 2), QList<QByteArray>({"MXCTL:gpi", "MXCTL:ekfsettings"}));
-    QCOMPARE(probe(*window).wlan_state(), kWlanLinkSetUp);
-    QVERIFY(probe(*window).devs_pending());
+    QCOMPARE(probe(*window).wlan_workflow().state(), WlanWorkflow::State::LinkSetUp);
+    QVERIFY(probe(*window).wlan_workflow().devs_pending());
 
     device.writeDatagram(wire(analog(700)) + wire(QStringLiteral("$GPGGA,1,2")), kProgramAddress, port);
     device.writeDatagram(wire(analog(900)), kProgramAddress, port);
@@ -177,7 +176,7 @@ void TestLink::change_requests()
     QCOMPARE(form(*window).label_temp->text(), QStringLiteral("40 °C"));
     // The first channel has asked for the WLAN device; the new one must ask anew.
     window->dispatch_sentence(with_checksum("$GPGGA,1,2"));
-    QVERIFY(!probe(*window).devs_pending());
+    QVERIFY(!probe(*window).wlan_workflow().devs_pending());
     if (from == QLatin1String("udp"))  // what the first channel asked for
         QCOMPARE(datagrams(udp_device, 3).size(), 3);
     else if (from == QLatin1String("serial"))  // commands go out as datagrams

@@ -1,6 +1,5 @@
 #include "app/telvista.h"
 #include "status/sentence_table.h"
-#include "status/wlan_states.h"
 #include "support/window_probe.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
@@ -156,9 +155,9 @@ void TestDispatch::wlan_devs_is_asked_after_the_first_gps_sentence()
     QCOMPARE(device.receiveDatagram().data(), QByteArray("MXCTL:ekfsettings"));
 
     window.dispatch_sentence(with_checksum("$GPRMC,1,2"));
-    QVERIFY(probe(window).devs_pending());
+    QVERIFY(probe(window).wlan_workflow().devs_pending());
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
-    QVERIFY(!probe(window).devs_pending());
+    QVERIFY(!probe(window).wlan_workflow().devs_pending());
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
 
     QTRY_VERIFY(device.hasPendingDatagrams());
@@ -173,17 +172,29 @@ void TestDispatch::network_list_reply_ends_before_dispatch()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
-    QVERIFY(!probe(window).devs_pending());
-    probe(window).set_wlan_state(kWlanListReply, 5);
+    QVERIFY(!probe(window).wlan_workflow().devs_pending());
+    // A search that finds one network, and the pick of it.
+    window.check_wlan_devs();
+    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,wlan0"));
+    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,OK"));
+    probe(window).fire(WlanTimer::ScanDelay);
+    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,bssid / frequency / signal level / flags / ssid"));
+    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,a 1 -50 [ESS] net3"));
+    window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71,0,38"));
+    window.connect_wlan(0, true);
+    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,OK"));
+    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,network id / ssid / bssid / flags"));
+
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,0 net1"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,1 net2"));
-    QCOMPARE(probe(window).wlan_state(), kWlanListReply);
-    QCOMPARE(probe(window).first_list_text(), QStringLiteral("0 net1 1 net2 "));
+    QCOMPARE(probe(window).wlan_workflow().state(), WlanWorkflow::State::ListReply);
+    QCOMPARE(probe(window).wlan_workflow().first_list_text(), QStringLiteral("0 net1 1 net2 "));
 
+    // The list ended without an entry for the network: a new one is asked for.
     window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71,0,38"));
-    QCOMPARE(probe(window).wlan_state(), 5);
-    QVERIFY(!probe(window).record_first_list());
+    QCOMPARE(probe(window).wlan_workflow().state(), WlanWorkflow::State::AwaitingId);
+    QVERIFY(!probe(window).wlan_workflow().record_first_list());
 }
 
 void TestDispatch::scan_rows_are_continued()
@@ -192,19 +203,21 @@ void TestDispatch::scan_rows_are_continued()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
-    probe(window).set_wlan_scan(true, true, {});
+    probe(window).wlan_workflow().force_scan({});
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,lost"));  // no row yet: nothing to continue
-    QVERIFY(probe(window).scan_rows().isEmpty());
-    probe(window).set_wlan_scan(true, true, {"net1 -70", "net2 -8"});
-    window.dispatch_sentence(with_checksum("$GPTXT,CONT,1"));
-    QCOMPARE(probe(window).scan_rows(), QStringList({"net1 -70", "net2 -81"}));
-    QVERIFY(probe(window).scan_header_seen());
+    QVERIFY(probe(window).wlan_workflow().scan_rows().isEmpty());
+    probe(window).wlan_workflow().force_scan({"a 1 -70 [ESS] net1", "b 1 -8"});
+    window.dispatch_sentence(with_checksum("$GPTXT,CONT,1 [ESS] net2"));
+    QCOMPARE(probe(window).wlan_workflow().scan_rows(), QStringList({"a 1 -70 [ESS] net1", "b 1 -81 [ESS] net2"}));
+    QVERIFY(probe(window).wlan_workflow().scan_header_seen());
 
     window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71"));
-    QVERIFY(!probe(window).scan_header_seen());
-    QVERIFY(!probe(window).scan_running());
+    QVERIFY(!probe(window).wlan_workflow().scan_header_seen());
+    QVERIFY(!probe(window).wlan_workflow().scan_running());
     window.dispatch_sentence(with_checksum("$GPTXT,CONT,2"));
-    QCOMPARE(probe(window).scan_rows().last(), QStringLiteral("net2 -81"));
+    QCOMPARE(probe(window).wlan_workflow().scan_rows().last(), QStringLiteral("b 1 -81 [ESS] net2"));
+    QCOMPARE(probe(window).wlan_buttons().at(1)->text(), QStringLiteral("net2 / -81 dBm"));
+    QVERIFY(probe(window).wlan_buttons().at(1)->isVisibleTo(probe(window).wlan_buttons().at(1)->parentWidget()));
 }
 
 TELVISTA_TEST_MAIN(TestDispatch)

@@ -4,6 +4,7 @@
 #include "control/control_windows.h"
 #include "control/dead_reckoning.h"
 #include "control/mounting_position.h"
+#include "control/wlan_workflow.h"
 #include "files/data_file.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
@@ -74,34 +75,25 @@ public:
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
     bool logging_on() const { return window_.logging_on; }
 
-    // WLAN bookkeeping the dispatcher keeps.
-    int wlan_state() const { return window_.wlan_state; }
-    bool devs_pending() const { return window_.devs_pending; }
-    bool record_first_list() const { return window_.record_first_list; }
-    const QString &first_list_text() const { return window_.first_list_text; }
-    bool scan_running() const { return window_.scan_running; }
-    bool scan_header_seen() const { return window_.scan_header_seen; }
-    const QStringList &scan_rows() const { return window_.scan_rows; }
+    // The WLAN workflow, its buttons and timers.
+    WlanWorkflow &wlan_workflow() const { return *window_.wlan; }
+    const std::vector<QRadioButton *> &wlan_buttons() const { return window_.wlan_buttons; }
+    QTimer &wlan_timer(WlanTimer timer) const { return *window_.wlan_timers[int(timer)]; }
+    // The timer runs out now, as it would after its time.
+    void fire(WlanTimer timer) const
+    {
+        QTimer *running = window_.wlan_timers[int(timer)];
+        running->stop();
+        QMetaObject::invokeMethod(running, "timeout");
+    }
 
     // --- Set-up for workflows that are not built yet, for the roaming freeze
     // and for a tray host, which the offscreen platform lacks. Everything else
-    // is set up through slots and sentences.
+    // is set up through slots and sentences (and the WLAN workflow's own
+    // test set-up).
 
     // Demo playback is running.
     void set_demo_mode(bool on) { window_.demo_mode = on; }
-    // The WLAN workflow waits in `state` and goes on in `return_state`.
-    void set_wlan_state(int state, int return_state)
-    {
-        window_.wlan_state = state;
-        window_.wlan_return_state = return_state;
-    }
-    // A WLAN scan reply is being read.
-    void set_wlan_scan(bool running, bool header_seen, const QStringList &rows)
-    {
-        window_.scan_running = running;
-        window_.scan_header_seen = header_seen;
-        window_.scan_rows = rows;
-    }
     // The freeze after a roaming switch: started, or run out (so that tests
     // need not wait its ten seconds).
     void set_roaming_switch_running(bool running)
