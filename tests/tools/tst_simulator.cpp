@@ -564,7 +564,6 @@ void TestSimulator::answers_data()
 
     QTest::newRow("gpi") << "MXCTL:gpi" << QStringList{"$GPTXT,MXCTL,1,0,0,0,0"};
     QTest::newRow("ekfsettings") << "MXCTL:ekfsettings" << QStringList{"$GPTXT,MXCTL, EKF enabled: yes"};
-    QTest::newRow("wlan devs") << "SHELL: wlan devs" << QStringList{"$GPTXT,SHELL,WLAN,wlan0"};
     QTest::newRow("ekfon") << "MXCTL:ekfon" << QStringList{"$GPTXT,MXCTL,EKF status message enabled."};
     QTest::newRow("gps_save") << "MXCTL:gps_save" << QStringList{"$GPTXT,MXCTL,GPS configuration saved"};
     QTest::newRow("esfsettings") << "MXCTL:esfsettings"
@@ -572,7 +571,6 @@ void TestSimulator::answers_data()
     QTest::newRow("orientation") << "SHELL: orientation" << QStringList{"$GPTXT,SHELL,orientation,2,2"};
     QTest::newRow("ekfenable") << "MXCTL:ekfenable" << QStringList{"$GPTXT,MXCTL,Dead Reckoning enabled"};
     QTest::newRow("ekfdisable") << "MXCTL:ekfdisable" << QStringList{"$GPTXT,MXCTL,Dead Reckoning disabled"};
-    QTest::newRow("wlan update") << "SHELL: wlan update wlan0" << QStringList{"$GPTXT,SHELL,WLAN,OK"};
     QTest::newRow("output switch is not answered") << "MXCTL:out_on" << QStringList{};
     QTest::newRow("roaming switch is not answered") << "SHELL: roaming disable" << QStringList{};
     QTest::newRow("console text is not answered") << "reboot" << QStringList{};
@@ -775,33 +773,31 @@ void TestSimulator::joining_a_new_wlan_at_the_depot()
 }
 
 
-// Single answers, with the options that change them. The status takes the
-// device a moment.
+// Single answers, with the options that change them. Every WLAN command
+// takes the device the same moment, so answers keep the commands' order.
 void TestSimulator::wlan_answers_data()
 {
     QTest::addColumn<QStringList>("flags");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<int>("delay_ms");
 
     const QString no_device = "wpa_ctrl_open: No such device";
-    QTest::newRow("devs") << QStringList{} << "SHELL: wlan devs" << QStringList{"wlan0"} << 0;
-    QTest::newRow("devs without device") << QStringList{"no-device"} << "SHELL: wlan devs" << QStringList{"ERR"} << 0;
+    QTest::newRow("devs") << QStringList{} << "SHELL: wlan devs" << QStringList{"wlan0"};
+    QTest::newRow("devs without device") << QStringList{"no-device"} << "SHELL: wlan devs" << QStringList{"ERR"};
     QTest::newRow("status without device")
-        << QStringList{"no-device"} << "SHELL: wlan status wlan0" << QStringList{no_device} << 100;
+        << QStringList{"no-device"} << "SHELL: wlan status wlan0" << QStringList{no_device};
     QTest::newRow("status of an unknown device")
-        << QStringList{} << "SHELL: wlan status wlan9" << QStringList{no_device} << 100;
+        << QStringList{} << "SHELL: wlan status wlan9" << QStringList{no_device};
     QTest::newRow("status away from the depot: its network out of range")
-        << QStringList{} << "SHELL: wlan status wlan0" << QStringList{"wpa_state=SCANNING"} << 100;
-    QTest::newRow("update") << QStringList{} << "SHELL: wlan update wlan0" << QStringList{"OK"} << 0;
+        << QStringList{} << "SHELL: wlan status wlan0" << QStringList{"wpa_state=SCANNING"};
+    QTest::newRow("update") << QStringList{} << "SHELL: wlan update wlan0" << QStringList{"OK"};
     QTest::newRow("scan on the road")
         << QStringList{} << "SHELL: wlan scan wlan0"
         << QStringList{"bssid / frequency / signal level / flags / ssid",
                        "3a:1f:0c:77:20:4b 2462 -69 [WPA2-PSK-CCMP][ESS] Bob's Phone",
-                       "02:77:40:00:00:01 2412 -81 [ESS] Rastplatz"}
-        << 0;
-    QTest::newRow("scan fails") << QStringList{"scan-fail"} << "SHELL: wlan scan wlan0" << QStringList{"ERR"} << 0;
-    QTest::newRow("unknown WLAN command") << QStringList{} << "SHELL: wlan reboot wlan0" << QStringList{"FAIL"} << 0;
+                       "02:77:40:00:00:01 2412 -81 [ESS] Rastplatz"};
+    QTest::newRow("scan fails") << QStringList{"scan-fail"} << "SHELL: wlan scan wlan0" << QStringList{"ERR"};
+    QTest::newRow("unknown WLAN command") << QStringList{} << "SHELL: wlan reboot wlan0" << QStringList{"FAIL"};
 }
 
 void TestSimulator::wlan_answers()
@@ -809,11 +805,10 @@ void TestSimulator::wlan_answers()
     QFETCH(QStringList, flags);
     QFETCH(QString, command);
     QFETCH(QStringList, expected);
-    QFETCH(int, delay_ms);
     WlanDevice device(flags);
     const QList<sim::Answer> answers = device.model.answer(command);
     QCOMPARE(program_view(answers), expected);
-    QCOMPARE(delays_of(answers), QList<int>(answers.size(), delay_ms));
+    QCOMPARE(delays_of(answers), QList<int>(answers.size(), 50));
 }
 
 // Every row arrives whole once the continuations are appended; the program
@@ -1340,7 +1335,7 @@ void TestSimulator::wlan_conversation_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<QStringList>("answers"); // per command, its payloads joined by "\n"
-    QTest::addColumn<QString>("joined");      // the status once joined; empty: never joins
+    QTest::addColumn<QString>("joined");      // the status once joined; empty: not waited for
 
     const QString set = "SHELL: wlan set wlan0 1 ";
     const QStringList joining = {"SHELL: wlan devs",
@@ -1358,6 +1353,12 @@ void TestSimulator::wlan_conversation_data()
     const QStringList depot = {"--wlan-depot-in-range", "--wlan-join-ms", "300"};
     for (const QString channel : {"udp", "tcp", "serial"})
         QTest::newRow(qPrintable(channel)) << channel << depot << joining << answers << joined;
+    // The status comes first although the device name is ready sooner.
+    QTest::newRow("tcp: two commands run together")
+        << "tcp" << depot << QStringList{"SHELL: wlan status wlan0SHELL: wlan devs"}
+        << QStringList{"bssid=02:5a:11:20:00:01 freq=2437 ssid=Depot id=0 mode=station key_mgmt=WPA2-PSK "
+                       "wpa_state=COMPLETED ip_address=198.51.100.23\nwlan0"}
+        << QString();
     QTest::newRow("no WLAN device") << "udp" << QStringList{"--wlan-no-device"}
                                     << QStringList{"SHELL: wlan devs", "SHELL: wlan status wlan0"}
                                     << QStringList{"ERR", "wpa_ctrl_open: No such device"} << QString();
@@ -1382,7 +1383,7 @@ void TestSimulator::wlan_conversation()
     QVERIFY(run.attached());
     QTRY_VERIFY_WITH_TIMEOUT(!first_whole_cycle(run.program.received()).isEmpty(), kCycleTimeoutMs);
 
-    const auto ask = [&run](const QString &command) {
+    const auto ask = [&run](const QString &command, qsizetype count = 1) {
         const qsizetype before = run.program.received().size();
         run.program.send_command(command.toUtf8());
         // All of an answer is there once a cycle has ended after it.
@@ -1391,14 +1392,16 @@ void TestSimulator::wlan_conversation()
             [&] {
                 const QList<QByteArray> lines = lines_from(run.program.received(), before);
                 payloads = program_view(lines);
-                return !payloads.isEmpty() && lines.last().startsWith("$GPTXT,MGSMIA,");
+                return payloads.size() >= count && lines.last().startsWith("$GPTXT,MGSMIA,");
             },
             kCycleTimeoutMs);
         return answered ? payloads : QStringList{};
     };
     const qsizetype start = run.program.received().size();
-    for (qsizetype i = 0; i < commands.size(); ++i)
-        QCOMPARE(ask(commands.at(i)), answers.at(i).split('\n'));
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const QStringList expected = answers.at(i).split('\n');
+        QCOMPARE(ask(commands.at(i), expected.size()), expected);
+    }
 
     // A continuation follows its row at once.
     const QList<QByteArray> lines = lines_from(run.program.received(), start);
@@ -1411,13 +1414,13 @@ void TestSimulator::wlan_conversation()
     QCOMPARE(run.program.received().mid(start).contains("$GPTXT,CONT,"), answers.contains(kAllScanRows.join('\n')));
 
     const qsizetype selected = run.program.received().size();
-    if (joined.isEmpty()) {
+    if (arguments.contains("--wlan-never-join")) {
         QTRY_VERIFY_WITH_TIMEOUT(run.program.received().mid(selected).count("$GPTXT,MGSMIA,") >= 20, kCycleTimeoutMs);
-        QVERIFY(!run.program.received().mid(start).contains("$GPTXT,WLANCON,wlan0,CONNECTED"));
-        if (!arguments.contains("--wlan-no-device"))
-            QVERIFY(!ask("SHELL: wlan status wlan0").join(' ').contains("COMPLETED"));
-        return;
+        QVERIFY(!run.program.received().contains("$GPTXT,WLANCON,wlan0,CONNECTED"));
+        QVERIFY(ask("SHELL: wlan status wlan0").value(0).startsWith("wpa_state="));
     }
+    if (joined.isEmpty())
+        return;
     QString status;
     for (int tries = 0; tries < 100 && status != joined; ++tries)
         status = ask("SHELL: wlan status wlan0").value(0);

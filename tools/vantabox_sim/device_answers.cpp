@@ -78,11 +78,9 @@ QList<Answer> DeviceModel::answer_shell(const QString &text)
     const QString command = words.value(0);
     if (command == QLatin1String("wlan")) {
         // The arguments as sent: quoted values may hold several blanks.
-        QList<Answer> answers = at_once(wlan_.answer(text.mid(text.indexOf(QLatin1Char(' ')) + 1)));
-        if (words.value(1) == QLatin1String("status")) {
-            for (Answer &answer : answers)
-                answer.delay_ms = kWlanStatusMs;
-        }
+        QList<Answer> answers;
+        for (const QByteArray &sentence : wlan_.answer(text.mid(text.indexOf(QLatin1Char(' ')) + 1)))
+            answers.append({kWlanAnswerMs, sentence});
         return answers;
     }
     if (command == QLatin1String("roaming")) {

@@ -54,8 +54,9 @@ private:
     static constexpr int kMountingPosition = 2;
     // Cycles until a roaming switch shows in the ROAMING sentences.
     static constexpr int kRoamingSwitchCycles = 3;
-    // The WLAN status takes the device's shell a moment to gather.
-    static constexpr int kWlanStatusMs = 100;
+    // Each WLAN shell command takes the device a moment. All take the same
+    // time, so their answers keep the order of the commands.
+    static constexpr int kWlanAnswerMs = 50;
 
     enum class Fix { None, Gps, Differential, DeadReckoning };
     enum class SensorFault { None, Gyro, WheelTicks };
