@@ -3,6 +3,7 @@
 #include "vantabox_sim/sentences.h"
 
 #include <QNetworkDatagram>
+#include <QPasswordDigestor>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -120,7 +121,8 @@ QList<QByteArray> everything_sent(quint32 seed)
         "MXCTL:gps_save", "MXCTL:ekfreset", "MXCTL:esfsettings", "SHELL: orientation", "SHELL: gyro",
         "SHELL: wlan devs", "SHELL: wlan update wlan0", "SHELL: wlan scan wlan0", "SHELL: wlan list wlan0",
         "SHELL: wlan add wlan0", "SHELL: wlan select wlan0 0", "SHELL: wlan status wlan0",
-        "SHELL: wlan status wlan9"};
+        "SHELL: wlan status wlan9", "SHELL: wlan set wlan0 1 ssid 426f6227732050686f6e65",
+        "SHELL: wlan set wlan0 1 psk '\"bobs-key-123\"'", "SHELL: wlan select wlan0 1", "SHELL: wlan list wlan0"};
     for (const QString &command : commands)
         sent += sentences_of(model.answer(command));
     sim::DeviceModel failing(seed, kStart, sim::DeviceBehaviour{0, true});
@@ -154,6 +156,115 @@ int bar_level(int dbm)
     return 0;
 }
 
+
+// The scan rows of the depot's networks and those on the road, as the
+// program puts them together.
+const QStringList kAllScanRows = {
+    "bssid / frequency / signal level / flags / ssid",
+    "02:5a:11:20:00:01 2437 -52 [WPA2-PSK-CCMP][ESS] Depot",
+    "02:5a:11:20:00:02 5180 -67 [WPA2-PSK-CCMP][ESS] Depot",
+    "02:5a:11:20:00:10 2412 -71 [WPA2-PSK-CCMP][ESS] Depot Gast",
+    "02:5a:11:20:00:11 5200 -64 [WPA2-PSK-CCMP][ESS] Depot Gast",
+    "02:5a:11:20:00:20 2462 -78 [WPA2-EAP-CCMP][ESS] Depot Office",
+    "02:5a:11:20:00:30 2437 -74 [ESS] Kantine offen",
+    "02:77:31:00:00:05 2412 -85 [WEP][ESS] Lager alt",
+    "02:5a:11:20:00:40 2422 -80 [WPA-PSK-TKIP][WPA2-PSK-CCMP][ESS] Werkstatt",
+    "3a:1f:0c:77:20:4b 2462 -69 [WPA2-PSK-CCMP][ESS] Bob's Phone",
+    "02:77:40:00:00:01 2412 -81 [ESS] Rastplatz",
+};
+
+// What the program makes of WLAN answers: the payload of each "SHELL,WLAN"
+// sentence (field 3, with field 4 behind a ","), a "CONT" sentence's field 2
+// appended to the row before.
+QStringList program_view(const QList<QByteArray> &sentences)
+{
+    QStringList payloads;
+    for (const QByteArray &sentence : sentences) {
+        const QStringList fields = fields_of(sentence);
+        if (type_of(fields) == QLatin1String("CONT") && !payloads.isEmpty())
+            payloads.last() += fields.value(2);
+        else if (type_of(fields) == QLatin1String("SHELL") && fields.value(2) == QLatin1String("WLAN"))
+            payloads.append(fields.mid(3, 2).join(QLatin1Char(',')));
+    }
+    return payloads;
+}
+
+QStringList program_view(const QList<sim::Answer> &answers)
+{
+    return program_view(sentences_of(answers));
+}
+
+// The WLANCON and DHCPCON sentences of a cycle.
+QList<QByteArray> wlan_sentences(const Cycle &cycle)
+{
+    QList<QByteArray> events;
+    for (const QByteArray &sentence : cycle) {
+        const QString type = type_of(fields_of(sentence));
+        if (type == QLatin1String("WLANCON") || type == QLatin1String("DHCPCON"))
+            events.append(sentence);
+    }
+    return events;
+}
+
+// The network buttons the program shows for scan rows: split at blanks, rows
+// of four words or fewer dropped, of one SSID the stronger row kept, WEP
+// networks left out; "SSID / level dBm" and the key management to configure.
+QStringList program_buttons(const QStringList &rows)
+{
+    QList<QStringList> kept;
+    QList<QStringList> shown;
+    for (const QString &row : rows) {
+        const QStringList words = row.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() <= 4)
+            continue;
+        const QString ssid = words.mid(4).join(QLatin1Char(' '));
+        const auto same = std::find_if(kept.begin(), kept.end(),
+                                       [&](const QStringList &k) { return k.mid(4).join(QLatin1Char(' ')) == ssid; });
+        if (same != kept.end()) {
+            if (words.at(2).toInt() > same->at(2).toInt()) {
+                shown.removeOne(*same);
+                kept.erase(same);
+                shown.append(words);
+            }
+            continue;
+        }
+        if (words.at(3).contains(QLatin1String("WEP")))
+            continue;
+        kept.append(words);
+        shown.append(words);
+    }
+    QStringList buttons;
+    for (const QStringList &words : shown) {
+        const QString flags = words.at(3);
+        QString key_mgmt = QStringLiteral("NONE");
+        if (flags.contains(QLatin1String("WPA-PSK")) || flags.contains(QLatin1String("WPA2-PSK")))
+            key_mgmt = QStringLiteral("WPA-PSK");
+        else if (flags.contains(QLatin1String("WPA-EAP")) || flags.contains(QLatin1String("WPA2-EAP")))
+            key_mgmt = QStringLiteral("WPA-EAP");
+        buttons.append(words.mid(4).join(QLatin1Char(' ')) + " / " + words.at(2) + " dBm | " + key_mgmt);
+    }
+    return buttons;
+}
+
+// A device for the WLAN tests, past its first cycle. Flags: "no-device",
+// "scan-fail", "never-join", "depot" (the depot's networks in range).
+struct WlanDevice
+{
+    explicit WlanDevice(const QStringList &flags = {}, int join_ms = 0)
+        : model(kSeeds.first(), kStart,
+                sim::DeviceBehaviour{3000, false,
+                                     sim::WlanBehaviour{join_ms, flags.contains("no-device"),
+                                                        flags.contains("scan-fail"), flags.contains("never-join"),
+                                                        flags.contains("depot"), [this] { return now_ms; }}})
+    {
+        model.next_cycle();
+    }
+
+    QStringList operator()(const QString &command) { return program_view(model.answer(command)); }
+
+    qint64 now_ms = 0;
+    sim::DeviceModel model;
+};
 } // namespace
 
 class TestSimulator : public QObject
@@ -188,6 +299,16 @@ private slots:
     void roaming_switch_shows_after_a_delay_data();
     void roaming_switch_shows_after_a_delay();
     void joining_a_new_wlan_at_the_depot();
+    void wlan_answers_data();
+    void wlan_answers();
+    void wlan_scan_shows_every_kind_of_network();
+    void wlan_network_table();
+    void wlan_keys_data();
+    void wlan_keys();
+    void wlan_derived_key_data();
+    void wlan_derived_key();
+    void wlan_join_data();
+    void wlan_join();
 
     void program_receives_cycles_and_sends_commands_data();
     void program_receives_cycles_and_sends_commands();
@@ -195,6 +316,8 @@ private slots:
     void dead_reckoning_commands_are_each_answered();
     void gyro_answer_comes_after_the_delay_data();
     void gyro_answer_comes_after_the_delay();
+    void wlan_conversation_data();
+    void wlan_conversation();
 };
 
 // Known answers from outside the code under test; the GGA line is the
@@ -251,7 +374,7 @@ void TestSimulator::field_counts_satisfy_the_dispatcher()
         {"MGSTA", {5, 99}},   {"MGSTC", {3, 99}},   {"MCNTI", {4, 99}},   {"ADCA", {6, 99}},
         {"INTT", {5, 99}},    {"ROAMING", {5, 99}}, {"MIP", {8, 99}},     {"IO", {7, 99}},
         {"EKF", {3, 3}},      {"GGASTAT", {4, 99}}, {"WLANCON", {4, 99}}, {"DHCPCON", {3, 99}},
-        {"$GPGGA", {8, 99}},  {"$GPVTG", {8, 99}},  {"MGSMIA", {2, 99}},
+        {"$GPGGA", {8, 99}},  {"$GPVTG", {8, 99}},  {"MGSMIA", {2, 99}},   {"CONT", {3, 3}},
     };
     QSet<QString> seen;
     for (const QByteArray &sentence : everything_sent(kSeeds.first())) {
@@ -441,7 +564,6 @@ void TestSimulator::answers_data()
 
     QTest::newRow("gpi") << "MXCTL:gpi" << QStringList{"$GPTXT,MXCTL,1,0,0,0,0"};
     QTest::newRow("ekfsettings") << "MXCTL:ekfsettings" << QStringList{"$GPTXT,MXCTL, EKF enabled: yes"};
-    QTest::newRow("wlan devs") << "SHELL: wlan devs" << QStringList{"$GPTXT,SHELL,WLAN,wlan0"};
     QTest::newRow("ekfon") << "MXCTL:ekfon" << QStringList{"$GPTXT,MXCTL,EKF status message enabled."};
     QTest::newRow("gps_save") << "MXCTL:gps_save" << QStringList{"$GPTXT,MXCTL,GPS configuration saved"};
     QTest::newRow("esfsettings") << "MXCTL:esfsettings"
@@ -449,11 +571,6 @@ void TestSimulator::answers_data()
     QTest::newRow("orientation") << "SHELL: orientation" << QStringList{"$GPTXT,SHELL,orientation,2,2"};
     QTest::newRow("ekfenable") << "MXCTL:ekfenable" << QStringList{"$GPTXT,MXCTL,Dead Reckoning enabled"};
     QTest::newRow("ekfdisable") << "MXCTL:ekfdisable" << QStringList{"$GPTXT,MXCTL,Dead Reckoning disabled"};
-    QTest::newRow("wlan update") << "SHELL: wlan update wlan0" << QStringList{"$GPTXT,SHELL,WLAN,OK"};
-    QTest::newRow("wlan status away from the depot") << "SHELL: wlan status wlan0"
-                                                     << QStringList{"$GPTXT,SHELL,WLAN,wpa_state=SCANNING"};
-    QTest::newRow("unknown WLAN device") << "SHELL: wlan status wlan9"
-                                         << QStringList{"$GPTXT,SHELL,WLAN,wpa_ctrl_open: No such device"};
     QTest::newRow("output switch is not answered") << "MXCTL:out_on" << QStringList{};
     QTest::newRow("roaming switch is not answered") << "SHELL: roaming disable" << QStringList{};
     QTest::newRow("console text is not answered") << "reboot" << QStringList{};
@@ -628,34 +745,287 @@ void TestSimulator::roaming_switch_shows_after_a_delay()
 // entry for yet, then the tunnel moving onto that network.
 void TestSimulator::joining_a_new_wlan_at_the_depot()
 {
-    sim::DeviceModel model(kSeeds.first(), kStart);
+    sim::DeviceModel model(kSeeds.first(), kStart, sim::DeviceBehaviour{3000, false, sim::WlanBehaviour{0}});
     while (find(model.next_cycle(), "WLANCON").isEmpty()) {
     }
-    const auto payloads = [&model](const QString &command) {
-        QStringList texts;
-        for (const QByteArray &answer : sentences_of(model.answer(command)))
-            texts.append(fields_of(answer).mid(3).join(QLatin1Char(',')));
-        return texts;
-    };
-    QVERIFY(payloads("SHELL: wlan scan wlan0").contains("02:5a:11:20:00:10 2412 -71 [ESS] Depot Gast"));
+    const auto payloads = [&model](const QString &command) { return program_view(model.answer(command)); };
+    QVERIFY(payloads("SHELL: wlan scan wlan0").contains("02:5a:11:20:00:30 2437 -74 [ESS] Kantine offen"));
     QCOMPARE(payloads("SHELL: wlan select wlan0 0"), QStringList{"OK"});
     QCOMPARE(payloads("SHELL: wlan list wlan0"),
              (QStringList{"network id / ssid / bssid / flags", "0 Depot any [CURRENT]"}));
     QCOMPARE(payloads("SHELL: wlan add wlan0"), QStringList{"1"});
     QCOMPARE(payloads("SHELL: wlan list wlan0").last(), QStringLiteral("1 any [DISABLED]"));
-    QCOMPARE(payloads("SHELL: wlan set wlan0 1 ssid '\"Depot Gast\"'"), QStringList{"OK"});
+    QCOMPARE(payloads("SHELL: wlan set wlan0 1 ssid '\"Kantine offen\"'"), QStringList{"OK"});
     QCOMPARE(payloads("SHELL: wlan set wlan0 1 key_mgmt NONE"), QStringList{"OK"});
     QCOMPARE(payloads("SHELL: wlan select wlan0 1"), QStringList{"OK"});
 
     const QString status = payloads("SHELL: wlan status wlan0").value(0);
-    QVERIFY2(status.contains(" ssid=Depot Gast id=1 ") && status.contains("wpa_state=COMPLETED")
-                 && status.contains("ip_address="),
+    QVERIFY2(status.contains(" ssid=Kantine offen id=1 ") && status.contains("wpa_state=COMPLETED")
+                 && status.contains("ip_address=198.51.100.131"),
              qPrintable(status));
-    QCOMPARE(payloads("SHELL: wlan list wlan0"),
-             (QStringList{"network id / ssid / bssid / flags", "0 Depot any [DISABLED]", "1 Depot Gast any [CURRENT]"}));
-    for (int second = 0; second < 3; ++second)
-        model.next_cycle();
-    QCOMPARE(find(model.next_cycle(), "MIP").value(2), QStringLiteral("wlan0(Depot Gast)"));
+    QCOMPARE(payloads("SHELL: wlan list wlan0"), (QStringList{"network id / ssid / bssid / flags",
+                                                              "0 Depot any [DISABLED]", "1 Kantine offen any [CURRENT]"}));
+    QCOMPARE(texts_of(wlan_sentences(model.next_cycle())),
+             (QStringList{"$GPTXT,WLANCON,wlan0,DISCONNECTED", "$GPTXT,WLANCON,wlan0,CONNECTED"}));
+    QCOMPARE(texts_of(wlan_sentences(model.next_cycle())), QStringList{"$GPTXT,DHCPCON,wlan0,198.51.100.131"});
+    model.next_cycle();
+    QCOMPARE(find(model.next_cycle(), "MIP").value(2), QStringLiteral("wlan0(Kantine offen)"));
+}
+
+
+// Single answers, with the options that change them. Every WLAN command
+// takes the device the same moment, so answers keep the commands' order.
+void TestSimulator::wlan_answers_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString no_device = "wpa_ctrl_open: No such device";
+    QTest::newRow("devs") << QStringList{} << "SHELL: wlan devs" << QStringList{"wlan0"};
+    QTest::newRow("devs without device") << QStringList{"no-device"} << "SHELL: wlan devs" << QStringList{"ERR"};
+    QTest::newRow("status without device")
+        << QStringList{"no-device"} << "SHELL: wlan status wlan0" << QStringList{no_device};
+    QTest::newRow("status of an unknown device")
+        << QStringList{} << "SHELL: wlan status wlan9" << QStringList{no_device};
+    QTest::newRow("status away from the depot: its network out of range")
+        << QStringList{} << "SHELL: wlan status wlan0" << QStringList{"wpa_state=SCANNING"};
+    QTest::newRow("update") << QStringList{} << "SHELL: wlan update wlan0" << QStringList{"OK"};
+    QTest::newRow("scan on the road")
+        << QStringList{} << "SHELL: wlan scan wlan0"
+        << QStringList{"bssid / frequency / signal level / flags / ssid",
+                       "3a:1f:0c:77:20:4b 2462 -69 [WPA2-PSK-CCMP][ESS] Bob's Phone",
+                       "02:77:40:00:00:01 2412 -81 [ESS] Rastplatz"};
+    QTest::newRow("scan fails") << QStringList{"scan-fail"} << "SHELL: wlan scan wlan0" << QStringList{"ERR"};
+    QTest::newRow("unknown WLAN command") << QStringList{} << "SHELL: wlan reboot wlan0" << QStringList{"FAIL"};
+}
+
+void TestSimulator::wlan_answers()
+{
+    QFETCH(QStringList, flags);
+    QFETCH(QString, command);
+    QFETCH(QStringList, expected);
+    WlanDevice device(flags);
+    const QList<sim::Answer> answers = device.model.answer(command);
+    QCOMPARE(program_view(answers), expected);
+    QCOMPARE(delays_of(answers), QList<int>(answers.size(), 50));
+}
+
+// Every row arrives whole once the continuations are appended; the program
+// shows one button per network (the stronger access point of two, no WEP)
+// with the key management it will configure.
+void TestSimulator::wlan_scan_shows_every_kind_of_network()
+{
+    WlanDevice device({"depot"});
+    const QList<QByteArray> sentences = sentences_of(device.model.answer("SHELL: wlan scan wlan0"));
+    const QStringList rows = program_view(sentences);
+    QCOMPARE(rows, kAllScanRows);
+    QStringList kinds;
+    for (const QByteArray &sentence : sentences)
+        kinds.append(type_of(fields_of(sentence)));
+    QCOMPARE(kinds.count("CONT"), 5);
+    QCOMPARE(text_of(sentences.at(kinds.indexOf("CONT") - 1)),
+             QStringLiteral("$GPTXT,SHELL,WLAN,02:5a:11:20:00:10 2412 -71 [WPA2-PSK-CCMP][ESS] Depot Ga"));
+    QCOMPARE(text_of(sentences.at(kinds.indexOf("CONT"))), QStringLiteral("$GPTXT,CONT,st"));
+
+    QCOMPARE(program_buttons(rows.mid(1)),
+             (QStringList{"Depot / -52 dBm | WPA-PSK", "Depot Gast / -64 dBm | WPA-PSK",
+                          "Depot Office / -78 dBm | WPA-EAP", "Kantine offen / -74 dBm | NONE",
+                          "Werkstatt / -80 dBm | WPA-PSK", "Bob's Phone / -69 dBm | WPA-PSK",
+                          "Rastplatz / -81 dBm | NONE"}));
+}
+
+// The entries as "list" shows them, through adding, setting, selecting and
+// removing; an entry without SSID is a free one.
+void TestSimulator::wlan_network_table()
+{
+    WlanDevice device({"depot"});
+    const QString header = "network id / ssid / bssid / flags";
+    QCOMPARE(device("SHELL: wlan list wlan0"), (QStringList{header, "0 Depot any [CURRENT]"}));
+    QCOMPARE(device("SHELL: wlan add wlan0"), QStringList{"1"});
+    QCOMPARE(device("SHELL: wlan add wlan0"), QStringList{"2"});
+    QCOMPARE(device("SHELL: wlan list wlan0"),
+             (QStringList{header, "0 Depot any [CURRENT]", "1 any [DISABLED]", "2 any [DISABLED]"}));
+    // The SSID with an apostrophe as the program writes it, in hexadecimal.
+    QCOMPARE(device("SHELL: wlan set wlan0 1 ssid 426f6227732050686f6e65"), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan set wlan0 2 ssid '\"Depot  Gast\"'"), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan list wlan0"), (QStringList{header, "0 Depot any [CURRENT]",
+                                                            "1 Bob's Phone any [DISABLED]",
+                                                            "2 Depot  Gast any [DISABLED]"}));
+    QCOMPARE(device("SHELL: wlan set wlan0 2 ssid '\"Depot Gast\"'"), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan set wlan0 7 ssid '\"Depot Gast\"'"), QStringList{"FAIL"});
+    QCOMPARE(device("SHELL: wlan set wlan0 2 ssid Depot"), QStringList{"FAIL"});
+    QCOMPARE(device("SHELL: wlan set wlan0 2 priority 5"), QStringList{"FAIL"});
+
+    // Selecting an entry without its key leaves the device on no network.
+    QCOMPARE(device("SHELL: wlan select wlan0 2"), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan list wlan0"), (QStringList{header, "0 Depot any [DISABLED]",
+                                                            "1 Bob's Phone any [DISABLED]", "2 Depot Gast any"}));
+    QCOMPARE(device("SHELL: wlan remove wlan0 2"), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan remove wlan0 2"), QStringList{"FAIL"});
+    QCOMPARE(device("SHELL: wlan status wlan0"), QStringList{"wpa_state=DISCONNECTED"});
+    QCOMPARE(device("SHELL: wlan add wlan0"), QStringList{"2"});
+    QCOMPARE(device("SHELL: wlan select wlan0 0"), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan list wlan0"), (QStringList{header, "0 Depot any [CURRENT]",
+                                                            "1 Bob's Phone any [DISABLED]", "2 any [DISABLED]"}));
+}
+
+// A key or EAP credential that does not fit the entry's network is refused
+// at once; the passphrase may come as its derived 256-bit key, and an SSID
+// or key holding quote characters as hexadecimal digits.
+void TestSimulator::wlan_keys_data()
+{
+    QTest::addColumn<QString>("ssid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    const auto derived = [](const QString &passphrase, const QString &ssid) {
+        return QString::fromLatin1(
+            QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, passphrase.toUtf8(), ssid.toUtf8(), 4096, 32)
+                .toHex());
+    };
+    const QString gast = "'\"Depot Gast\"'";
+    const QString bob_hex = "426f6227732050686f6e65";
+    QTest::newRow("right passphrase") << gast << "psk" << "'\"gast-passwort\"'" << "OK";
+    QTest::newRow("wrong passphrase") << gast << "psk" << "'\"gast-passwor\"'" << "FAIL";
+    QTest::newRow("derived key") << gast << "psk" << derived("gast-passwort", "Depot Gast") << "OK";
+    QTest::newRow("derived key in capitals") << gast << "psk" << derived("gast-passwort", "Depot Gast").toUpper()
+                                             << "OK";
+    QTest::newRow("key derived for another SSID") << gast << "psk" << derived("gast-passwort", "Depot") << "FAIL";
+    QTest::newRow("passphrase unquoted") << gast << "psk" << "gast-passwort" << "FAIL";
+    QTest::newRow("apostrophe SSID in hexadecimal") << bob_hex << "psk" << "'\"bobs-key-123\"'" << "OK";
+    QTest::newRow("apostrophe SSID quoted") << "'\"Bob's Phone\"'" << "psk" << "'\"bobs-key-123\"'" << "OK";
+    QTest::newRow("apostrophe SSID, wrong key") << bob_hex << "psk" << "'\"bobs-key-124\"'" << "FAIL";
+    QTest::newRow("key with quotes, derived")
+        << "'\"Werkstatt\"'" << "psk" << derived("werk'statt\"24", "Werkstatt") << "OK";
+    QTest::newRow("key with quotes, quoted") << "'\"Werkstatt\"'" << "psk" << "'\"werk'statt\"24\"'" << "OK";
+    QTest::newRow("unknown network, any passphrase") << "'\"Nachbar\"'" << "psk" << "'\"irgendwas\"'" << "OK";
+    QTest::newRow("passphrase too short") << "'\"Nachbar\"'" << "psk" << "'\"kurz\"'" << "FAIL";
+    QTest::newRow("EAP user") << "'\"Depot Office\"'" << "identity" << "'\"techniker\"'" << "OK";
+    QTest::newRow("EAP wrong user") << "'\"Depot Office\"'" << "identity" << "'\"Techniker\"'" << "FAIL";
+    QTest::newRow("EAP password") << "'\"Depot Office\"'" << "password" << "'\"geheim\"'" << "OK";
+    QTest::newRow("EAP wrong password") << "'\"Depot Office\"'" << "password" << "'\"offen\"'" << "FAIL";
+    QTest::newRow("key management") << gast << "key_mgmt" << "WPA-PSK" << "OK";
+    QTest::newRow("unknown key management") << gast << "key_mgmt" << "WEP" << "FAIL";
+}
+
+void TestSimulator::wlan_keys()
+{
+    QFETCH(QString, ssid);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    WlanDevice device({"depot"});
+    QCOMPARE(device("SHELL: wlan add wlan0"), QStringList{"1"});
+    QCOMPARE(device("SHELL: wlan set wlan0 1 ssid " + ssid), QStringList{"OK"});
+    QCOMPARE(device(QStringLiteral("SHELL: wlan set wlan0 1 %1 %2").arg(field, value)), QStringList{expected});
+}
+
+// Published test vectors of the passphrase-to-key derivation.
+void TestSimulator::wlan_derived_key_data()
+{
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("ssid");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("password / IEEE") << "password" << "IEEE"
+                                     << "f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e";
+    QTest::newRow("ThisIsAPassword / ThisIsASSID")
+        << "ThisIsAPassword" << "ThisIsASSID" << "0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af";
+}
+
+void TestSimulator::wlan_derived_key()
+{
+    QFETCH(QString, passphrase);
+    QFETCH(QString, ssid);
+    QFETCH(QString, key);
+    QCOMPARE(sim::WlanModel::derived_key(passphrase, ssid), key);
+}
+
+// After the selection the status goes from SCANNING to ASSOCIATING and,
+// once the join time is over, to COMPLETED with the address, if the entry
+// holds the right credentials. The cycles report leaving the old network,
+// then joining the new one and its address a second later.
+void TestSimulator::wlan_join_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("completed");
+
+    const QString set = "SHELL: wlan set wlan0 1 ";
+    QTest::newRow("PSK network") << QStringList{}
+                                 << QStringList{set + "ssid '\"Depot Gast\"'", set + "key_mgmt WPA-PSK",
+                                                set + "psk '\"gast-passwort\"'"}
+                                 << "bssid=02:5a:11:20:00:11 freq=5200 ssid=Depot Gast id=1 mode=station "
+                                    "key_mgmt=WPA2-PSK wpa_state=COMPLETED ip_address=198.51.100.78";
+    QTest::newRow("EAP network") << QStringList{}
+                                 << QStringList{set + "ssid '\"Depot Office\"'", set + "key_mgmt WPA-EAP",
+                                                set + "identity '\"techniker\"'", set + "password '\"geheim\"'"}
+                                 << "bssid=02:5a:11:20:00:20 freq=2462 ssid=Depot Office id=1 mode=station "
+                                    "key_mgmt=WPA2/IEEE 802.1X/EAP wpa_state=COMPLETED ip_address=198.51.100.24";
+    QTest::newRow("open network") << QStringList{}
+                                  << QStringList{set + "ssid '\"Kantine offen\"'", set + "key_mgmt NONE"}
+                                  << "bssid=02:5a:11:20:00:30 freq=2437 ssid=Kantine offen id=1 mode=station "
+                                     "key_mgmt=NONE wpa_state=COMPLETED ip_address=198.51.100.131";
+    QTest::newRow("PSK network without its key")
+        << QStringList{} << QStringList{set + "ssid '\"Depot Gast\"'", set + "key_mgmt WPA-PSK"} << QString();
+    QTest::newRow("PSK network as open one")
+        << QStringList{} << QStringList{set + "ssid '\"Depot Gast\"'", set + "key_mgmt NONE"} << QString();
+    QTest::newRow("WEP network") << QStringList{} << QStringList{set + "ssid '\"Lager alt\"'", set + "key_mgmt NONE"}
+                                 << QString();
+    QTest::newRow("joins never complete")
+        << QStringList{"never-join"} << QStringList{set + "ssid '\"Kantine offen\"'", set + "key_mgmt NONE"}
+        << QString();
+}
+
+void TestSimulator::wlan_join()
+{
+    QFETCH(QStringList, flags);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, completed);
+    constexpr int kJoinMs = 4000;
+    WlanDevice device(flags + QStringList{"depot"}, kJoinMs);
+    const bool on_depot = flags.isEmpty();
+    // The depot network, joined as the device started.
+    QCOMPARE(device("SHELL: wlan status wlan0").value(0).contains("ssid=Depot id=0"), on_depot);
+    QCOMPARE(device("SHELL: wlan add wlan0"), QStringList{"1"});
+    for (const QString &command : setup)
+        QCOMPARE(device(command), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan select wlan0 1"), QStringList{"OK"});
+
+    const auto status_at = [&device](qint64 ms) {
+        device.now_ms = ms;
+        return device("SHELL: wlan status wlan0").value(0);
+    };
+    QCOMPARE(status_at(0), QStringLiteral("wpa_state=SCANNING"));
+    QCOMPARE(texts_of(wlan_sentences(device.model.next_cycle())),
+             on_depot ? QStringList{"$GPTXT,WLANCON,wlan0,DISCONNECTED"} : QStringList{});
+    QCOMPARE(status_at(kJoinMs / 2 - 1), QStringLiteral("wpa_state=SCANNING"));
+    QCOMPARE(status_at(kJoinMs / 2), QStringLiteral("wpa_state=ASSOCIATING"));
+    QCOMPARE(status_at(kJoinMs - 1), QStringLiteral("wpa_state=ASSOCIATING"));
+    QVERIFY(wlan_sentences(device.model.next_cycle()).isEmpty());
+    if (completed.isEmpty()) {
+        // It keeps trying.
+        for (qint64 ms = kJoinMs; ms < 4 * kJoinMs; ms += kJoinMs / 4)
+            QVERIFY(status_at(ms).startsWith("wpa_state="));
+        QCOMPARE(status_at(4 * kJoinMs + 1), QStringLiteral("wpa_state=SCANNING"));
+        QCOMPARE(status_at(5 * kJoinMs - 1), QStringLiteral("wpa_state=ASSOCIATING"));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(wlan_sentences(device.model.next_cycle()).isEmpty());
+        QVERIFY(!device("SHELL: wlan list wlan0").join('|').contains("CURRENT"));
+        return;
+    }
+    QCOMPARE(status_at(kJoinMs), completed);
+    QCOMPARE(device("SHELL: wlan list wlan0").last(), completed.section(" ssid=", 1).section(" id=", 0, 0)
+                                                          .prepend("1 ").append(" any [CURRENT]"));
+    QCOMPARE(texts_of(wlan_sentences(device.model.next_cycle())), QStringList{"$GPTXT,WLANCON,wlan0,CONNECTED"});
+    QCOMPARE(texts_of(wlan_sentences(device.model.next_cycle())),
+             QStringList{"$GPTXT,DHCPCON,wlan0," + completed.section("ip_address=", 1)});
+    QVERIFY(wlan_sentences(device.model.next_cycle()).isEmpty());
+    // Selecting it again keeps the connection.
+    QCOMPARE(device("SHELL: wlan select wlan0 1"), QStringList{"OK"});
+    QCOMPARE(status_at(kJoinMs + 1), completed);
 }
 
 // --- The simulator program on loopback, as the program sees it -------------
@@ -940,6 +1310,128 @@ void TestSimulator::gyro_answer_comes_after_the_delay()
     const QByteArray after = run.program.received().mid(before);
     QVERIFY(!after.contains(never));
     QCOMPARE(after.count("$GPTXT,SHELL,GYRO,"), expected.size());
+}
+
+
+namespace {
+
+// The whole lines of a stream from the given offset on.
+QList<QByteArray> lines_from(const QByteArray &stream, qsizetype from)
+{
+    QList<QByteArray> lines = stream.mid(from).split('\n');
+    lines.removeLast(); // not yet complete, or empty
+    return lines;
+}
+
+} // namespace
+
+// The WLAN conversation the program holds, on each channel and with the
+// options that change it: each command gets its answer (scan rows continued
+// in "CONT" sentences right after their row), and a selected network with
+// the right key is joined, which the cycles report.
+void TestSimulator::wlan_conversation_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("answers"); // per command, its payloads joined by "\n"
+    QTest::addColumn<QString>("joined");      // the status once joined; empty: not waited for
+
+    const QString set = "SHELL: wlan set wlan0 1 ";
+    const QStringList joining = {"SHELL: wlan devs",
+                                 "SHELL: wlan update wlan0",
+                                 "SHELL: wlan scan wlan0",
+                                 "SHELL: wlan add wlan0",
+                                 set + "ssid 426f6227732050686f6e65",
+                                 set + "key_mgmt WPA-PSK",
+                                 set + "psk '\"bobs-key-124\"'",
+                                 set + "psk '\"bobs-key-123\"'",
+                                 "SHELL: wlan select wlan0 1"};
+    const QStringList answers = {"wlan0", "OK", kAllScanRows.join('\n'), "1", "OK", "OK", "FAIL", "OK", "OK"};
+    const QString joined = "bssid=3a:1f:0c:77:20:4b freq=2462 ssid=Bob's Phone id=1 mode=station key_mgmt=WPA2-PSK "
+                           "wpa_state=COMPLETED ip_address=203.0.113.5";
+    const QStringList depot = {"--wlan-depot-in-range", "--wlan-join-ms", "300"};
+    for (const QString channel : {"udp", "tcp", "serial"})
+        QTest::newRow(qPrintable(channel)) << channel << depot << joining << answers << joined;
+    // The status comes first although the device name is ready sooner.
+    QTest::newRow("tcp: two commands run together")
+        << "tcp" << depot << QStringList{"SHELL: wlan status wlan0SHELL: wlan devs"}
+        << QStringList{"bssid=02:5a:11:20:00:01 freq=2437 ssid=Depot id=0 mode=station key_mgmt=WPA2-PSK "
+                       "wpa_state=COMPLETED ip_address=198.51.100.23\nwlan0"}
+        << QString();
+    QTest::newRow("no WLAN device") << "udp" << QStringList{"--wlan-no-device"}
+                                    << QStringList{"SHELL: wlan devs", "SHELL: wlan status wlan0"}
+                                    << QStringList{"ERR", "wpa_ctrl_open: No such device"} << QString();
+    QTest::newRow("scan fails") << "udp" << QStringList{"--wlan-scan-fail"}
+                                << QStringList{"SHELL: wlan devs", "SHELL: wlan update wlan0", "SHELL: wlan scan wlan0"}
+                                << QStringList{"wlan0", "OK", "ERR"} << QString();
+    QTest::newRow("joins never complete")
+        << "udp" << depot + QStringList{"--wlan-never-join"}
+        << QStringList{"SHELL: wlan add wlan0", set + "ssid '\"Kantine offen\"'", set + "key_mgmt NONE",
+                       "SHELL: wlan select wlan0 1"}
+        << QStringList{"1", "OK", "OK", "OK"} << QString();
+}
+
+void TestSimulator::wlan_conversation()
+{
+    QFETCH(QString, channel);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, joined);
+    SimulatorRun run(channel, arguments);
+    QVERIFY(run.attached());
+    QTRY_VERIFY_WITH_TIMEOUT(!first_whole_cycle(run.program.received()).isEmpty(), kCycleTimeoutMs);
+
+    const auto ask = [&run](const QString &command, qsizetype count = 1) {
+        const qsizetype before = run.program.received().size();
+        run.program.send_command(command.toUtf8());
+        // All of an answer is there once a cycle has ended after it.
+        QStringList payloads;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                const QList<QByteArray> lines = lines_from(run.program.received(), before);
+                payloads = program_view(lines);
+                return payloads.size() >= count && lines.last().startsWith("$GPTXT,MGSMIA,");
+            },
+            kCycleTimeoutMs);
+        return answered ? payloads : QStringList{};
+    };
+    const qsizetype start = run.program.received().size();
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const QStringList expected = answers.at(i).split('\n');
+        QCOMPARE(ask(commands.at(i), expected.size()), expected);
+    }
+
+    // A continuation follows its row at once.
+    const QList<QByteArray> lines = lines_from(run.program.received(), start);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith("$GPTXT,CONT,")) {
+            QVERIFY2(lines.at(i - 1).startsWith("$GPTXT,SHELL,WLAN,") || lines.at(i - 1).startsWith("$GPTXT,CONT,"),
+                     lines.at(i).constData());
+        }
+    }
+    QCOMPARE(run.program.received().mid(start).contains("$GPTXT,CONT,"), answers.contains(kAllScanRows.join('\n')));
+
+    const qsizetype selected = run.program.received().size();
+    if (arguments.contains("--wlan-never-join")) {
+        QTRY_VERIFY_WITH_TIMEOUT(run.program.received().mid(selected).count("$GPTXT,MGSMIA,") >= 20, kCycleTimeoutMs);
+        QVERIFY(!run.program.received().contains("$GPTXT,WLANCON,wlan0,CONNECTED"));
+        QVERIFY(ask("SHELL: wlan status wlan0").value(0).startsWith("wpa_state="));
+    }
+    if (joined.isEmpty())
+        return;
+    QString status;
+    for (int tries = 0; tries < 100 && status != joined; ++tries)
+        status = ask("SHELL: wlan status wlan0").value(0);
+    QCOMPARE(status, joined);
+    QTRY_VERIFY_WITH_TIMEOUT(in_order(run.program.received(),
+                                      {sim::gptxt("WLANCON", {"wlan0", "DISCONNECTED"}),
+                                       sim::gptxt("WLANCON", {"wlan0", "CONNECTED"}),
+                                       sim::gptxt("DHCPCON", {"wlan0", "203.0.113.5"})},
+                                      start)
+                                 >= 0,
+                             kCycleTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

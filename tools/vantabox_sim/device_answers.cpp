@@ -40,7 +40,7 @@ QList<Answer> DeviceModel::answer(const QString &command)
     if (command.startsWith(kControlPrefix))
         return at_once(answer_control(command.mid(kControlPrefix.size())));
     if (command.startsWith(kShellPrefix))
-        return answer_shell(command.mid(kShellPrefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        return answer_shell(command.mid(kShellPrefix.size()).trimmed());
     return {};
 }
 
@@ -72,14 +72,16 @@ QList<QByteArray> DeviceModel::answer_control(const QString &keyword)
     return {};
 }
 
-QList<Answer> DeviceModel::answer_shell(const QStringList &words)
+QList<Answer> DeviceModel::answer_shell(const QString &text)
 {
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString command = words.value(0);
     if (command == QLatin1String("wlan")) {
-        QList<QByteArray> answers;
-        for (const QString &payload : wlan_.answer(words.mid(1)))
-            answers.append(shell_answer(QStringLiteral("WLAN"), {payload}));
-        return at_once(answers);
+        // The arguments as sent: quoted values may hold several blanks.
+        QList<Answer> answers;
+        for (const QByteArray &sentence : wlan_.answer(text.mid(text.indexOf(QLatin1Char(' ')) + 1)))
+            answers.append({kWlanAnswerMs, sentence});
+        return answers;
     }
     if (command == QLatin1String("roaming")) {
         // No answer: the ROAMING status sentences show the new setting once

@@ -157,7 +157,7 @@ QString band_of(const QString &mode)
 
 DeviceModel::DeviceModel(quint32 seed, QTime utc_start, const DeviceBehaviour &behaviour)
     : behaviour_(behaviour), rng_(seed), fault_rng_(seed ^ kFaultSeedMix), utc_(utc_start),
-      track_(kHomeLatitude, kHomeLongitude)
+      track_(kHomeLatitude, kHomeLongitude), wlan_(behaviour.wlan)
 {
     bytes_sent_ = rng_.bounded(100000, 5000000);
     bytes_received_ = rng_.bounded(1000000, 50000000);
@@ -327,13 +327,13 @@ void DeviceModel::follow_roaming_switch()
         roaming_enabled_ = roaming_requested_;
 }
 
-// Joining another network counts as a new connection, as the device
-// reports it.
+// Joining another network counts as leaving the old one and a new
+// connection, as the device reports it.
 void DeviceModel::follow_wlan()
 {
     wlan_.set_at_depot(phase_ == Phase::Depot);
     const QString ssid = wlan_.connected_ssid();
-    wlan_lost_ = !wlan_ssid_.isEmpty() && ssid.isEmpty();
+    wlan_lost_ = !wlan_ssid_.isEmpty() && ssid != wlan_ssid_;
     wlan_seconds_ = ssid.isEmpty() ? -1 : ssid == wlan_ssid_ ? wlan_seconds_ + 1 : 0;
     wlan_ssid_ = ssid;
 }
@@ -430,16 +430,17 @@ QByteArray DeviceModel::input_status() const
                                        input_level(door_open_), input_level(false), input_level(reverse_gear_)});
 }
 
-// WLANCON on joining and leaving a network, DHCPCON when the lease arrives.
+// WLANCON on leaving and joining a network, DHCPCON when the lease arrives.
 QList<QByteArray> DeviceModel::wlan_events() const
 {
+    QList<QByteArray> events;
     if (wlan_lost_)
-        return {gptxt(QStringLiteral("WLANCON"), {WlanModel::kDevice, QStringLiteral("DISCONNECTED")})};
+        events.append(gptxt(QStringLiteral("WLANCON"), {WlanModel::kDevice, QStringLiteral("DISCONNECTED")}));
     if (wlan_seconds_ == 0)
-        return {gptxt(QStringLiteral("WLANCON"), {WlanModel::kDevice, QStringLiteral("CONNECTED")})};
+        events.append(gptxt(QStringLiteral("WLANCON"), {WlanModel::kDevice, QStringLiteral("CONNECTED")}));
     if (wlan_seconds_ == kDhcpDelayS)
-        return {gptxt(QStringLiteral("DHCPCON"), {WlanModel::kDevice, WlanModel::kAddress})};
-    return {};
+        events.append(gptxt(QStringLiteral("DHCPCON"), {WlanModel::kDevice, wlan_.address()}));
+    return events;
 }
 
 // The sensor report, one EKF sentence per line, at most 12 lines after its

@@ -28,6 +28,7 @@ struct DeviceBehaviour
     int gyro_delay_ms = 3000;
     // The calibration fails: the device is not at rest.
     bool gyro_error = false;
+    WlanBehaviour wlan = {};
 };
 
 // The simulated device: its modem, supply, inputs, dead reckoning, GPS and
@@ -53,6 +54,9 @@ private:
     static constexpr int kMountingPosition = 2;
     // Cycles until a roaming switch shows in the ROAMING sentences.
     static constexpr int kRoamingSwitchCycles = 3;
+    // Each WLAN shell command takes the device a moment. All take the same
+    // time, so their answers keep the order of the commands.
+    static constexpr int kWlanAnswerMs = 50;
 
     enum class Fix { None, Gps, Differential, DeadReckoning };
     enum class SensorFault { None, Gyro, WheelTicks };
@@ -91,7 +95,7 @@ private:
     QByteArray end_of_cycle() const;
 
     QList<QByteArray> answer_control(const QString &keyword);
-    QList<Answer> answer_shell(const QStringList &words);
+    QList<Answer> answer_shell(const QString &text);
     QList<Answer> gyro_calibration() const;
     QByteArray input_answer() const;
     QString direction() const;
@@ -148,7 +152,8 @@ private:
     double parked_latitude_ = 0.0;
     double parked_longitude_ = 0.0;
 
-    // WLAN: the joined network and the seconds since, -1 while it has none
+    // WLAN: the joined network and the seconds since, -1 while it has none;
+    // whether the network joined before was left in the last second
     WlanModel wlan_;
     QString wlan_ssid_;
     int wlan_seconds_ = -1;

@@ -59,7 +59,12 @@ void add_options(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral(
         "Simuliert eine Vantabox: sendet zyklisch Statusmeldungen an Telvista und beantwortet ihre Befehle.\n"
         "Ausgabe: READY, sobald gesendet wird; CMD <Text> je empfangenem Befehl; PTY <Pfad> im Modus serial.\n"
-        "SHELL: roaming enable/disable zeigt sich erst drei Zyklen nach dem Befehl in den ROAMING-Meldungen."));
+        "SHELL: roaming enable/disable zeigt sich erst drei Zyklen nach dem Befehl in den ROAMING-Meldungen.\n"
+        "WLAN-Netze (im Depot; Bob's Phone auch unterwegs, Rastplatz nur unterwegs), Schlüssel:\n"
+        "  Depot (WPA-PSK, lager-netz-24; Eintrag 0), Depot Gast (WPA-PSK, gast-passwort),\n"
+        "  Depot Office (WPA-EAP, Benutzer techniker, Passwort geheim), Kantine offen (offen),\n"
+        "  Lager alt (WEP), Werkstatt (WPA-PSK, werk'statt\"24), Bob's Phone (WPA-PSK, bobs-key-123),\n"
+        "  Rastplatz (offen). Ein falscher Schlüssel oder Benutzer wird mit FAIL abgelehnt."));
     parser.addOptions({
         {QStringLiteral("channel"), QStringLiteral("Kanal zum Programm: udp, tcp oder serial (Vorgabe udp)."),
          QStringLiteral("kanal"), QStringLiteral("udp")},
@@ -85,6 +90,16 @@ void add_options(QCommandLineParser &parser)
          QStringLiteral("ms")},
         {QStringLiteral("gyro-error"),
          QStringLiteral("Die Lagekalibrierung scheitert: Antwort \"calibration error\" statt der Lage.")},
+        {QStringLiteral("wlan-join-ms"),
+         QStringLiteral("Dauer von SHELL: wlan select bis zur WLAN-Verbindung mit IP-Adresse in ms (Vorgabe 3000)."),
+         QStringLiteral("ms")},
+        {QStringLiteral("wlan-no-device"),
+         QStringLiteral("Kein WLAN-Gerät: SHELL: wlan devs antwortet ERR.")},
+        {QStringLiteral("wlan-scan-fail"), QStringLiteral("SHELL: wlan scan antwortet ERR.")},
+        {QStringLiteral("wlan-never-join"),
+         QStringLiteral("Keine WLAN-Verbindung kommt zustande (wpa_state bleibt SCANNING/ASSOCIATING).")},
+        {QStringLiteral("wlan-depot-in-range"),
+         QStringLiteral("Die WLAN-Netze des Depots sind die ganze Fahrt über in Reichweite.")},
     });
 }
 
@@ -99,6 +114,7 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
     qint64 flood = 0;
     qint64 drop_after = options.drop_after_s;
     qint64 gyro_delay = options.gyro_delay_ms;
+    qint64 wlan_join = options.wlan_join_ms;
     qint64 seed = QRandomGenerator::system()->generate();
     const bool ok = read_channel(parser, options.channel, error)
                     && read_address(parser, QStringLiteral("device-ip"), options.device_address, error)
@@ -110,6 +126,7 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
                     && read_number(parser, QStringLiteral("cycles"), 1, kMaxCycles, options.max_cycles, error)
                     && read_number(parser, QStringLiteral("drop-after"), 1, kMaxInt / 1000, drop_after, error)
                     && read_number(parser, QStringLiteral("gyro-delay-ms"), 0, kMaxInt, gyro_delay, error)
+                    && read_number(parser, QStringLiteral("wlan-join-ms"), 0, kMaxInt, wlan_join, error)
                     && read_number(parser, QStringLiteral("seed"), 0, std::numeric_limits<quint32>::max(), seed,
                                    error);
     if (!ok)
@@ -121,6 +138,11 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
     options.seed = quint32(seed);
     options.gyro_delay_ms = int(gyro_delay);
     options.gyro_error = parser.isSet(QStringLiteral("gyro-error"));
+    options.wlan_join_ms = int(wlan_join);
+    options.wlan_no_device = parser.isSet(QStringLiteral("wlan-no-device"));
+    options.wlan_scan_fail = parser.isSet(QStringLiteral("wlan-scan-fail"));
+    options.wlan_never_join = parser.isSet(QStringLiteral("wlan-never-join"));
+    options.wlan_depot_in_range = parser.isSet(QStringLiteral("wlan-depot-in-range"));
     if (flood > 0) {
         options.flood = true;
         options.max_cycles = flood;

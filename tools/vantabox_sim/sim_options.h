@@ -20,6 +20,11 @@ struct SimOptions
     quint32 seed = 0;
     int gyro_delay_ms = 3000; // until the gyro calibration answers
     bool gyro_error = false;  // the gyro calibration fails
+    int wlan_join_ms = 3000;  // from selecting a WLAN entry until it is joined
+    bool wlan_no_device = false;
+    bool wlan_scan_fail = false;
+    bool wlan_never_join = false;
+    bool wlan_depot_in_range = false; // the depot's networks all trip long
 };
 
 struct ParsedOptions

@@ -20,7 +20,9 @@ constexpr int kRetryMs = 10;
 Simulator::Simulator(const SimOptions &options, DeviceLink &link)
     : options_(options),
       model_(options.seed, QDateTime::currentDateTimeUtc().time(),
-             DeviceBehaviour{options.gyro_delay_ms, options.gyro_error}),
+             DeviceBehaviour{options.gyro_delay_ms, options.gyro_error,
+                             WlanBehaviour{options.wlan_join_ms, options.wlan_no_device, options.wlan_scan_fail,
+                                           options.wlan_never_join, options.wlan_depot_in_range, {}}}),
       link_(link)
 {
     cycle_timer_.setSingleShot(true);
