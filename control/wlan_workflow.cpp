@@ -61,6 +61,21 @@ void bound(QString &text, int limit)
         text.remove(0, text.size() - limit);
 }
 
+// A network list row "3 Depot Gast any [DISABLED]" names the network
+// "Depot Gast" but not "Depot": after the name comes the BSSID ("any" or an
+// address).
+bool names_network(const QString &row, const QString &ssid)
+{
+    const qsizetype blank = row.indexOf(QLatin1Char(' '));
+    if (blank < 0 || ssid.isEmpty())
+        return false;
+    const QString rest = row.mid(blank + 1);
+    if (!rest.startsWith(ssid + QLatin1Char(' ')))
+        return false;
+    static const QRegularExpression bssid(QStringLiteral("^(any|[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5})$"));
+    return bssid.match(words_of(rest.mid(ssid.size() + 1)).value(0)).hasMatch();
+}
+
 } // namespace
 
 QString ssid_of_button(const QString &text)
@@ -380,7 +395,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
         } else {
             const QString ssid = ssid_of_button(selected_text());
             const QString id = words.value(0);
-            if (answer.contains(ssid)) {
+            if (names_network(answer, ssid)) {
                 if (answer.contains(QLatin1String("CURRENT"))) {
                     return_state_ = State::SelectionSent;
                 } else if (answer.contains(QLatin1String("DISABLED"))) {
@@ -502,6 +517,8 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
         check_round_ = false;
         out.start.emplace_back(Timer::CheckConnection, kCheckMs);
         status_text_.clear();
+        // Asked every second from now on, the device says when it has joined.
+        out.start.emplace_back(Timer::StatusPoll, kStatusPollMs);
         break;
     case State::AwaitingConnection:
         status_13(out);
@@ -800,15 +817,21 @@ WlanWorkflow::Effects WlanWorkflow::take_connection(const QString &state)
 WlanWorkflow::Effects WlanWorkflow::take_dhcp()
 {
     Effects out;
-    state_ = State::ShowingConnected;
-    busy_ = false;
-    list_enabled_ = true;
-    search_enabled_ = true;
     const QString ip = ip_of_status(status_text_);
     view_.status = ip != view_.ip && ip != kNoIp ? kConnectedText : kFetchingIp;
     view_.ssid = target_ssid_;
     status_text_.clear();
     send(out, QStringLiteral("status ") + device_);
+    // An attempt of the user ends with its own status answer, which brings
+    // the address and the message that the connection stands.
+    if (state_ == State::AwaitingConnection) {
+        view_.status = kFetchingIp;
+        return out;
+    }
+    state_ = State::ShowingConnected;
+    busy_ = false;
+    list_enabled_ = true;
+    search_enabled_ = true;
     return out;
 }
 

@@ -235,6 +235,14 @@ void TestWlanWorkflow::connect_paths_data()
     QTest::newRow("entry neither current nor disabled selected")
         << 2 << QStringList{"OK", kListHeader, "6 Cafe any", "<end>"} << "" << QStringList()
         << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan select wlan0 6"} << int(State::SelectionSent) << "";
+    QTest::newRow("a longer name is another network")
+        << 0 << QStringList{"OK", kListHeader, "2 Home Net Gast any [DISABLED]", "3 Home Network any [CURRENT]", "<end>"}
+        << "" << QStringList() << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan add wlan0"}
+        << int(State::AwaitingId) << "";
+    QTest::newRow("entry with its address") << 2 << QStringList{"OK", kListHeader, "5 Cafe 00:11:22:33:44:02 [DISABLED]", "<end>"}
+                                            << "" << QStringList()
+                                            << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan select wlan0 5"}
+                                            << int(State::SelectionSent) << "";
     QTest::newRow("current entry: waits for the connection")
         << 2 << QStringList{"OK", kListHeader, "5 Cafe any [CURRENT]", "<end>"} << "" << QStringList()
         << QStringList{"SHELL: wlan list wlan0"} << int(State::AwaitingConnection) << "";
@@ -335,6 +343,9 @@ void TestWlanWorkflow::status_while_connecting_data()
     QTest::newRow("in two answers") << QStringList{"bssid=x ssid=Cafe id=7 wpa_state=COMPLETED", "ip_address=10.0.0.7"}
                                     << "verbunden" << "10.0.0.7" << false << "WLAN-Verbindung ist hergestellt.";
     QTest::newRow("device error") << QStringList{"ERR"} << "verbinden..." << "" << true << "";
+    QTest::newRow("DHCP first: the attempt still ends with its message")
+        << QStringList{"<dhcp>", "bssid=x ssid=Cafe id=7 wpa_state=COMPLETED ip_address=10.0.0.5"} << "verbunden"
+        << "10.0.0.5" << false << "WLAN-Verbindung ist hergestellt.";
 }
 
 void TestWlanWorkflow::status_while_connecting()
@@ -352,6 +363,13 @@ void TestWlanWorkflow::status_while_connecting()
     s.sent.clear();
     bool polled = false;
     for (const QString &answer : answers) {
+        if (answer == QLatin1String("<dhcp>")) {
+            s.take(s.wlan.take_dhcp());
+            QCOMPARE(s.wlan.state(), State::AwaitingConnection);
+            QCOMPARE(s.sent, QStringList{"SHELL: wlan status wlan0"});
+            s.sent.clear();
+            continue;
+        }
         const Effects out = s.wlan.take_answer(answer);
         s.take(out);
         for (const auto &[timer, ms] : out.start)
