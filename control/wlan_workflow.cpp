@@ -352,7 +352,8 @@ WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
     for (int i = 0; i < shown; ++i) {
         if (!buttons_[i].checked)
             continue;
-        if (!view_.ssid.isEmpty() && buttons_[i].text.contains(view_.ssid)) {
+        // The whole name counts: "Depot" is not on "Depot Gast".
+        if (ssid_of_button(buttons_[i].text) == view_.ssid) {
             // The device is on this network already: the pick leaves it.
             buttons_[i].checked = false;
             out.buttons_changed = true;

@@ -10,8 +10,10 @@ start_xvfb
 
 DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_control_sim" screenshots
+DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
+    "$build_dir/tests/tst_wlan_sim" screenshot
 for picture in main_window_dead_reckoning dead_reckoning_window position_window calibration_result \
-    gyro_confirmation; do
+    gyro_confirmation wlan_panel; do
     [ -s "$artifacts/$picture.png" ] || fail "no picture $picture.png"
 done
 echo "pictures in $artifacts"

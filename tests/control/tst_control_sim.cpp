@@ -1,4 +1,5 @@
 #include "app/collapsible_box.h"
+#include "support/simulator_process.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
 
@@ -30,79 +31,12 @@ private slots:
 
 namespace {
 
-constexpr int kWaitMs = 10000;
-
-// The simulator process, with what it printed: READY, a CMD line per
-// command it received, and the pty of the serial mode.
-class Simulator
-{
-public:
-    Simulator()
-    {
-        QUdpSocket udp;
-        udp.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        udp_port_ = udp.localPort();
-        QTcpServer tcp;
-        tcp.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
-        tcp_port_ = tcp.serverPort();
-    }
-    ~Simulator()
-    {
-        process_.terminate();
-        process_.waitForFinished(kWaitMs);
-    }
-
-    bool start(const QString &channel, const QStringList &more = {})
-    {
-        process_.start(QStringLiteral(VANTABOX_SIM),
-                       QStringList{"--channel", channel, "--udp-port", QString::number(udp_port_), "--tcp-port",
-                                   QString::number(tcp_port_), "--rate", "200", "--seed", "5"}
-                           + more);
-        return QTest::qWaitFor([&] { return printed(QStringLiteral("READY")); }, kWaitMs);
-    }
-
-    bool printed(const QString &line)
-    {
-        output_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
-        return output_.contains(line + QLatin1Char('\n'));
-    }
-    // The commands it received, in order.
-    QStringList commands()
-    {
-        printed(QString());
-        QStringList out;
-        static const QRegularExpression cmd(QStringLiteral("^CMD (.*)$"), QRegularExpression::MultilineOption);
-        for (auto it = cmd.globalMatch(output_); it.hasNext();)
-            out << it.next().captured(1);
-        return out;
-    }
-    QString pty()
-    {
-        static const QRegularExpression line(QStringLiteral("^PTY (\\S+)$"), QRegularExpression::MultilineOption);
-        return line.match(output_).captured(1);
-    }
-
-    QString program_config(const QString &channel)
-    {
-        return QStringLiteral("data_input = %1\nudp_port = %2\ntcp_port = %3\nserial_port = %4\n")
-            .arg(channel)
-            .arg(udp_port_)
-            .arg(tcp_port_)
-            .arg(pty());
-    }
-
-private:
-    QProcess process_;
-    QString output_;
-    quint16 udp_port_ = 0;
-    quint16 tcp_port_ = 0;
-};
-
-// The commands from `first` on, as the device received them.
+// The control commands from `first` on, as the device received them (the
+// WLAN workflow asks its own questions meanwhile).
 QStringList from(const QStringList &commands, const QString &first)
 {
     const qsizetype at = commands.lastIndexOf(first);
-    return at < 0 ? QStringList() : commands.mid(at);
+    return at < 0 ? QStringList() : commands.mid(at).filter(QStringLiteral("MXCTL:"));
 }
 
 } // namespace
@@ -126,7 +60,7 @@ void TestControlSim::dead_reckoning_switch()
     QFETCH(QString, channel);
     QFETCH(QStringList, off);
     QFETCH(QStringList, on);
-    Simulator device;
+    SimulatorProcess device;
     QVERIFY(device.start(channel));
     WindowFixture w(device.program_config(channel));
     w->set_extended(true);
@@ -162,7 +96,7 @@ void TestControlSim::gyro_calibration_ends_in_the_result_dialog_data()
 void TestControlSim::gyro_calibration_ends_in_the_result_dialog()
 {
     QFETCH(bool, fails);
-    Simulator device;
+    SimulatorProcess device;
     QStringList options{"--gyro-delay-ms", "300"};
     if (fails)
         options << "--gyro-error";
@@ -200,7 +134,7 @@ void TestControlSim::console_commands_reach_the_device_data()
 void TestControlSim::console_commands_reach_the_device()
 {
     QFETCH(QString, channel);
-    Simulator device;
+    SimulatorProcess device;
     QVERIFY(device.start(channel));
     WindowFixture w(device.program_config(channel));
     // A first cycle has come: the channel is up.
@@ -222,7 +156,7 @@ void TestControlSim::screenshots()
     if (folder.isEmpty())
         QSKIP("TELVISTA_ARTIFACTS names no folder");
     QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR)));
-    Simulator device;
+    SimulatorProcess device;
     QVERIFY(device.start(QStringLiteral("tcp"), {"--gyro-delay-ms", "300"}));
     WindowFixture w(device.program_config(QStringLiteral("tcp")));
     for (auto show : {&telvista::show_history, &telvista::show_details, &telvista::show_datarate,
