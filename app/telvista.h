@@ -262,6 +262,7 @@ private:
     void position_window_closed();
     void create_wlan_buttons();
     void show_wlan(const WlanEffects &effects);
+    void keep_wlan_dialog(QDialog *dialog);
 
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
@@ -324,5 +325,6 @@ private:
     DrWindow *dr_window = nullptr;
     OriWidget *position_window = nullptr;
     QDialog *calibration_result = nullptr;  // the open result of a gyro calibration, if any
+    QDialog *wlan_dialog = nullptr;         // the open key or user name dialog, if any
     QAction *always_extended_action = nullptr;
 };

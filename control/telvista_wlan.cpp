@@ -78,9 +78,17 @@ void telvista::show_wlan(const WlanEffects &effects)
                             message.text, this);
 
     // The dialogs open without holding up reception; their answers go on.
+    // One at a time: a new question replaces an open one.
+    if (effects.ask != WlanAsk::Nothing && wlan_dialog) {
+        disconnect(wlan_dialog, nullptr, this, nullptr);
+        wlan_dialog->hide();
+        wlan_dialog->deleteLater();
+        wlan_dialog = nullptr;
+    }
     if (effects.ask == WlanWorkflow::Ask::Key) {
         auto *dialog = new wlanpskdialog(this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        keep_wlan_dialog(dialog);
         connect(dialog, &wlanpskdialog::request_psk, this, &telvista::return_psk);
         connect(dialog, &QDialog::rejected, this, [this] {
             QString none;
@@ -90,6 +98,7 @@ void telvista::show_wlan(const WlanEffects &effects)
     } else if (effects.ask == WlanWorkflow::Ask::Credentials) {
         auto *dialog = new wlanunpwdialog(this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        keep_wlan_dialog(dialog);
         connect(dialog, &wlanunpwdialog::request_unpw, this, &telvista::return_unpw);
         connect(dialog, &QDialog::rejected, this, [this] {
             QString none;
@@ -97,6 +106,15 @@ void telvista::show_wlan(const WlanEffects &effects)
         });
         dialog->open();
     }
+}
+
+void telvista::keep_wlan_dialog(QDialog *dialog)
+{
+    wlan_dialog = dialog;
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        if (wlan_dialog == dialog)
+            wlan_dialog = nullptr;
+    });
 }
 
 void telvista::check_wlan_devs()

@@ -3,7 +3,8 @@
 // window (offscreen, loopback configuration) down to the dispatcher.
 //
 // Input layout: byte 0 chooses the path and options, bytes 1 to 3 steer the
-// chunk lengths, the rest is the received data.
+// chunk lengths and the user's actions between chunks, the rest is the
+// received data.
 //   bit 0     window path: 0 = frame_stream (UDP/serial), 1 = frame_tcp
 //   bit 1     alternate the window path per chunk (a channel change)
 //   bit 2     repair the checksums of the data first, so that the fuzzer
@@ -202,6 +203,37 @@ void frame_stream_alone(const std::vector<QByteArray> &chunks)
         fail("frame_stream_text took other lines when the data came in other chunks");
 }
 
+// Now and then the technician acts between two chunks: the WLAN search, the
+// end of the device's pause, a network pick, a key or user name given, the
+// connection checks, the dead-reckoning switch.
+void act(unsigned code)
+{
+    const TelvistaProbe seen(*window);
+    switch (code % 24) {
+    case 0: window->check_wlan_devs(); break;
+    case 1: seen.fire(WlanTimer::ScanDelay); break;
+    case 2: window->connect_wlan(int(code / 24 % 4), true); break;
+    case 3: {
+        QString key = QStringLiteral("geheimnis1");
+        window->return_psk(key);
+        break;
+    }
+    case 4: {
+        QString user = QStringLiteral("techniker");
+        QString password = QStringLiteral("geheim");
+        window->return_unpw(user, password);
+        break;
+    }
+    case 5: seen.fire(WlanTimer::CheckConnection); break;
+    case 6: seen.fire(WlanTimer::ConnectionTimeout); break;
+    case 7: seen.fire(WlanTimer::StatusPoll); break;
+    case 8: seen.fire(WlanTimer::EnableButtons); break;
+    case 9: window->set_dr_onoff(code & 32); break;
+    case 10: window->get_orientation(); break;
+    default: break;  // most of the time, nothing
+    }
+}
+
 } // namespace
 
 // Font configuration keeps a few small blocks of its one-time set-up without
@@ -250,7 +282,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     link.drop_pending_text();
     window->log_file(flags & 8);
     bool tcp = flags & 1;
+    unsigned turn = 0;
     for (const QByteArray &chunk : chunks) {
+        act(lengths[turn % 3] + 7 * turn);
+        ++turn;
         if (tcp)
             window->frame_tcp(chunk);
         else
