@@ -2,7 +2,11 @@
 #include "link/device_side.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
+#include "control/wlan_dialogs.h"
 #include "ui_telvista.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -36,6 +40,8 @@ private slots:
     void position_polling_stops_however_the_window_closes();
     void no_acceleration_sensor();
     void repeated_answers_do_not_pile_up_windows();
+    void wlan_dialogs_refuse_what_the_device_cannot_take_data();
+    void wlan_dialogs_refuse_what_the_device_cannot_take();
 };
 
 namespace {
@@ -501,6 +507,47 @@ void TestControlWindow::repeated_answers_do_not_pile_up_windows()
     QTRY_VERIFY(first.isNull());
     desktop.notify(QMessageBox::Critical, QStringLiteral("Gyrocontrol"), QStringLiteral("Fehler"), &parent);
     QCOMPARE(boxes(), 2);
+}
+
+void TestControlWindow::wlan_dialogs_refuse_what_the_device_cannot_take_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("key") << "psk" << QStringList{"geheimnis1"} << true;
+    QTest::newRow("key too short") << "psk" << QStringList{"kurz"} << false;
+    QTest::newRow("key with quotes is fine") << "psk" << QStringList{"werk'statt\"24"} << true;
+    QTest::newRow("user") << "unpw" << QStringList{"techniker", "geheim"} << true;
+    QTest::newRow("apostrophe in the user name") << "unpw" << QStringList{"o'brien", "geheim"} << false;
+    QTest::newRow("quote in the password") << "unpw" << QStringList{"techniker", "ge\"heim"} << false;
+}
+
+void TestControlWindow::wlan_dialogs_refuse_what_the_device_cannot_take()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, input);
+    QFETCH(bool, taken);
+    std::unique_ptr<QDialog> box;
+    QStringList given;
+    if (dialog == QLatin1String("psk")) {
+        auto *psk = new wlanpskdialog;
+        connect(psk, &wlanpskdialog::request_psk, psk, [&](QString &key) { given << key; });
+        psk->findChild<QLineEdit *>(QStringLiteral("psk"))->setText(input[0]);
+        box.reset(psk);
+    } else {
+        auto *unpw = new wlanunpwdialog;
+        connect(unpw, &wlanunpwdialog::request_unpw, unpw, [&](QString &un, QString &pw) { given << un << pw; });
+        unpw->findChild<QLineEdit *>(QStringLiteral("username"))->setText(input[0]);
+        unpw->findChild<QLineEdit *>(QStringLiteral("password"))->setText(input[1]);
+        box.reset(unpw);
+    }
+    box->open();
+    box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(given, taken ? input : QStringList());
+    QCOMPARE(box->isVisible(), !taken);
+    QLabel *problem = box->findChild<QLabel *>(QStringLiteral("problem"));
+    QCOMPARE(problem->isVisible(), !taken);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Dialog"));
 }
 
 TELVISTA_TEST_MAIN(TestControlWindow)
