@@ -297,6 +297,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     }
     window->log_file(false);
     QCoreApplication::processEvents();
+    // Objects let go with deleteLater() go now; without a running event loop
+    // nothing else would delete them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The memory the process really holds, without what the address
     // checker keeps back for itself: it must level off, not keep growing.
