@@ -47,9 +47,14 @@ struct Setup
         w = std::make_unique<WindowFixture>(device.program_config(channel));
         (*w)->set_extended(true);
         probe(**w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
-        // The link is up once the WLAN device has been asked for.
-        return QTest::qWaitFor([&] { return device.commands().contains(QStringLiteral("SHELL: wlan devs")); },
-                               kWaitMs);
+        // The link is up once the WLAN device and its status have been asked
+        // for. The answers carry no reference to their question: a search
+        // started before the status answer is in would take it for its own.
+        if (!QTest::qWaitFor([&] { return device.commands().contains(QStringLiteral("SHELL: wlan status wlan0")); },
+                             kWaitMs))
+            return false;
+        QTest::qWait(500);
+        return true;
     }
     telvista &window() { return **w; }
     const Ui::Form &ui() { return form(window()); }
