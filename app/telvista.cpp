@@ -2,6 +2,7 @@
 
 #include "app/collapsible_box.h"
 #include "app/command_line.h"
+#include "acceptance/acceptance_window.h"
 #include "app/interaction.h"
 #include "control/control_windows.h"
 #include "control/dead_reckoning.h"
@@ -52,6 +53,9 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_display_window();
     create_help_window();
     create_control_windows();
+    ac_window = new AcceptanceWindow;
+    ac_timer = new QTimer(this);
+    ac_timer->setSingleShot(true);
     wlan_button_group = new QButtonGroup(this);
     wlan_button_group->setExclusive(false);  // the buttons are exclusive themselves
     for (QTimer *&timer : wlan_timers) {
@@ -102,6 +106,7 @@ telvista::~telvista()
     delete help_window;
     delete dr_window;
     delete position_window;
+    delete ac_window;
 }
 
 // Every connection of the window, in one place: menu actions, the tray,
@@ -163,6 +168,11 @@ void telvista::init_actions_connections()
     connect(position_window, &OriWidget::closed, this, &telvista::position_window_closed);
     connect(this, &telvista::ori_start, orientation_timer, qOverload<int>(&QTimer::start));
     connect(orientation_timer, &QTimer::timeout, this, &telvista::update_esfsettings);
+
+    connect(ui->actionAbnahmetest, &QAction::triggered, this, &telvista::check_acceptance_test);
+    connect(this, &telvista::ac_start, ac_timer, qOverload<int>(&QTimer::start));
+    connect(ac_timer, &QTimer::timeout, this, &telvista::ac_abort);
+    connect(ac_window, &AcceptanceWindow::save_requested, this, &telvista::save_ac_content);
 
     connect(ui->ButtonWLAN, &QPushButton::clicked, this, &telvista::check_wlan_devs);
     connect(wlan_button_group, &QButtonGroup::idClicked, this,

@@ -11,6 +11,8 @@
 #include <array>
 #include <memory>
 
+class AcceptanceWindow;
+struct AcceptanceData;
 class CollapsibleGroupBox;
 class DeadReckoning;
 class DrWindow;
@@ -106,6 +108,8 @@ public:
     void show_orientation(const QString &calibrated, const QString &actual);
     void open_orientation();
     void collect_acceptance_data();
+    void build_acceptance_report(const AcceptanceData &data);
+    void show_acceptance_window();
     void handle_wlan_answer(const QString &answer);
     void update_wlan_connection(const QString &ssid, const QString &connection_state);
     void update_wlan_dhcp(const QString &state);
@@ -138,6 +142,7 @@ signals:
     void roaming_started(int ms);
     void roam_onoff_started(int ms);
     void ori_start(int ms);
+    void ac_start(int ms);
 
 public slots:
     // --- application shell (app/)
@@ -197,6 +202,11 @@ public slots:
     void get_orientation();
     void close_orientation();
     void update_esfsettings();
+
+    // --- acceptance test (acceptance/)
+    void check_acceptance_test();
+    void ac_abort();
+    void save_ac_content();
 
     // --- WLAN (control/)
     void check_wlan_devs();
@@ -324,6 +334,8 @@ private:
     QTextBrowser *help_window = nullptr;
     DrWindow *dr_window = nullptr;
     OriWidget *position_window = nullptr;
+    AcceptanceWindow *ac_window = nullptr;
+    QTimer *ac_timer = nullptr;  // the acceptance test waits this long for the device
     QDialog *calibration_result = nullptr;  // the open result of a gyro calibration, if any
     QDialog *wlan_dialog = nullptr;         // the open key or user name dialog, if any
     QAction *always_extended_action = nullptr;

@@ -108,6 +108,7 @@ void DeadReckoning::turn_off(Panel &panel, QString &off_text, const QString &tex
     panel = Panel::Off;
     off_text = text;
     calibration_.fill(texts::kNoData);
+    sensor_text_ = texts::kNoData;
 }
 
 DeadReckoning::Answer DeadReckoning::take_answer(const QString &answer)
@@ -279,6 +280,7 @@ void DeadReckoning::take_values(const QString &text, Report &report)
             report.sensor = Sensor{true, QStringLiteral("Sensor:"), QStringLiteral("Status ok")};
         else
             report.sensor = Sensor{false, QStringLiteral("Sensor Störung:"), value};
+        sensor_text_ = report.sensor->text;
     }
 
     if (text.contains(QLatin1String("Speed Ticks")))

@@ -97,6 +97,8 @@ public:
     // What the report box shows: the heading and the lines under it.
     const QStringList &report_box() const { return box_; }
     const QString &calibration(int index) const { return calibration_.at(index); }
+    // What the sensor line shows: "Status ok", a fault, or "keine Daten".
+    const QString &sensor_text() const { return sensor_text_; }
 
 private:
     void turn_off(Panel &panel, QString &off_text, const QString &text);
@@ -117,6 +119,7 @@ private:
     QString scale_factor_word_;
     // What the calibration labels show; the direction is judged by them.
     std::array<QString, 3> calibration_{texts::kNoData, texts::kNoData, texts::kNoData};
+    QString sensor_text_ = texts::kNoData;
 };
 
 // The number a report value starts with, leaving what follows it (a unit, a

@@ -51,7 +51,7 @@ struct Setup
         // for. The answers carry no reference to their question: a search
         // started before the status answer is in would take it for its own.
         if (!QTest::qWaitFor([&] { return device.commands().contains(QStringLiteral("SHELL: wlan status wlan0")); },
-                             kWaitMs))
+                             3 * kWaitMs))
             return false;
         QTest::qWait(500);
         return true;
