@@ -12,8 +12,10 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_control_sim" screenshots
 DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_wlan_sim" screenshot
+DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
+    "$build_dir/tests/tst_acceptance_sim" end_to_end_over_tcp
 for picture in main_window_dead_reckoning dead_reckoning_window position_window calibration_result \
-    gyro_confirmation wlan_panel; do
+    gyro_confirmation wlan_panel acceptance_report; do
     [ -s "$artifacts/$picture.png" ] || fail "no picture $picture.png"
 done
 echo "pictures in $artifacts"

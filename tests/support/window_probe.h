@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acceptance/acceptance_window.h"
 #include "app/telvista.h"
 #include "control/control_windows.h"
 #include "control/dead_reckoning.h"
@@ -69,6 +70,11 @@ public:
     const QTimer &orientation_timer() const { return *window_.orientation_timer; }
     DrWindow &dr_window() const { return *window_.dr_window; }
     OriWidget &position_window() const { return *window_.position_window; }
+
+    // The acceptance test.
+    AcceptanceWindow &ac_window() const { return *window_.ac_window; }
+    QTimer &ac_timer() const { return *window_.ac_timer; }
+    const QString &orientation_request() const { return window_.orientation_request; }
 
     // Display and link state.
     const QList<int> &signal_history() const { return window_.signal_history; }

@@ -1,0 +1,108 @@
+#include "support/sentences.h"
+#include "support/simulator_process.h"
+#include "support/window_fixture.h"
+#include "ui_telvista.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTextEdit>
+
+// The acceptance test in the window: refused without a TCP connection, given
+// up after 20 s, and run end to end against the simulated device over TCP.
+class TestAcceptanceSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refused_without_tcp();
+    void time_out_and_a_late_answer();
+    void end_to_end_over_tcp();
+};
+
+void TestAcceptanceSim::refused_without_tcp()
+{
+    WindowFixture w;
+    form(*w).actionAbnahmetest->trigger();
+    QCOMPARE(w.interaction.messages.size(), 1);
+    QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Abnahmetest"));
+    QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Der Abnahmetest kann nicht durchgeführt werden\n"
+                                                            "Keine Verbindung zum Vantabox vorhanden."));
+    QVERIFY(!probe(*w).ac_timer().isActive());
+}
+
+// No answer in 20 s: the box says so (without waiting for the user); an
+// answer that comes later still brings the report.
+void TestAcceptanceSim::time_out_and_a_late_answer()
+{
+    // A device that takes the connection and never answers.
+    QTcpServer device;
+    QVERIFY(device.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    WindowFixture w(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(device.serverPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).link().command_path_open(), kWaitMs);
+    for (const char *body : {"$GPTXT,MCNTI,26201,LTE,B20", "$GPTXT,MGSTA,-70,0,38"})
+        w->dispatch_sentence(with_checksum(QLatin1String(body)));
+    form(*w).actionAbnahmetest->trigger();
+    QCOMPARE(w.interaction.messages.size(), 0);
+    QVERIFY(probe(*w).ac_timer().isActive());
+    QCOMPARE(probe(*w).ac_timer().interval(), 20000);
+    QCOMPARE(probe(*w).orientation_request(), QStringLiteral("waiting"));
+    QMetaObject::invokeMethod(&probe(*w).ac_timer(), "timeout");
+    QCOMPARE(w.interaction.messages.size(), 1);
+    QVERIFY(!w.interaction.messages[0].blocking);
+    QVERIFY(!probe(*w).ac_window().isVisible());
+
+    w->dispatch_sentence(with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")));
+    QVERIFY(probe(*w).ac_window().isVisible());
+    QVERIFY(probe(*w).ac_window().report().contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
+}
+
+void TestAcceptanceSim::end_to_end_over_tcp()
+{
+    SimulatorProcess device;
+    QVERIFY(device.start(QStringLiteral("tcp")));
+    WindowFixture w(device.program_config(QStringLiteral("tcp")));
+    // The trip has weak spots (a tunnel, a GPS outage): try until the test
+    // is not refused.
+    bool started = false;
+    for (int attempt = 0; attempt < 40 && !started; ++attempt) {
+        QTest::qWait(250);
+        w.interaction.messages.clear();
+        form(*w).actionAbnahmetest->trigger();
+        started = w.interaction.messages.isEmpty();
+    }
+    QVERIFY(started);
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).ac_window().isVisible(), kWaitMs);
+    QVERIFY(!probe(*w).ac_timer().isActive());
+    const QString report = probe(*w).ac_window().report();
+    QVERIFY(report.startsWith(QStringLiteral("Telvista Abnahmeprotokoll\nDevice: 127.0.0.2\nDatum: ")));
+    QVERIFY(report.contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
+    QVERIFY(report.contains(QStringLiteral("Verbindung:\t\t")));
+
+    const QString saved = QDir::current().filePath(QStringLiteral("abnahme.txt"));
+    QFile::remove(saved);
+    w.interaction.file_names = {saved};
+    probe(*w).ac_window().findChild<QPushButton *>(QStringLiteral("ac_save"))->click();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.value(0), QByteArray("Telvista Abnahmeprotokoll"));
+    QCOMPARE(lines.value(4), QByteArray("Modeminformationen"));
+    QVERIFY(lines.value(5).startsWith(QStringLiteral("Signalstärke:").leftJustified(32).toLatin1()));
+    QCOMPARE(w.interaction.chooser_titles, QStringList{"Inhalt speichern"});
+
+    // A cancelled file choice writes nothing and says so.
+    w.interaction.messages.clear();
+    probe(*w).ac_window().findChild<QPushButton *>(QStringLiteral("ac_save"))->click();
+    QCOMPARE(w.interaction.messages.size(), 1);
+    QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
+    QVERIFY(probe(*w).debug_text().toPlainText().contains(QStringLiteral("Inhalt wurde nicht gespeichert")));
+
+    const QString folder = qEnvironmentVariable("TELVISTA_ARTIFACTS");
+    if (!folder.isEmpty())
+        QVERIFY(probe(*w).ac_window().grab().save(QDir(folder).filePath(QStringLiteral("acceptance_report.png"))));
+}
+
+TELVISTA_TEST_MAIN(TestAcceptanceSim)
+#include "tst_acceptance_sim.moc"
