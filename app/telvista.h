@@ -231,6 +231,9 @@ public slots:
 
     // --- extended mode (files/)
     void set_extended(bool check);
+    void open_passworddialog(bool check);
+    void change_password();
+    void change_hash(QString &new_hash);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -259,6 +262,8 @@ private:
     void show_panel(Panel panel, bool on);
     void collapse_panel(Panel panel, bool expanded);
     void enter_extended();
+    void leave_extended();
+    void store_password_hash();
     void create_link();
     void close_channels();
     void take_line(const QString &line);
@@ -339,4 +344,5 @@ private:
     QDialog *calibration_result = nullptr;  // the open result of a gyro calibration, if any
     QDialog *wlan_dialog = nullptr;         // the open key or user name dialog, if any
     QAction *always_extended_action = nullptr;
+    QAction *change_password_action = nullptr;  // in extended mode only
 };

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Answers the program's questions the way a test tells it to and remembers
 // what the program showed.
 class FakeInteraction : public UserInteraction
@@ -41,6 +43,10 @@ public:
     int run_modal(QDialog &dialog) override
     {
         modal_titles.append(dialog.windowTitle());
+        if (!modal_answers.isEmpty()) {
+            modal_answers.takeFirst()(dialog);
+            return dialog.result();
+        }
         return modal_results.isEmpty() ? QDialog::Rejected : modal_results.takeFirst();
     }
     bool open_url(const QUrl &url) override
@@ -54,5 +60,8 @@ public:
     QStringList file_names;  // answers of the file choosers, in order; empty = cancelled
     QStringList modal_titles;
     QList<int> modal_results;
+    // Acts in the dialog as the user would (types, clicks OK or Cancel), in
+    // order; the dialog's result is then the answer. Used before modal_results.
+    QList<std::function<void(QDialog &)>> modal_answers;
     QList<QUrl> urls;
 };
