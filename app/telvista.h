@@ -222,6 +222,9 @@ public slots:
     // --- extended mode (files/)
     void set_extended(bool check);
 
+    // --- connection options dialog (files/)
+    void open_dialog();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
