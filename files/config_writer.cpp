@@ -102,7 +102,9 @@ bool write_config(const QString &path, const QString &text)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = text.toLatin1();
-    if (file.write(bytes) != bytes.size()) {
+    // The buffer is flushed here: a write that fails while commit() flushes
+    // it would still be renamed over the old file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Answers the program's questions the way a test tells it to and remembers
 // what the program showed.
 class FakeInteraction : public UserInteraction
@@ -41,6 +43,8 @@ public:
     int run_modal(QDialog &dialog) override
     {
         modal_titles.append(dialog.windowTitle());
+        if (while_modal)
+            while_modal(dialog);
         return modal_results.isEmpty() ? QDialog::Rejected : modal_results.takeFirst();
     }
     bool open_url(const QUrl &url) override
@@ -54,5 +58,7 @@ public:
     QStringList file_names;  // answers of the file choosers, in order; empty = cancelled
     QStringList modal_titles;
     QList<int> modal_results;
+    // Acts on a modal dialog as the user would while it is open, if set.
+    std::function<void(QDialog &)> while_modal;
     QList<QUrl> urls;
 };
