@@ -12,8 +12,10 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_control_sim" screenshots
 DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_wlan_sim" screenshot
+DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
+    "$build_dir/tests/tst_connection_dialog" screenshot
 for picture in main_window_dead_reckoning dead_reckoning_window position_window calibration_result \
-    gyro_confirmation wlan_panel; do
+    gyro_confirmation wlan_panel connection_dialog; do
     [ -s "$artifacts/$picture.png" ] || fail "no picture $picture.png"
 done
 echo "pictures in $artifacts"
