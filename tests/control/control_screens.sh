@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The dead-reckoning panel and window, the position window and the gyro
-# dialogs against the simulator (loopback only), drawn on a real X server:
-# the pictures land in the build's artifacts folder.
+# The dead-reckoning panel and window, the position window, the gyro
+# dialogs and the WLAN panel against the simulator (loopback only), and the
+# connection options dialog, drawn on a real X server: the pictures land in
+# the build's artifacts folder.
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
