@@ -14,6 +14,9 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // What the dialog handed to the main window on OK.
@@ -132,7 +135,7 @@ private slots:
     void history_on_ok();
     void cleared_field_pops_up_its_history();
     void save_button_cycle();
-    void save_refused_with_a_wrong_config_file();
+    void save_refused_or_failed();
     void unusable_fields_refused_data();
     void unusable_fields_refused();
     void serial_lists_filled_afresh();
@@ -280,7 +283,7 @@ void TestConnectionDialog::save_button_cycle()
     QVERIFY(f.save()->isEnabled());
 }
 
-void TestConnectionDialog::save_refused_with_a_wrong_config_file()
+void TestConnectionDialog::save_refused_or_failed()
 {
     write_config_file(kConfig);
     DialogFixture f;
@@ -306,6 +309,28 @@ void TestConnectionDialog::save_refused_with_a_wrong_config_file()
     QCOMPARE(g.interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(g.interaction.messages[0].text,
              QStringLiteral("Die Konfigurationsdatei kann nicht geöffnet werden\n Änderungen werden nicht gespeichert"));
+
+    // The disk is full while writing (a file size limit, which binds root
+    // too): the old file stays and the user is told; the button is off.
+    write_config_file(kConfig);
+    DialogFixture h;
+    h.open(QStringLiteral("udp"));
+    h.widget<QRadioButton>("radioButtonTCP")->click();
+    rlimit old_limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    h.save()->click();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    QCOMPARE(h.interaction.messages.size(), 1);
+    QCOMPARE(h.interaction.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(h.interaction.messages[0].text,
+             QStringLiteral("Die Konfigurationsdatei kann nicht geöffnet werden\n Änderungen werden nicht gespeichert"));
+    QCOMPARE(config_file(), kConfig);
+    QVERIFY(!h.save()->isEnabled());
 }
 
 // Neither OK nor save takes a field that cannot be used: a message names
