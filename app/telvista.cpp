@@ -123,6 +123,7 @@ void telvista::init_actions_connections()
     connect(ui->actionBeschreibung, &QAction::triggered, help_window, &QWidget::show);
     connect(always_extended_action, &QAction::triggered, this, &telvista::set_extended);
     connect(ui->actionErweitert, &QAction::triggered, this, &telvista::open_passworddialog);
+    connect(ui->actionVerbindungsoptionen, &QAction::triggered, this, &telvista::open_dialog);
 
     connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
     connect(findChild<QAction *>(QStringLiteral("tray_open")), &QAction::triggered, this, &QWidget::show);

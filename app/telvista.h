@@ -235,6 +235,9 @@ public slots:
     void change_password();
     void change_hash(QString &new_hash);
 
+    // --- connection options dialog (files/)
+    void open_dialog();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

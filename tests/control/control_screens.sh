@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The dead-reckoning panel and window, the position window and the gyro
-# dialogs against the simulator (loopback only), drawn on a real X server:
-# the pictures land in the build's artifacts folder.
+# The dead-reckoning panel and window, the position window, the gyro
+# dialogs and the WLAN panel against the simulator (loopback only), and the
+# connection options dialog, drawn on a real X server: the pictures land in
+# the build's artifacts folder.
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
@@ -14,8 +15,10 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_wlan_sim" screenshot
 DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_acceptance_sim" end_to_end_over_tcp
+DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
+    "$build_dir/tests/tst_connection_dialog" screenshot
 for picture in main_window_dead_reckoning dead_reckoning_window position_window calibration_result \
-    gyro_confirmation wlan_panel acceptance_report; do
+    gyro_confirmation wlan_panel acceptance_report connection_dialog; do
     [ -s "$artifacts/$picture.png" ] || fail "no picture $picture.png"
 done
 echo "pictures in $artifacts"

@@ -43,6 +43,8 @@ public:
     int run_modal(QDialog &dialog) override
     {
         modal_titles.append(dialog.windowTitle());
+        if (while_modal)
+            while_modal(dialog);
         if (!modal_answers.isEmpty()) {
             modal_answers.takeFirst()(dialog);
             return dialog.result();
@@ -63,5 +65,7 @@ public:
     // Acts in the dialog as the user would (types, clicks OK or Cancel), in
     // order; the dialog's result is then the answer. Used before modal_results.
     QList<std::function<void(QDialog &)>> modal_answers;
+    // Acts on a modal dialog as the user would while it is open, if set.
+    std::function<void(QDialog &)> while_modal;
     QList<QUrl> urls;
 };

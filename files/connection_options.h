@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The channel chosen in the connection options dialog.
+enum class ConnectionChannel { None, Udp, Tcp, Serial };
+
+// The dialog's fields as typed: the device address serves every channel.
+struct ConnectionFields
+{
+    QString device_ip;
+    QString udp_ip;
+    QString udp_port;
+    QString tcp_port;
+    QString serial_port;
+    QString baud_rate;
+};
+
+// Four decimal numbers from 0 to 255 joined by dots, without leading zeros
+// (an address such as 010.0.0.1 would mean octal to some programs).
+bool is_ipv4_address(const QString &text);
+// A DNS host name: labels of letters, digits and hyphens, at most 63 each and
+// 253 in all, none beginning or ending with a hyphen; the last label is not
+// purely numeric, so a mistyped address is not taken for a name.
+bool is_host_name(const QString &text);
+// A decimal port number from 1 to 65535.
+bool is_port_text(const QString &text);
+
+// The message for the first field of the channel that cannot be used, naming
+// that field; empty when all of them can. A device or UDP address must be an
+// IPv4 address; with TCP the device may also be given by host name.
+QString connection_fields_error(ConnectionChannel channel, const ConnectionFields &fields);
+
+// Appends a value that the list does not hold yet; then, if the list has
+// grown beyond `history_size`, drops its oldest (first) entry once.
+void add_to_history(QStringList &list, const QString &value, int history_size);
