@@ -11,6 +11,7 @@
 #include "display/pictures.h"
 #include "status/device_state.h"
 #include "link/device_link.h"
+#include "link/snmp_polling.h"
 #include "status/sentence_table.h"
 #include "ui_telvista.h"
 
@@ -47,6 +48,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     // Even with only the signal display shown, every menu title stays in reach.
     centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
     link = new DeviceLink(this);
+    snmp = new SnmpPolling(this);
     sentence_table = make_sentence_table();
     create_debug_window();
     create_panels();
@@ -159,6 +161,12 @@ void telvista::init_actions_connections()
     connect(link, &DeviceLink::open_failed, this, &telvista::show_link_failure);
     connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
     connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);
+
+    connect(ui->actionPolling, &QAction::triggered, this, &telvista::start_polling);
+    connect(ui->ButtonPolling, &QPushButton::clicked, this, &telvista::start_polling);
+    connect(snmp, &SnmpPolling::tick, this, &telvista::poll_data);
+    connect(snmp, &SnmpPolling::level, this, &telvista::update_signal_level);
+    connect(snmp, &SnmpPolling::failure, this, &telvista::debug_append);
 
     connect(ui->dr_onoff, &QCheckBox::clicked, this, &telvista::set_dr_onoff);
     connect(ui->ButtonDR, &QPushButton::clicked, this, &telvista::reset_dr);

@@ -38,6 +38,7 @@ class QTextEdit;
 class QTimer;
 class QUrl;
 class SentenceTable;
+class SnmpPolling;
 class UserInteraction;
 
 namespace Ui {
@@ -185,6 +186,10 @@ public slots:
     void write_tcp_gps_save();
     void log_file(bool r);
 
+    // --- fast data query (link/)
+    void start_polling();
+    void poll_data();
+
     // --- GPS (status/)
     void show_gps_pos();
 
@@ -287,6 +292,7 @@ private:
     // What the device last reported, as the handlers decide by it.
     std::unique_ptr<DeviceState> state;
     DeviceLink *link = nullptr;
+    SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
     UserInteraction *interaction = nullptr;
     int debug_lines = 0;
     ReportOnce log_failure;

@@ -47,6 +47,7 @@ void telvista::change_udp(QString &devip, QString &input, QString &host, int por
     link->renew_udp_socket();
     config.data_input = input;
     config.device_ip = devip;
+    config.snmp_arguments = config.compose_snmp_arguments();
     config.udp_ip = host;
     config.udp_port = port_u;
     ip_list = list_ip;
@@ -63,6 +64,7 @@ void telvista::change_tcp(QString &input, QString &host_tcp, int port_t, QString
 {
     config.data_input = input;
     config.device_ip = host_tcp;
+    config.snmp_arguments = config.compose_snmp_arguments();
     config.tcp_port = port_t;
     ip_list = list_ip;
     tcp_port_list = list_tcp_port;
@@ -76,6 +78,7 @@ void telvista::change_serial(QString &devip, QString &input, QString &port_s, QS
 {
     config.data_input = input;
     config.device_ip = devip;
+    config.snmp_arguments = config.compose_snmp_arguments();
     config.serial_port = port_s;
     config.baud_rate = baudrate;
     close_channels();

@@ -8,6 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
     xvfb xauth x11-utils trayer xdotool imagemagick
+    snmp snmpd
     "$@"
 )
 

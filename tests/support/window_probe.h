@@ -8,6 +8,7 @@
 #include "control/wlan_workflow.h"
 #include "files/data_file.h"
 #include "link/device_link.h"
+#include "link/snmp_polling.h"
 #include "status/device_state.h"
 #include "status/sentence_table.h"
 
@@ -80,6 +81,7 @@ public:
     const QList<int> &signal_history() const { return window_.signal_history; }
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
     bool logging_on() const { return window_.logging_on; }
+    SnmpPolling &snmp() const { return *window_.snmp; }  // the fast data query
 
     // The WLAN workflow, its buttons and timers.
     WlanWorkflow &wlan_workflow() const { return *window_.wlan; }

@@ -1,0 +1,35 @@
+#include "app/telvista.h"
+
+#include "link/snmp_polling.h"
+#include "ui_telvista.h"
+
+// The window's side of the fast data query: the action and the button switch
+// it, and each level a query finds is shown like a signal level sentence.
+void telvista::start_polling()
+{
+    // A click on the action has toggled it already; a click on the button
+    // toggles it here.
+    if (ui->ButtonPolling->text() == config.polling_text_1)
+        ui->actionPolling->setChecked(true);
+    else if (ui->ButtonPolling->text() == config.polling_text_2)
+        ui->actionPolling->setChecked(false);
+
+    if (!ui->actionPolling->isChecked()) {
+        snmp->stop();
+        debug_append(QStringLiteral("stop polling"));
+        ui->ButtonPolling->setText(config.polling_text_1);
+    } else {
+        debug_append(QStringLiteral("start polling"));
+        ui->ButtonPolling->setText(config.polling_text_2);
+        snmp->start(config.polling_rate);
+    }
+}
+
+// A tick of the polling timer; during demo playback the tick drives the
+// playback instead.
+void telvista::poll_data()
+{
+    if (demo_mode)
+        return;
+    snmp->poll(config.snmp_process, config.snmp_arguments);
+}

@@ -1,0 +1,144 @@
+#include "support/window_fixture.h"
+#include "support/window_probe.h"
+#include "ui_telvista.h"
+
+#include <QProcess>
+#include <QTextEdit>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+namespace {
+
+int debug_lines_with(telvista &window, const QString &text)
+{
+    return probe(window).debug_text().toPlainText().count(text);
+}
+
+// A free UDP port on the device's loopback address.
+quint16 free_port()
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+        return 0;
+    return socket.localPort();
+}
+
+bool write_file(const QString &path, const QByteArray &text, bool executable = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text);
+    file.close();
+    if (executable)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+} // namespace
+
+class TestSnmpWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void button_and_action_switch_polling();
+    void level_from_the_agent_reaches_display_and_data_file();
+    void device_address_change_recomposes_the_arguments();
+};
+
+// Both switches follow each other, with the captions of config.txt.
+void TestSnmpWindow::button_and_action_switch_polling()
+{
+    WindowFixture w(QStringLiteral("polling_text_1 = Abfrage an\npolling_text_2 = Abfrage aus\n"));
+    const Ui::Form &ui = form(*w);
+    QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage an"));
+    QVERIFY(!probe(*w).snmp().is_on());
+
+    ui.ButtonPolling->click();
+    QVERIFY(ui.actionPolling->isChecked());
+    QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage aus"));
+    QVERIFY(probe(*w).snmp().is_on());
+    QCOMPARE(debug_lines_with(*w, QStringLiteral("start polling")), 1);
+
+    ui.actionPolling->trigger();
+    QVERIFY(!ui.actionPolling->isChecked());
+    QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage an"));
+    QVERIFY(!probe(*w).snmp().is_on());
+    QCOMPARE(debug_lines_with(*w, QStringLiteral("stop polling")), 1);
+
+    ui.actionPolling->trigger();
+    QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage aus"));
+    ui.ButtonPolling->click();
+    QVERIFY(!ui.actionPolling->isChecked());
+    QVERIFY(!probe(*w).snmp().is_on());
+}
+
+// A real agent on 127.0.0.2 serves the status object; snmpget finds it
+// there through a snmp.conf with the agent's port.
+void TestSnmpWindow::level_from_the_agent_reaches_display_and_data_file()
+{
+    QTemporaryDir dir;
+    const quint16 port = free_port();
+    QVERIFY(port);
+    QVERIFY(write_file(dir.filePath("status.sh"),
+                       "#!/bin/sh\n"
+                       "if [ \"$1\" = \"-g\" ]; then echo \"$2\"; echo string; echo 'RX level: -71 dBm, Status ok'; fi\n",
+                       true));
+    QVERIFY(write_file(dir.filePath("snmpd.conf"),
+                       QStringLiteral("agentAddress udp:127.0.0.2:%1\n"
+                                      "rocommunity QUERYX 127.0.0.0/8\n"
+                                      "pass .1.3.6.1.4.1.39514.3.1.2 %2\n")
+                           .arg(port)
+                           .arg(dir.filePath("status.sh"))
+                           .toLocal8Bit()));
+    QVERIFY(write_file(dir.filePath("snmp.conf"), QStringLiteral("defaultPort %1\n").arg(port).toLatin1()));
+    qputenv("SNMPCONFPATH", QFile::encodeName(dir.path()));
+    qputenv("SNMP_PERSISTENT_DIR", QFile::encodeName(dir.filePath("persist")));
+
+    QProcess agent;
+    agent.setProcessChannelMode(QProcess::MergedChannels);
+    agent.start(QStringLiteral("/usr/sbin/snmpd"),
+                {"-f", "-Lo", "-C", "-r", "-c", dir.filePath("snmpd.conf")});
+    QVERIFY2(agent.waitForStarted(), qPrintable(agent.errorString()));
+
+    WindowFixture w(QStringLiteral("polling_rate = 200\narguments1 = -v 2c -c QUERYX -t 1 -r 0\n"));
+    QCOMPARE(probe(*w).config().snmp_process, QStringLiteral("snmpget"));
+    form(*w).ButtonPolling->click();
+    QTRY_COMPARE_WITH_TIMEOUT(form(*w).label_rx->text(), QStringLiteral("-71 dBm"), 10000);
+    QCOMPARE(w.df(DfLine::signal), QStringLiteral("-71"));
+    QCOMPARE(debug_lines_with(*w, QStringLiteral("Datenabfrage")), 0);
+
+    // The agent goes: one line in the debug window, polling goes on.
+    agent.terminate();
+    QVERIFY(agent.waitForFinished());
+    QTRY_COMPARE_WITH_TIMEOUT(debug_lines_with(*w, QStringLiteral("Datenabfrage")), 1, 10000);
+    QVERIFY2(debug_lines_with(*w, QStringLiteral("snmpget endete mit Status")) == 1,
+             qPrintable(probe(*w).debug_text().toPlainText()));
+    QTest::qWait(2500);  // more failed queries
+    QCOMPARE(debug_lines_with(*w, QStringLiteral("Datenabfrage")), 1);
+    QVERIFY(probe(*w).snmp().is_on());
+    form(*w).ButtonPolling->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!probe(*w).snmp().query_running(), 5000);
+    qunsetenv("SNMPCONFPATH");
+    qunsetenv("SNMP_PERSISTENT_DIR");
+}
+
+void TestSnmpWindow::device_address_change_recomposes_the_arguments()
+{
+    WindowFixture w(QStringLiteral("arguments1 = -v 2c -c QUERYX\narguments2 = 1.3.6.1\n"));
+    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
+    QString devip = QStringLiteral("127.0.0.3"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
+    QStringList ips, udp_ips, udp_ports;
+    w->change_udp(devip, input, host, 0, ips, udp_ips, udp_ports);
+    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.3 1.3.6.1"));
+    QString tcp_input = QStringLiteral("none"), tcp_host = QStringLiteral("127.0.0.4");
+    w->change_tcp(tcp_input, tcp_host, 0, ips, udp_ports);
+    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.4 1.3.6.1"));
+    QString serial_ip = QStringLiteral("127.0.0.2"), serial_input = QStringLiteral("none"), port, baud;
+    w->change_serial(serial_ip, serial_input, port, baud);
+    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
+}
+
+TELVISTA_TEST_MAIN(TestSnmpWindow)
+#include "tst_snmp_window.moc"
