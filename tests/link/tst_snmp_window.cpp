@@ -45,6 +45,7 @@ private slots:
     void button_and_action_switch_polling();
     void level_from_the_agent_reaches_display_and_data_file();
     void device_address_change_recomposes_the_arguments();
+    void demo_playback_takes_the_ticks();
 };
 
 // Both switches follow each other, with the captions of config.txt.
@@ -138,6 +139,23 @@ void TestSnmpWindow::device_address_change_recomposes_the_arguments()
     QString serial_ip = QStringLiteral("127.0.0.2"), serial_input = QStringLiteral("none"), port, baud;
     w->change_serial(serial_ip, serial_input, port, baud);
     QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
+}
+
+// While a recorded log plays, a tick starts no query; afterwards it does.
+void TestSnmpWindow::demo_playback_takes_the_ticks()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("query.sh"));
+    QVERIFY(write_file(program, "#!/bin/sh\necho 'RX level: -66 dBm'\n", true));
+    WindowFixture w(QStringLiteral("snmp_process = ") + program + QLatin1Char('\n'));
+    probe(*w).set_demo_mode(true);
+    w->poll_data();
+    QVERIFY(!probe(*w).snmp().query_running());
+    QTest::qWait(200);
+    QCOMPARE(w.df(DfLine::signal), QString());
+    probe(*w).set_demo_mode(false);
+    w->poll_data();
+    QTRY_COMPARE(form(*w).label_rx->text(), QStringLiteral("-66 dBm"));
 }
 
 TELVISTA_TEST_MAIN(TestSnmpWindow)
