@@ -10,6 +10,7 @@
 #include "control/wlan_workflow.h"
 #include "display/pictures.h"
 #include "status/device_state.h"
+#include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "status/sentence_table.h"
 #include "ui_telvista.h"
@@ -65,6 +66,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_tray_icon();
     create_status_display();
     df_timer = new QTimer(this);
+    demo = std::make_unique<DemoPlayback>();
+    demo_timer = new QTimer(this);
     always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
     init_actions_connections();
 
@@ -116,6 +119,8 @@ void telvista::init_actions_connections()
 {
     connect(ui->actionBeenden, &QAction::triggered, this, &telvista::quit_event);
     connect(ui->actionSpeichern, &QAction::triggered, this, &telvista::log_file);
+    connect(ui->actionDemo, &QAction::triggered, this, &telvista::start_demo);
+    connect(demo_timer, &QTimer::timeout, this, &telvista::run_demo);
     connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);

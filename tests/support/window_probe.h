@@ -80,6 +80,8 @@ public:
     const QList<int> &signal_history() const { return window_.signal_history; }
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
     bool logging_on() const { return window_.logging_on; }
+    bool demo_mode() const { return window_.demo_mode; }
+    QTimer &demo_timer() const { return *window_.demo_timer; }
 
     // The WLAN workflow, its buttons and timers.
     WlanWorkflow &wlan_workflow() const { return *window_.wlan; }
