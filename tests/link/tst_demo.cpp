@@ -3,6 +3,7 @@
 #include "link/device_link.h"
 #include "link/device_side.h"
 #include "link/receive_log.h"
+#include "status/display_texts.h"
 #include "support/fake_interaction.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -82,6 +83,7 @@ private slots:
     void switching_off_reopens_the_configured_channel();
     void demo_and_logging_exclude_each_other_data();
     void demo_and_logging_exclude_each_other();
+    void recorded_sample_plays();
     void screenshot();
 };
 
@@ -352,21 +354,58 @@ void TestDemo::demo_and_logging_exclude_each_other()
                         : QStringLiteral("Demo Modus kann nicht ausgeführt werden\nwährend Daten aufgezeichnet werden"));
 }
 
+namespace {
+
+void copy_sample()
+{
+    QFile sample(QStringLiteral(RESOURCES_DIR "/Telvista_demo_log.txt"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    write_log(sample.readAll());
+}
+
+} // namespace
+
+// The sample recorded from the simulator for showing the program: whole
+// cycles that fill the display.
+void TestDemo::recorded_sample_plays()
+{
+    copy_sample();
+    DemoPlayback demo;
+    QCOMPARE(demo.load(kReceiveLogName, 100000000), DemoPlayback::Load::Ok);
+    QVERIFY(demo.blocks().size() > 20);
+    WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
+    window->start_demo(true);
+    for (int tick = 0; tick < 3; ++tick)
+        window->run_demo();
+    QVERIFY(window.interaction.messages.isEmpty());
+    QVERIFY(form(*window).label_state->text() != texts::kNoData);
+    QVERIFY(form(*window).label_temp->text() != texts::kNoData);
+    QVERIFY(form(*window).label_gps1->text() != texts::kNoData);
+    QVERIFY(form(*window).label_up_down->text() != texts::kTrafficReset);
+}
+
 // A picture of the main window in demo mode, with its red label.
 void TestDemo::screenshot()
 {
     const QString artifacts = qEnvironmentVariable("TELVISTA_ARTIFACTS");
     if (artifacts.isEmpty())
         QSKIP("TELVISTA_ARTIFACTS is not set");
-    write_log(cycle(100) + cycle(200));
+    copy_sample();
     WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
     window->show();
     form(*window).actionDemo->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(window.window.get()));
     QTest::qWait(200);
     const QImage picture = window->grab().toImage();
-    const QPoint label = form(*window).label_demo->mapTo(window.window.get(), QPoint(5, 8));
-    QVERIFY(picture.rect().contains(label));
+    const QLabel *label = form(*window).label_demo;
+    const QRect area(label->mapTo(window.window.get(), QPoint(0, 0)), label->size());
+    bool red = false;
+    for (int y = area.top(); y <= area.bottom() && !red; ++y)
+        for (int x = area.left(); x <= area.right() && !red; ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            red = colour.red() > 150 && colour.green() < 100 && colour.blue() < 100;
+        }
+    QVERIFY(red);
     QVERIFY(QDir().mkpath(artifacts));
     QVERIFY(picture.save(artifacts + QStringLiteral("/demo_mode.png")));
 }
