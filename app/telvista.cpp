@@ -10,6 +10,7 @@
 #include "control/wlan_workflow.h"
 #include "display/pictures.h"
 #include "status/device_state.h"
+#include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/snmp_polling.h"
 #include "status/sentence_table.h"
@@ -67,6 +68,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_tray_icon();
     create_status_display();
     df_timer = new QTimer(this);
+    demo = std::make_unique<DemoPlayback>();
+    demo_timer = new QTimer(this);
     always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
     init_actions_connections();
 
@@ -118,6 +121,8 @@ void telvista::init_actions_connections()
 {
     connect(ui->actionBeenden, &QAction::triggered, this, &telvista::quit_event);
     connect(ui->actionSpeichern, &QAction::triggered, this, &telvista::log_file);
+    connect(ui->actionDemo, &QAction::triggered, this, &telvista::start_demo);
+    connect(demo_timer, &QTimer::timeout, this, &telvista::run_demo);
     connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
@@ -165,6 +170,7 @@ void telvista::init_actions_connections()
     connect(ui->actionPolling, &QAction::triggered, this, &telvista::start_polling);
     connect(ui->ButtonPolling, &QPushButton::clicked, this, &telvista::start_polling);
     connect(snmp, &SnmpPolling::tick, this, &telvista::poll_data);
+    connect(snmp, &SnmpPolling::tick, this, &telvista::demo_polling);
     connect(snmp, &SnmpPolling::level, this, &telvista::update_signal_level);
     connect(snmp, &SnmpPolling::failure, this, &telvista::debug_append);
 

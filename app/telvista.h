@@ -22,6 +22,7 @@ class PositionCheck;
 struct DeviceState;
 struct DisplayPictures;
 enum class DfLine;
+class DemoPlayback;
 class DeviceLink;
 class WlanWorkflow;
 struct WlanEffects;
@@ -82,6 +83,7 @@ public:
     void frame_stream(const QByteArray &chunk);
     void frame_tcp(const QByteArray &chunk);
     void write_receive_log(const QString &line);
+    void play_demo_block(const QString &block);
 
     // --- sentence dispatcher (status/)
     void dispatch_sentence(const QString &line);
@@ -185,6 +187,10 @@ public slots:
     void write_tcp_ekfon();
     void write_tcp_gps_save();
     void log_file(bool r);
+    // Demo playback of the receive log in place of the device.
+    void start_demo(bool d);
+    void run_demo();
+    void demo_polling();
 
     // --- fast data query (link/)
     void start_polling();
@@ -276,6 +282,7 @@ private:
     void close_channels();
     void take_line(const QString &line);
     void take_rejected_line(const QString &line);
+    void switch_demo(bool d, bool from_timer);
     std::unique_ptr<SentenceTable> make_sentence_table();
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
@@ -307,6 +314,9 @@ private:
     // Device state shared by the subsystems.
     bool logging_on = false;
     bool demo_mode = false;
+    std::unique_ptr<DemoPlayback> demo;  // the cycles not yet played
+    QTimer *demo_timer = nullptr;         // plays the next cycle every demo_rate
+    ReportOnce demo_failure;              // a log that vanishes while the demo loops
     QString orientation_request;
 
     // The WLAN workflow, its network buttons and its timers (by WlanWorkflow::Timer).

@@ -2,7 +2,10 @@
 # Installs what is missing, builds, and runs the program against the device
 # simulator, everything on loopback: the program on 127.0.0.1, the simulated
 # device on 127.0.0.2. Without a desktop (no DISPLAY) it starts a virtual one
-# with a tray. Usage: scripts/run.sh [udp|tcp|serial] [seconds]
+# with a tray. Usage: scripts/run.sh [udp|tcp|serial|demo] [seconds]
+# "demo" starts no simulator: the program plays the receive log
+# (build/run/Telvista_log.txt, from the recorded sample when there is none)
+# once "Datei > Demo" is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 channel=${1:-udp}
@@ -35,9 +38,15 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 sim_log=$run_dir/vantabox-sim.log
+if [ "$channel" = demo ]; then
+    [ -e "$run_dir/Telvista_log.txt" ] || cp resources/Telvista_demo_log.txt "$run_dir/Telvista_log.txt"
+    channel=none
+    echo READY >"$sim_log"
+else
 build/vantabox-sim --channel "$channel" --device-ip 127.0.0.2 --program-ip 127.0.0.1 \
     --udp-port "$udp_port" --tcp-port "$tcp_port" >"$sim_log" 2>&1 &
 pids+=($!)
+fi
 serial_port=/dev/null
 for _ in $(seq 50); do
     grep -q '^READY' "$sim_log" 2>/dev/null && break
@@ -60,7 +69,11 @@ baud_rate = 115200
 [End]
 CONFIG
 
-echo "Telvista runs in $run_dir on $channel; the simulator logs to $sim_log. Ctrl-C ends both."
+if [ "$channel" = none ]; then
+    echo "Telvista runs in $run_dir without a device; check Datei > Demo to play $run_dir/Telvista_log.txt."
+else
+    echo "Telvista runs in $run_dir on $channel; the simulator logs to $sim_log. Ctrl-C ends both."
+fi
 (cd "$run_dir" && exec ../telvista -devip 127.0.0.2 -uip 127.0.0.1) &
 program=$!
 pids+=($program)

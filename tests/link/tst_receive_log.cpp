@@ -152,8 +152,13 @@ void TestReceiveLog::logging_dot()
 void TestReceiveLog::logging_is_refused_during_demo()
 {
     FakeInteraction interaction;
+    QFile log(kReceiveLogName);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(entry("$GPTXT,MGSMIA,1*00"));
+    log.close();
     telvista window({}, nullptr, &interaction);
-    probe(window).set_demo_mode(true);
+    window.start_demo(true);
+    QVERIFY(probe(window).demo_mode());
     form(window).actionSpeichern->trigger();
     QVERIFY(!probe(window).logging_on());
     QVERIFY(!form(window).actionSpeichern->isChecked());

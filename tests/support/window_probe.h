@@ -82,6 +82,8 @@ public:
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
     bool logging_on() const { return window_.logging_on; }
     SnmpPolling &snmp() const { return *window_.snmp; }  // the fast data query
+    bool demo_mode() const { return window_.demo_mode; }
+    QTimer &demo_timer() const { return *window_.demo_timer; }
 
     // The WLAN workflow, its buttons and timers.
     WlanWorkflow &wlan_workflow() const { return *window_.wlan; }
