@@ -218,12 +218,14 @@ void TestDemo::polling_ticks_play_in_addition()
 
     window->start_demo(true);
     QStringList seen{shown(*window)};
-    window->demo_polling();
+    // A tick of the polling timer plays a cycle (and starts no query).
+    emit probe(*window).snmp().tick();
     seen << shown(*window);
+    QVERIFY(!probe(*window).snmp().query_running());
     QMetaObject::invokeMethod(&probe(*window).demo_timer(), "timeout");
     seen << shown(*window);
-    window->demo_polling();  // the line ends behind the last cycle
-    window->demo_polling();
+    emit probe(*window).snmp().tick();  // the line ends behind the last cycle
+    emit probe(*window).snmp().tick();
     seen << shown(*window);
     QMetaObject::invokeMethod(&probe(*window).demo_timer(), "timeout");
     seen << shown(*window);
