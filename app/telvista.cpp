@@ -91,6 +91,13 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_data_file();
     ui->label_demo->clear();  // shown only while a recorded log plays
     create_link();
+    // "-demo": play the receive log at once, as if "Demo" had been chosen.
+    if (args.contains(QStringLiteral("-demo"))) {
+        QTimer::singleShot(0, this, [this] {
+            ui->actionDemo->setChecked(true);
+            start_demo(true);
+        });
+    }
     ui->actionPolling->setText(config.polling_text_1);
     ui->ButtonPolling->setText(config.polling_text_1);
     if (config.polling_button == QLatin1String("no"))

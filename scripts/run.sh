@@ -38,8 +38,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 sim_log=$run_dir/vantabox-sim.log
+demo_option=
 if [ "$channel" = demo ]; then
     [ -e "$run_dir/Telvista_log.txt" ] || cp resources/Telvista_demo_log.txt "$run_dir/Telvista_log.txt"
+    demo_option=-demo
     channel=none
     echo READY >"$sim_log"
 else
@@ -74,7 +76,7 @@ if [ "$channel" = none ]; then
 else
     echo "Telvista runs in $run_dir on $channel; the simulator logs to $sim_log. Ctrl-C ends both."
 fi
-(cd "$run_dir" && exec ../telvista -devip 127.0.0.2 -uip 127.0.0.1) &
+(cd "$run_dir" && exec ../telvista -devip 127.0.0.2 -uip 127.0.0.1 $demo_option) &
 program=$!
 pids+=($program)
 if [ "$seconds" -gt 0 ]; then

@@ -84,6 +84,7 @@ private slots:
     void demo_and_logging_exclude_each_other_data();
     void demo_and_logging_exclude_each_other();
     void recorded_sample_plays();
+    void demo_option_plays_at_start();
     void screenshot();
 };
 
@@ -387,6 +388,19 @@ void TestDemo::recorded_sample_plays()
 }
 
 // A picture of the main window in demo mode, with its red label.
+// "-demo" on the command line starts the demo as the menu would.
+void TestDemo::demo_option_plays_at_start()
+{
+    write_log(cycle(100) + cycle(200));
+    test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
+    FakeInteraction interaction;
+    telvista window({QStringLiteral("-demo")}, nullptr, &interaction);
+    QTRY_VERIFY(probe(window).demo_mode());
+    QVERIFY(form(window).actionDemo->isChecked());
+    QCOMPARE(shown(window), QStringLiteral("100/1"));
+    QVERIFY(interaction.messages.isEmpty());
+}
+
 void TestDemo::screenshot()
 {
     const QString artifacts = qEnvironmentVariable("TELVISTA_ARTIFACTS");
