@@ -299,13 +299,27 @@ WlanWorkflow::Effects WlanWorkflow::take_answer(const QString &answer)
     return out;
 }
 
+// The labels say that no network is joined.
+void WlanWorkflow::show_no_network()
+{
+    view_.ssid = texts::kNoConnection;
+    view_.status = kInactive;
+    saved_status_ = kInactive;
+}
+
 void WlanWorkflow::abort(const QString &text, Effects &out)
 {
     state_ = State::Idle;
-    view_.status = kInactive;
-    view_.ssid = texts::kNoConnection;
-    saved_status_ = kInactive;
+    show_no_network();
     out.messages.push_back({true, kConnectionTitle, text});
+}
+
+// The device refused a key, user name or password: the question is asked again.
+void WlanWorkflow::ask_again(const QString &text, Effects &out)
+{
+    out.messages.push_back({true, kConnectionTitle, text});
+    state_ = State::SettingKeyMgmt;
+    step(QStringLiteral("OK"), out);
 }
 
 void WlanWorkflow::select(Effects &out)
@@ -338,9 +352,7 @@ WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
         return out;
     }
     if (!check) {
-        view_.ssid = texts::kNoConnection;
-        view_.status = kInactive;
-        saved_status_ = kInactive;
+        show_no_network();
         return out;
     }
     busy_ = true;
@@ -359,9 +371,7 @@ WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
             out.buttons_changed = true;
             send(out, QStringLiteral("select %1 0").arg(device_));
             selected_ = -1;
-            view_.ssid = texts::kNoConnection;
-            view_.status = kInactive;
-            saved_status_ = kInactive;
+            show_no_network();
             view_.ip.clear();
             busy_ = false;
             list_enabled_ = true;
@@ -480,9 +490,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
             state_ = State::EntryReady;
             select(out);
         } else {
-            out.messages.push_back({true, kConnectionTitle, QStringLiteral("Passwort falsch")});
-            state_ = State::SettingKeyMgmt;
-            step(QStringLiteral("OK"), out);
+            ask_again(QStringLiteral("Passwort falsch"), out);
         }
         break;
     case State::UserSent:
@@ -493,9 +501,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
                                     .arg(device_, network_id_, quoted(pending_password_)));
             pending_password_.clear();
         } else {
-            out.messages.push_back({true, kConnectionTitle, QStringLiteral("Username falsch")});
-            state_ = State::SettingKeyMgmt;
-            step(QStringLiteral("OK"), out);
+            ask_again(QStringLiteral("Username falsch"), out);
         }
         break;
     case State::PasswordSent:
@@ -504,9 +510,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
             state_ = State::EntryReady;
             select(out);
         } else {
-            out.messages.push_back({true, kConnectionTitle, QStringLiteral("Passwort falsch")});
-            state_ = State::SettingKeyMgmt;
-            step(QStringLiteral("OK"), out);
+            ask_again(QStringLiteral("Passwort falsch"), out);
         }
         break;
     case State::EntryReady:
@@ -627,9 +631,7 @@ void WlanWorkflow::status_13(Effects &out)
 void WlanWorkflow::status_14()
 {
     if (status_text_.contains(QLatin1String("wpa_state=DISCONNECTED"))) {
-        view_.ssid = texts::kNoConnection;
-        view_.status = kInactive;
-        saved_status_ = kInactive;
+        show_no_network();
         view_.ip.clear();
         target_ssid_.clear();
         for (NetworkButton &button : buttons_)
@@ -782,9 +784,7 @@ WlanWorkflow::Effects WlanWorkflow::timer_expired(Timer timer)
         list_enabled_ = true;
         search_enabled_ = true;
         state_ = State::Idle;
-        view_.ssid = texts::kNoConnection;
-        view_.status = kInactive;
-        saved_status_ = kInactive;
+        show_no_network();
         view_.ip.clear();
         out.stop = {Timer::StatusPoll};
         out.messages.push_back({true, kConnectionTitle, QStringLiteral("WLAN-Verbindung konnte nicht hergestellt werden.")});

@@ -163,7 +163,9 @@ private:
     void status_15(const QString &answer, Effects &out);
     void build_list(Effects &out);
     void enable_buttons();
+    void show_no_network();
     void abort(const QString &text, Effects &out);
+    void ask_again(const QString &text, Effects &out);
     void select(Effects &out);
     void cancel_step(Effects &out);
     void send(Effects &out, const QString &words);
