@@ -148,7 +148,6 @@ public:
 
     // For tests: a state reached through answers not yet given.
     void force_state(State state, State return_state) { state_ = state; return_state_ = return_state; }
-    void force_device(const QString &device) { device_ = device; }
     // For tests: a scan reply being read, with these rows so far.
     void force_scan(const QStringList &rows)
     {
