@@ -1,16 +1,32 @@
 // vantabox-sim: plays the Vantabox for Telvista on the local machine.
 
 #include "console.h"
+#include "device_model.h"
 #include "links.h"
 #include "sim_options.h"
 #include "simulator.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+
+#include <cstdio>
 
 namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitChannel = 1;
+
+// The status cycles as the device would send them, without any connection:
+// the same sentences a stream comparison feeds to another decoder.
+int dump_cycles(const SimOptions &options)
+{
+    sim::DeviceModel model(options.seed, QDateTime::currentDateTimeUtc().time());
+    for (qint64 cycle = 0; cycle < options.dump_cycles; ++cycle) {
+        for (const QByteArray &sentence : model.next_cycle())
+            std::fwrite(sentence.constData(), 1, size_t(sentence.size()), stdout);
+    }
+    return std::fflush(stdout) == 0 ? 0 : kExitChannel;
+}
 
 } // namespace
 
@@ -28,6 +44,9 @@ int main(int argc, char *argv[])
         sim::print_note(parsed.text);
         return kExitUsage;
     }
+
+    if (parsed.options.dump_cycles > 0)
+        return dump_cycles(parsed.options);
 
     const std::unique_ptr<sim::DeviceLink> link = sim::make_link(parsed.options);
     sim::Simulator simulator(parsed.options, *link);

@@ -81,6 +81,10 @@ void add_options(QCommandLineParser &parser)
         {QStringLiteral("flood"), QStringLiteral("Lastmodus: N Zyklen so schnell wie möglich senden, dann enden."),
          QStringLiteral("N")},
         {QStringLiteral("cycles"), QStringLiteral("Nach N Zyklen enden."), QStringLiteral("N")},
+        {QStringLiteral("dump"),
+         QStringLiteral("N Zyklen ohne Verbindung als Text auf die Standardausgabe schreiben, dann enden "
+                        "(Eingabe für Vergleichsmessungen)."),
+         QStringLiteral("N")},
         {QStringLiteral("seed"), QStringLiteral("Startwert für reproduzierbare Werte."), QStringLiteral("zahl")},
         {QStringLiteral("drop-after"),
          QStringLiteral("Nur tcp: jede Verbindung nach N Sekunden trennen (Test des Wiederverbindens)."),
@@ -124,6 +128,7 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
                     && read_number(parser, QStringLiteral("rate"), 1, kMaxInt, rate, error)
                     && read_number(parser, QStringLiteral("flood"), 1, kMaxCycles, flood, error)
                     && read_number(parser, QStringLiteral("cycles"), 1, kMaxCycles, options.max_cycles, error)
+                    && read_number(parser, QStringLiteral("dump"), 1, kMaxCycles, options.dump_cycles, error)
                     && read_number(parser, QStringLiteral("drop-after"), 1, kMaxInt / 1000, drop_after, error)
                     && read_number(parser, QStringLiteral("gyro-delay-ms"), 0, kMaxInt, gyro_delay, error)
                     && read_number(parser, QStringLiteral("wlan-join-ms"), 0, kMaxInt, wlan_join, error)

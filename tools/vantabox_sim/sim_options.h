@@ -16,6 +16,7 @@ struct SimOptions
     int rate_ms = 1000;
     bool flood = false;      // send cycles back to back instead of every rate_ms
     qint64 max_cycles = 0;   // 0: no limit
+    qint64 dump_cycles = 0;  // > 0: write that many cycles to standard output, send nothing
     int drop_after_s = 0;    // 0: keep TCP clients connected
     quint32 seed = 0;
     int gyro_delay_ms = 3000; // until the gyro calibration answers
