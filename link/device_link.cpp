@@ -3,7 +3,6 @@
 #include "link/framing.h"
 
 #include <QHostAddress>
-#include <QNetworkDatagram>
 #include <QPointer>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -18,11 +17,6 @@ const char *const kBaudRates[] = {"50",    "75",    "110",   "134",   "150",    
                                   "1200",  "1800",  "2400",  "4800",  "9600",   "14400",  "19200", "38400",
                                   "56000", "57600", "76800", "115200", "128000", "256000"};
 
-bool same_host(const QHostAddress &sender, const QString &device_ip)
-{
-    return sender.isEqual(QHostAddress(device_ip), QHostAddress::ConvertV4MappedToIPv4);
-}
-
 } // namespace
 
 DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
@@ -34,6 +28,7 @@ DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
     udp_socket_b_ = new QUdpSocket(this);
 
     tcp_socket_ = new QTcpSocket(this);
+    tcp_socket_->setReadBufferSize(kMaxReadChunk);
     connect(tcp_socket_, &QTcpSocket::readyRead, this, &DeviceLink::read_tcp);
     connect(tcp_socket_, &QTcpSocket::connected, this, &DeviceLink::tcp_connected);
     connect(tcp_socket_, &QTcpSocket::disconnected, this, &DeviceLink::tcp_disconnected);
@@ -45,6 +40,7 @@ DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
     connect(tcp_retry_timer_, &QTimer::timeout, this, &DeviceLink::open_tcp);
 
     serial_port_ = new QSerialPort(this);
+    serial_port_->setReadBufferSize(kMaxReadChunk);
     connect(serial_port_, &QSerialPort::readyRead, this, &DeviceLink::read_serial);
     // A far end that went away (adapter pulled) shows as failing reads.
     connect(serial_port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -57,6 +53,12 @@ DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
     udp_bind_timer_ = new QTimer(this);
     udp_bind_timer_->setInterval(kUdpBindRetryMs);
     connect(udp_bind_timer_, &QTimer::timeout, this, &DeviceLink::retry_udp_bind);
+}
+
+void DeviceLink::set_config(const ConfigValues &config)
+{
+    config_ = config;
+    device_address_ = QHostAddress(config_.device_ip);
 }
 
 DeviceLink::~DeviceLink()
@@ -114,7 +116,7 @@ void DeviceLink::open_udp()
                                .arg(kUdpBindRetryMs / 1000));
         udp_bind_timer_->start();
     }
-    udp_socket_a_->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), QHostAddress(config_.device_ip),
+    udp_socket_a_->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), device_address_,
                                  quint16(config_.udp_port));
     emit channel_up();
 }
@@ -230,40 +232,44 @@ void DeviceLink::reopen_serial()
 
 // Datagrams are taken only from the device: anybody else on the network
 // could otherwise feed the display and the receive log. What was waiting is
-// taken, up to a bound per turn of the event loop; the socket notifies again
-// for what is left.
+// taken, up to a bound per notification; the socket notifies again for what
+// is left. Reading until a read finds nothing (rather than asking first
+// whether something waits) costs fewer system calls and always leaves the
+// socket ready to notify again, even when a notification finds its
+// datagrams already taken.
 void DeviceLink::read_udp()
 {
     const QPointer<QUdpSocket> socket = udp_socket_a_;
-    for (int taken = 0; taken < kMaxDatagramsPerRead && socket && socket->hasPendingDatagrams(); ++taken) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
+    if (datagram_buffer_.size() < kMaxDatagramSize)
+        datagram_buffer_.resize(kMaxDatagramSize);
+    for (int taken = 0; taken < kMaxDatagramsPerRead && socket; ++taken) {
+        QHostAddress sender;
+        const qint64 size = socket->readDatagram(datagram_buffer_.data(), kMaxDatagramSize, &sender);
+        if (size < 0)
             return;
-        if (datagram.data().isEmpty())
+        if (size == 0)
             continue;
-        if (!same_host(datagram.senderAddress(), config_.device_ip)) {
+        if (!sender.isEqual(device_address_, QHostAddress::ConvertV4MappedToIPv4)) {
             if (foreign_sender_.failed())
                 emit channel_event(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
-                                       .arg(datagram.senderAddress().toString(), config_.device_ip));
+                                       .arg(sender.toString(), config_.device_ip));
             continue;
         }
         foreign_sender_.reset();
-        frame_stream(datagram.data());
+        frame_stream(QByteArray::fromRawData(datagram_buffer_.constData(), size));
     }
-    if (socket && socket->hasPendingDatagrams())
-        QTimer::singleShot(0, this, &DeviceLink::read_udp);
 }
 
 void DeviceLink::read_serial()
 {
-    const QByteArray chunk = serial_port_->readAll();
+    const QByteArray chunk = serial_port_->read(kMaxReadChunk);
     if (!chunk.isEmpty())
         frame_stream(chunk);
 }
 
 void DeviceLink::read_tcp()
 {
-    QByteArray chunk = tcp_socket_->readAll();
+    QByteArray chunk = tcp_socket_->read(kMaxReadChunk);
     if (chunk.isEmpty())
         return;
     chunk.replace('\0', ' ');
@@ -350,7 +356,7 @@ void DeviceLink::send(const QString &command)
         return;
     }
     QUdpSocket *socket = config_.data_input == QLatin1String("udp") ? udp_socket_a_ : udp_socket_b_;
-    const qint64 written = socket->writeDatagram(bytes, QHostAddress(config_.device_ip), quint16(config_.udp_port));
+    const qint64 written = socket->writeDatagram(bytes, device_address_, quint16(config_.udp_port));
     command_sent(written == bytes.size(), socket->errorString());
 }
 

@@ -3,6 +3,8 @@
 #include "app/report_once.h"
 #include "files/config_values.h"
 
+#include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -40,16 +42,24 @@ public:
     // program holds, are tried again this often until they can be used.
     static constexpr int kSerialReopenMs = 3000;
     static constexpr int kUdpBindRetryMs = 3000;
-    // Datagrams taken per notification; the rest follow on the next turn of
-    // the event loop, so a flood cannot freeze the window.
+    // Datagrams taken per notification; the socket notifies again for the
+    // rest on the next turn of the event loop, so a flood cannot freeze the
+    // window.
     static constexpr int kMaxDatagramsPerRead = 256;
+    // The most a TCP or serial read takes at once, and the most the socket
+    // or port holds for us; a device that sends faster than the program
+    // reads is slowed down by its own flow control instead of filling the
+    // memory.
+    static constexpr qint64 kMaxReadChunk = 64 * 1024;
+    // The largest datagram UDP can carry.
+    static constexpr qint64 kMaxDatagramSize = 65535;
 
     explicit DeviceLink(QObject *parent = nullptr);
     ~DeviceLink() override;
 
     // The connection values (data_input, device_ip, udp_ip, udp_port,
     // tcp_port, serial_port, baud_rate); taken at the next open or send.
-    void set_config(const ConfigValues &config) { config_ = config; }
+    void set_config(const ConfigValues &config);
     const ConfigValues &config() const { return config_; }
 
     void open_udp();
@@ -122,6 +132,8 @@ private:
     void command_sent(bool sent, const QString &reason);
 
     ConfigValues config_;
+    QHostAddress device_address_;  // config_.device_ip, parsed once
+    QByteArray datagram_buffer_;   // every datagram is read into it
     bool udp_active_ = false;
     bool tcp_active_ = false;  // also: reconnect when the connection drops
     bool serial_active_ = false;

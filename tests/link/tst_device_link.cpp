@@ -147,6 +147,11 @@ private slots:
     void udp_channel();
     void udp_takes_datagrams_from_the_device_only();
     void udp_takes_every_waiting_datagram_per_notification();
+    void udp_keeps_receiving_after_a_refused_command();
+    void udp_flood_is_taken_whole();
+    void udp_read_before_its_notification_keeps_receiving();
+    void stream_flood_is_taken_in_bounded_reads_data();
+    void stream_flood_is_taken_in_bounded_reads();
     void udp_port_taken_at_start_is_bound_later();
     void udp_bind_retry_ends_with_the_channel();
     void tcp_channel_reconnects_after_a_drop();
@@ -247,6 +252,123 @@ void TestDeviceLink::udp_takes_every_waiting_datagram_per_notification()
     QCOMPARE(seen.events_with(QStringLiteral("verworfen")), 1);
     QTest::qWait(100);  // nothing was left behind for a later notification
     QCOMPARE(seen.accepted.size(), 2);
+}
+
+// A command sent while nothing listens on the device's port comes back as
+// "port unreachable": the socket reports it as readable without a datagram.
+// Reception must go on once the device sends.
+void TestDeviceLink::udp_keeps_receiving_after_a_refused_command()
+{
+    QUdpSocket probe;
+    QVERIFY(probe.bind(kDeviceAddress, 0));
+    const quint16 port = probe.localPort();
+    probe.close();  // the device is not there yet
+
+    ConfigValues config;
+    config.device_ip = kDeviceAddress.toString();
+    config.udp_ip = kProgramAddress.toString();
+    config.data_input = QStringLiteral("udp");
+    config.udp_port = port;
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(config);
+    link.open_udp();  // asks the absent device for its inputs
+    link.send(QStringLiteral("MXCTL:gpi"));
+    QTest::qWait(200);
+
+    QUdpSocket device;
+    QVERIFY(device.bind(kDeviceAddress, port));
+    for (int i = 0; i < 3; ++i) {
+        device.writeDatagram(wire(analog(700 + i)), kProgramAddress, port);
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE(seen.accepted.size(), 3);
+}
+
+// More datagrams than one notification takes: all arrive, none twice.
+void TestDeviceLink::udp_flood_is_taken_whole()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_udp();
+    QVERIFY(device.wait_until_up(QStringLiteral("udp"), seen));
+    const int count = DeviceLink::kMaxDatagramsPerRead * 3 + 7;
+    for (int i = 0; i < count; ++i) {
+        device.send(QStringLiteral("udp"), wire(analog(i)));
+        if (i % 100 == 99)
+            QCoreApplication::processEvents();  // the socket's queue is not unbounded
+    }
+    QTRY_COMPARE(seen.accepted.size(), count);
+    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(count - 1)));
+}
+
+// A read that runs before the socket's own notification is delivered finds
+// the datagrams gone when the notification comes; later ones must still be
+// taken.
+void TestDeviceLink::udp_read_before_its_notification_keeps_receiving()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_udp();
+    QVERIFY(device.wait_until_up(QStringLiteral("udp"), seen));
+
+    for (int round = 0; round < 5; ++round) {
+        device.send(QStringLiteral("udp"), wire(analog(round)));
+        QThread::msleep(5);
+        QMetaObject::invokeMethod(&link, &DeviceLink::read_udp, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    device.send(QStringLiteral("udp"), wire(analog(99)));
+    QTRY_COMPARE(seen.accepted.size(), 6);
+}
+
+// Several reads' worth of sentences at once, over TCP and the serial line:
+// they are taken in bounded reads, all of them, in order.
+void TestDeviceLink::stream_flood_is_taken_in_bounded_reads_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("tcp") << QStringLiteral("tcp");
+    QTest::newRow("serial") << QStringLiteral("serial");
+}
+
+void TestDeviceLink::stream_flood_is_taken_in_bounded_reads()
+{
+    QFETCH(QString, channel);
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(channel));
+    link.open_configured();
+    QVERIFY(device.wait_until_up(channel, seen));
+
+    QByteArray flood;
+    int count = 0;
+    while (flood.size() < 3 * DeviceLink::kMaxReadChunk + 100)
+        flood += wire(QStringLiteral("$GPGGA,%1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,").arg(count++));
+    if (channel == QLatin1String("tcp")) {
+        device.send(channel, flood);
+    } else {
+        // The terminal takes a few kilobytes at a time.
+        for (qsizetype sent = 0; sent < flood.size();) {
+            const ssize_t n = ::write(device.pty.master, flood.constData() + sent, size_t(flood.size() - sent));
+            if (n > 0)
+                sent += n;
+            else
+                QTest::qWait(1);
+        }
+    }
+    QTRY_COMPARE(seen.accepted.size(), count);
+    QCOMPARE(seen.accepted_lines().last(),
+             with_checksum(QStringLiteral("$GPGGA,%1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,").arg(count - 1)));
+    QVERIFY(seen.rejected.isEmpty());
 }
 
 // Another program holds the UDP port at start: the link says so once and
