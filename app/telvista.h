@@ -2,6 +2,7 @@
 
 #include "app/report_once.h"
 #include "files/config_values.h"
+#include "display/lamp_frames.h"
 #include "display/signal_levels.h"
 
 #include <QMainWindow>
@@ -123,7 +124,6 @@ public:
     void show_dr_off(const QString &state_text, bool unavailable = false);
 
     // --- display (display/)
-    void paint_frame(QFrame *frame, const QColor &colour);
     void update_tray_icon(int level);
     void show_signal_bars(double level);
     void add_history_value(int level);
@@ -338,6 +338,8 @@ private:
     QTimer *orientation_timer = nullptr;  // asks for the tick and direction settings while the position window is open
     QList<int> signal_history;  // oldest first, at most one per history column
     std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
+    LampFrames signal_bars;    // bar_1 .. bar_6
+    LampFrames history_lamps;  // the history cells, column by column
 
     QStringList df_list;
     QTimer *df_timer = nullptr;

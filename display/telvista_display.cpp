@@ -73,8 +73,7 @@ void telvista::update_data_transfer(const QString &sent, const QString &received
 // channel or of a replayed log say nothing about the traffic since.
 void telvista::reset_display()
 {
-    for (QFrame *bar : {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6})
-        paint_frame(bar, kClear);
+    signal_bars.clear_all();
     update_tray_icon(0);
     for (QLabel *label : {ui->label_mode, ui->label_rx, ui->label_state, ui->label_temp, ui->label_batt})
         label->setText(kNoData);

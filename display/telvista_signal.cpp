@@ -5,29 +5,27 @@
 #include "ui_telvista.h"
 
 #include <QFrame>
+#include <QHash>
 
 void telvista::prepare_history_cells()
 {
+    for (QFrame *bar : {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6})
+        signal_bars.add(bar);
+    // One style sheet for all cells, set on their diagram, instead of one
+    // per cell: sixty style sheets cost a noticeable part of the start.
+    ui->history_diagram->setStyleSheet(QStringLiteral("QFrame#history_diagram QFrame {color: lightGray; }"));
+    QHash<QString, QFrame *> by_name;
+    for (QFrame *cell : ui->history_diagram->findChildren<QFrame *>())
+        by_name.insert(cell->objectName(), cell);
     for (int column = 0; column < kHistoryColumns; ++column) {
         for (int row = 0; row < kLevelCount; ++row) {
-            QFrame *cell = ui->history_diagram->findChild<QFrame *>(QStringLiteral("bar%1_%2").arg(column).arg(row));
-            cell->setStyleSheet(QStringLiteral("QFrame {color: lightGray; }"));
+            QFrame *cell = by_name.value(QStringLiteral("bar%1_%2").arg(column).arg(row));
             cell->setFrameShadow(QFrame::Plain);
             cell->setFrameShape(QFrame::Box);
             history_cells[column][row] = cell;
+            history_lamps.add(cell);
         }
     }
-}
-
-void telvista::paint_frame(QFrame *frame, const QColor &colour)
-{
-    // Most reports leave most cells as they are; repainting them is costly.
-    if (frame->autoFillBackground() && frame->palette().color(backgroundRole()) == colour)
-        return;
-    QPalette palette = frame->palette();
-    palette.setBrush(backgroundRole(), QBrush(colour));
-    frame->setPalette(palette);
-    frame->setAutoFillBackground(true);
 }
 
 void telvista::show_signal_bars(double level)
@@ -35,9 +33,8 @@ void telvista::show_signal_bars(double level)
     const int bars = signal_level(level, signal_thresholds(config));
     if (bars == 0)
         return;
-    QFrame *const frames[kLevelCount] = {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6};
     for (int bar = 1; bar <= kLevelCount; ++bar)
-        paint_frame(frames[bar - 1], lamp_colour(bar_lamp(bars, bar)));
+        signal_bars.light(std::size_t(bar - 1), bar_lamp(bars, bar));
     update_tray_icon(bars);
 }
 
@@ -63,18 +60,15 @@ void telvista::draw_history()
 {
     const auto thresholds = signal_thresholds(config);
     for (int column = 0; column < signal_history.size(); ++column) {
-        for (QFrame *cell : history_cells[column])
-            paint_frame(cell, kClear);
         const int level = signal_level(signal_history[column], thresholds);
-        if (level > 0)
-            paint_frame(history_cells[column][level - 1], lamp_colour(level_lamp(level)));
+        for (int row = 0; row < kLevelCount; ++row)
+            history_lamps.light(std::size_t(column * kLevelCount + row),
+                                row == level - 1 ? level_lamp(level) : Lamp::Clear);
     }
 }
 
 void telvista::clear_history()
 {
     signal_history.clear();
-    for (const auto &column : history_cells)
-        for (QFrame *cell : column)
-            paint_frame(cell, kClear);
+    history_lamps.clear_all();
 }

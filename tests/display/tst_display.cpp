@@ -133,7 +133,8 @@ void TestDisplay::history_cells_start_light_grey()
     WindowFixture w;
     for (const auto &column : probe(*w).history_cells()) {
         for (const QFrame *cell : column) {
-            QCOMPARE(cell->styleSheet(), QStringLiteral("QFrame {color: lightGray; }"));
+            const_cast<QFrame *>(cell)->ensurePolished();
+            QCOMPARE(cell->palette().color(cell->foregroundRole()), QColor(QStringLiteral("lightgray")));
             QCOMPARE(cell->frameShape(), QFrame::Box);
             QCOMPARE(cell->frameShadow(), QFrame::Plain);
         }
