@@ -1,11 +1,13 @@
 #include "nmea.h"
 
+#include "status/device_number.h"
+
 namespace {
 
 constexpr int kTenthsPerMinute = 600;
 
 // Where the two minute digits before the decimal point begin.
-qsizetype minutes_start(const QString &coordinate)
+qsizetype minutes_start(QStringView coordinate)
 {
     qsizetype point = coordinate.indexOf(QLatin1Char('.'));
     if (point < 0)
@@ -17,31 +19,37 @@ qsizetype minutes_start(const QString &coordinate)
 
 double nmea_to_degrees(const QString &coordinate)
 {
-    const qsizetype start = minutes_start(coordinate);
-    const double degrees = coordinate.left(start).toDouble();
-    const double minutes = coordinate.mid(start).toDouble();
+    const QStringView text(coordinate);
+    const qsizetype start = minutes_start(text);
+    const double degrees = decimal_value(text.left(start));
+    const double minutes = decimal_value(text.mid(start));
     return minutes / 60 + degrees;
 }
 
+// Built in one string: the display shows a position several times a second.
 QString format_dms(const QString &coordinate)
 {
-    const qsizetype start = minutes_start(coordinate);
-    QString degrees = coordinate.left(start);
+    const QStringView text(coordinate);
+    const qsizetype start = minutes_start(text);
+    QStringView degrees = text.left(start);
     // Up to two leading zeros go (008 -> 8), but a degree of 0 stays visible.
     for (int i = 0; i < 2 && degrees.size() > 1 && degrees.startsWith(QLatin1Char('0')); ++i)
-        degrees.remove(0, 1);
-    const qsizetype point = coordinate.indexOf(QLatin1Char('.'));
-    QString minutes = coordinate.mid(start, (point < 0 ? coordinate.size() : point) - start);
-    // The fraction of a minute; what is not one (nan, inf, 0.5e9, ...) counts as 0.
+        degrees = degrees.mid(1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QStringView minutes = text.mid(start, (point < 0 ? text.size() : point) - start);
+    // The fraction of a minute (the text from the point, read as "0.xxx");
+    // what is not one (nan, inf, 0.5e9, ...) counts as 0.
     double fraction = 0.0;
     if (point >= 0) {
         bool ok = false;
-        fraction = (QLatin1Char('0') + coordinate.mid(point)).toDouble(&ok);
+        fraction = decimal_value(text.mid(point), &ok);
         if (!ok || !(fraction >= 0.0 && fraction < 1.0))
             fraction = 0.0;
     }
     int tenths = int(fraction * 60 * 10 + 0.5);
     // 59.96 seconds and more round to a full minute, which may fill the degree.
+    QString rounded_minutes;
+    QString rounded_degrees;
     if (tenths >= kTenthsPerMinute) {
         bool minutes_ok = false;
         bool degrees_ok = degrees.isEmpty();
@@ -50,12 +58,21 @@ QString format_dms(const QString &coordinate)
         if (minutes_ok && next_minute >= 1 && next_minute <= 60 && degrees_ok && whole_degrees >= 0
             && whole_degrees < 360) {
             tenths -= kTenthsPerMinute;
-            minutes = QStringLiteral("%1").arg(next_minute % 60, 2, 10, QLatin1Char('0'));
-            if (next_minute == 60)
-                degrees = QString::number(whole_degrees + 1);
+            rounded_minutes = QStringLiteral("%1").arg(next_minute % 60, 2, 10, QLatin1Char('0'));
+            minutes = rounded_minutes;
+            if (next_minute == 60) {
+                rounded_degrees = QString::number(whole_degrees + 1);
+                degrees = rounded_degrees;
+            }
         }
     }
-    const double seconds = tenths / 10.0;
-    return degrees + QStringLiteral("° ") + minutes + QStringLiteral("' ") + QString::number(seconds, 'g', 6)
-           + QStringLiteral("\" ");
+    // Seconds to one decimal, without a trailing ".0".
+    QString shown;
+    shown.reserve(degrees.size() + minutes.size() + 16);
+    shown.append(degrees).append(QStringLiteral("° ")).append(minutes).append(QStringLiteral("' "));
+    shown.append(QString::number(tenths / 10));
+    if (tenths % 10 != 0)
+        shown.append(QLatin1Char('.')).append(QChar(u'0' + tenths % 10));
+    shown.append(QStringLiteral("\" "));
+    return shown;
 }

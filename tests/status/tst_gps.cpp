@@ -1,3 +1,4 @@
+#include "status/device_number.h"
 #include "status/nmea.h"
 #include "support/window_probe.h"
 #include "support/sentences.h"
@@ -19,6 +20,8 @@ private slots:
     void conversion();
     void dms_data();
     void dms();
+    void decimal_reads_as_qt_does_data();
+    void decimal_reads_as_qt_does();
     void gga_position_data();
     void gga_position();
     void gga_record_data();
@@ -78,6 +81,32 @@ void TestGps::dms()
     QFETCH(QString, nmea);
     QFETCH(QString, dms);
     QCOMPARE(format_dms(nmea), dms);
+}
+
+// The quick reading of the device's numbers gives what QString::toDouble
+// gives, for plain numbers and for everything else.
+void TestGps::decimal_reads_as_qt_does_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"4807.038211", "01131.000392", "-71", "0", "00012", "1.", ".5", "-.5", ".038211",
+                             "0.1", "12345678901234567890.123", "9007199254740993", "2.2250738585072011e-308", "",
+                             "-", ".", "1.2.3", "--1", "1-", " 5", "5 ", "+5", "1e3", "0x1A", "nan", "inf",
+                             "-inf", "4723.5e9", "12,5", "١٢", "1234567890123456789012345678901234567890.5"})
+        QTest::newRow(text[0] ? text : "empty") << QString::fromUtf8(text);
+}
+
+void TestGps::decimal_reads_as_qt_does()
+{
+    QFETCH(QString, text);
+    bool expected_ok = false;
+    const double expected = text.toDouble(&expected_ok);
+    bool ok = !expected_ok;
+    const double value = decimal_value(text, &ok);
+    QCOMPARE(ok, expected_ok);
+    if (std::isnan(expected))
+        QVERIFY(std::isnan(value));
+    else
+        QVERIFY2(value == expected, qPrintable(QString::number(value, 'g', 17)));  // the same double, not merely close
 }
 
 void TestGps::gga_position_data()
