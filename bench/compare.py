@@ -9,11 +9,15 @@ written every second) receives it on loopback from 127.0.0.2 over UDP, 10 or
 read from /proc (nanoseconds, every thread) around the stream, after a
 warm-up, less what it spends idle in the same time.
 
-UDP datagrams go out in bursts; the next burst waits until the program's
-socket queue is empty, so nothing is dropped and the program reads as fast as
-it can. Drops are read from /proc/net/udp and reported.
+UDP datagrams go out in bursts of 64 that the program finds waiting, as
+under a flood: it is held (SIGSTOP) while a burst is queued, then let go
+(SIGCONT), and the next burst waits until its socket queue is empty. So
+nothing is dropped, and every run reads the same bursts however fast the
+sender is. With --udp-paced the program is not held: each burst goes out
+while it runs, and how many datagrams it finds per wake-up depends on the
+timing of both sides. Drops are read from /proc/net/udp and reported.
 
-Usage: compare.py --build DIR [--sentences N] [--repeat K] [--rows a,b] [--json FILE]
+Usage: compare.py --build DIR [--sentences N] [--repeat K] [--rows a,b] [--json FILE] [--udp-paced]
 """
 
 import argparse
@@ -21,6 +25,7 @@ import json
 import os
 import random
 import shutil
+import signal
 import socket
 import statistics
 import subprocess
@@ -33,6 +38,24 @@ PROGRAM_IP = "127.0.0.1"
 DEVICE_IP = "127.0.0.2"
 BURST = 64            # datagrams per burst
 WARMUP = 3000         # sentences before the measurement
+STALL_SECONDS = 5     # a program that takes nothing for this long has stopped receiving
+ATTEMPTS = 3          # runs of a row tried before it counts as stalled
+
+
+# With two cores or more, the program (and gpsdecode) run on one and this
+# script on another, so that neither waits for the other's core.
+CPUS = sorted(os.sched_getaffinity(0))
+PROGRAM_CPU = CPUS[-1]
+SENDER_CPU = CPUS[0]
+
+
+def pin(pid: int, cpu: int) -> None:
+    if len(CPUS) > 1:
+        os.sched_setaffinity(pid, {cpu})
+
+
+class Stalled(Exception):
+    """The program stopped reading its socket."""
 
 
 def checksum_line(body: str) -> bytes:
@@ -126,7 +149,8 @@ def gpsdecode_us(data: bytes, sentences: int, repeat: int) -> float:
         for _ in range(repeat):
             with open(path, "rb") as stdin:
                 proc = subprocess.Popen(["gpsdecode"], stdin=stdin, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=subprocess.DEVNULL,
+                                        preexec_fn=lambda: pin(0, PROGRAM_CPU))
                 _, status, usage = os.wait4(proc.pid, 0)
                 proc.returncode = status
             figures.append((usage.ru_utime + usage.ru_stime) * 1e6 / sentences)
@@ -161,13 +185,17 @@ class Program:
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(self.dir, "xdg-config"),
                    XDG_RUNTIME_DIR=runtime, HOME=self.dir)
-        self.proc = subprocess.Popen([os.path.abspath(os.path.join(build, "telvista")),
-                                      "-devip", DEVICE_IP, "-uip", PROGRAM_IP],
+        # TELVISTA_COMPARE_WRAP puts a profiler in front (its figures then
+        # include the profiler's own time).
+        wrap = os.environ.get("TELVISTA_COMPARE_WRAP", "").split()
+        self.proc = subprocess.Popen(wrap + [os.path.abspath(os.path.join(build, "telvista")),
+                                             "-devip", DEVICE_IP, "-uip", PROGRAM_IP],
                                      cwd=self.dir, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.pid = self.proc.pid
+        pin(self.pid, PROGRAM_CPU)
 
     def close(self):
-        self.proc.terminate()
+        self.proc.send_signal(2 if os.environ.get("TELVISTA_COMPARE_WRAP") else 15)
         try:
             self.proc.wait(5)
         except subprocess.TimeoutExpired:
@@ -205,7 +233,7 @@ def measure(program: Program, send, sentences: int) -> float:
     return spent / 1000 / sentences
 
 
-def run_udp(build: str, lines: list, per_datagram: int) -> dict:
+def run_udp(build: str, lines: list, per_datagram: int, paced: bool) -> dict:
     port = free_port()
     program = Program(build, "udp", port, port + 1)
     try:
@@ -223,10 +251,19 @@ def run_udp(build: str, lines: list, per_datagram: int) -> dict:
 
         def send_all(grams):
             for i in range(0, len(grams), BURST):
+                waiting_since = time.monotonic()
                 while udp_socket_state(port)[0] > 0:
-                    pass
+                    if time.monotonic() - waiting_since > STALL_SECONDS:
+                        if os.environ.get("TELVISTA_COMPARE_DEBUG"):
+                            print("stalled:", udp_socket_state(port), open("/proc/%d/stat" % program.pid).read().split()[2],
+                                  file=sys.stderr)
+                        raise Stalled()
+                if not paced:
+                    os.kill(program.pid, signal.SIGSTOP)
                 for g in grams[i:i + BURST]:
                     sender.sendto(g, (PROGRAM_IP, port))
+                if not paced:
+                    os.kill(program.pid, signal.SIGCONT)
 
         warm = datagrams(lines[:WARMUP])
         send_all(warm)
@@ -279,7 +316,9 @@ def main() -> int:
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--rows", default="")
     parser.add_argument("--json", default="")
+    parser.add_argument("--udp-paced", action="store_true")
     args = parser.parse_args()
+    pin(0, SENDER_CPU)
 
     streams = {"gga": gga_vtg_stream(args.sentences), "status": status_stream(args.build, args.sentences)}
     reference = {name: gpsdecode_us(b"".join(lines), len(lines), args.repeat) for name, lines in streams.items()}
@@ -289,21 +328,30 @@ def main() -> int:
     print("%-42s %12s %12s %7s %7s %9s" % ("stream, path", "Telvista µs", "gpsdecode µs", "ratio", "drops",
                                            "RSS MB"))
     for key, title, stream, (path, per) in wanted:
-        runs = []
-        for _ in range(args.repeat):
-            runs.append(run_udp(args.build, streams[stream], per) if path == "udp"
-                        else run_tcp(args.build, streams[stream]))
+        runs, stalls = [], 0
+        while len(runs) < args.repeat and stalls < ATTEMPTS:
+            try:
+                runs.append(run_udp(args.build, streams[stream], per, args.udp_paced) if path == "udp"
+                            else run_tcp(args.build, streams[stream]))
+            except Stalled:
+                stalls += 1
+        if not runs:
+            print("%-42s stopped receiving in %d of %d runs" % (title, stalls, stalls), flush=True)
+            results.append({"key": key, "title": title, "stalls": stalls})
+            continue
         us = statistics.median(r["us"] for r in runs)
         ref = reference[stream]
         row = {"key": key, "title": title, "telvista_us": us, "gpsdecode_us": ref, "ratio": us / ref,
                "drops": sum(r["drops"] for r in runs), "rss_mb": max(r["rss_kb"] for r in runs) / 1024,
-               "runs_us": [r["us"] for r in runs]}
+               "runs_us": [r["us"] for r in runs], "stalls": stalls}
         results.append(row)
-        print("%-42s %12.2f %12.2f %7.2f %7d %9.1f" % (title, us, ref, us / ref, row["drops"], row["rss_mb"]),
+        print("%-42s %12.2f %12.2f %7.2f %7d %9.1f%s" % (title, us, ref, us / ref, row["drops"], row["rss_mb"],
+                                                       "  (stopped receiving in %d runs)" % stalls if stalls else ""),
               flush=True)
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({"sentences": args.sentences, "repeat": args.repeat, "rows": results}, f, indent=1)
+            json.dump({"sentences": args.sentences, "repeat": args.repeat, "udp_paced": args.udp_paced,
+                       "rows": results}, f, indent=1)
     return 0
 
 

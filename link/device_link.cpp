@@ -107,7 +107,7 @@ void DeviceLink::open_udp()
     udp_active_ = true;
     emit channel_event(tr("Daten Eingang über UDP"));
     udp_bind_timer_->stop();
-    if (!udp_socket_a_->bind(QHostAddress(config_.udp_ip), quint16(config_.udp_port))) {
+    if (!bind_udp()) {
         qDebug("bind failed");
         emit channel_event(tr("UDP-Empfang an %1:%2 nicht möglich: %3, neuer Versuch alle %4 Sekunden")
                                .arg(config_.udp_ip)
@@ -121,6 +121,16 @@ void DeviceLink::open_udp()
     emit channel_up();
 }
 
+// A socket queue larger than the system's default holds what a device sends
+// while the window is busy for a moment (a dialog opening, a repaint).
+bool DeviceLink::bind_udp()
+{
+    if (!udp_socket_a_->bind(QHostAddress(config_.udp_ip), quint16(config_.udp_port)))
+        return false;
+    udp_socket_a_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kUdpReceiveBuffer);
+    return true;
+}
+
 // Quietly, until the port is free: the failure was reported once.
 void DeviceLink::retry_udp_bind()
 {
@@ -129,7 +139,7 @@ void DeviceLink::retry_udp_bind()
         return;
     }
     udp_socket_a_->close();  // sending commands has bound it to some other port meanwhile
-    if (!udp_socket_a_->bind(QHostAddress(config_.udp_ip), quint16(config_.udp_port)))
+    if (!bind_udp())
         return;
     udp_bind_timer_->stop();
     emit channel_event(tr("UDP-Empfang an %1:%2 jetzt möglich").arg(config_.udp_ip).arg(config_.udp_port));
@@ -233,31 +243,59 @@ void DeviceLink::reopen_serial()
 // Datagrams are taken only from the device: anybody else on the network
 // could otherwise feed the display and the receive log. What was waiting is
 // taken, up to a bound per notification; the socket notifies again for what
-// is left. Reading until a read finds nothing (rather than asking first
-// whether something waits) costs fewer system calls and always leaves the
-// socket ready to notify again, even when a notification finds its
-// datagrams already taken.
+// is left. Many are taken per system call where the system can; the socket's
+// own read comes last in any case, because only that lets the socket notify
+// again. Reading until a read finds nothing (rather than asking first
+// whether something waits) also leaves the socket ready to notify again
+// when a notification finds its datagrams already taken.
 void DeviceLink::read_udp()
 {
     const QPointer<QUdpSocket> socket = udp_socket_a_;
+    int taken = 0;
+    while (socket && taken < kMaxDatagramsPerRead) {
+        const int wanted = std::min(DatagramBatch::kSlots, kMaxDatagramsPerRead - taken);
+        const int read = batch_.read(socket->socketDescriptor(), wanted);
+        for (int i = 0; i < read && socket; ++i) {
+            if (batch_.sent_by(i, device_address_))
+                take_datagram(batch_.data(i));
+            else if (!batch_.data(i).isEmpty())
+                refuse_sender(batch_.sender(i));
+        }
+        taken += read;
+        if (read < wanted)
+            break;
+    }
     if (datagram_buffer_.size() < kMaxDatagramSize)
         datagram_buffer_.resize(kMaxDatagramSize);
-    for (int taken = 0; taken < kMaxDatagramsPerRead && socket; ++taken) {
+    // At least once, even past the bound.
+    do {
+        if (!socket)
+            return;
         QHostAddress sender;
         const qint64 size = socket->readDatagram(datagram_buffer_.data(), kMaxDatagramSize, &sender);
         if (size < 0)
             return;
-        if (size == 0)
-            continue;
-        if (!sender.isEqual(device_address_, QHostAddress::ConvertV4MappedToIPv4)) {
-            if (foreign_sender_.failed())
-                emit channel_event(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
-                                       .arg(sender.toString(), config_.device_ip));
-            continue;
-        }
-        foreign_sender_.reset();
-        frame_stream(QByteArray::fromRawData(datagram_buffer_.constData(), size));
-    }
+        if (sender.isEqual(device_address_, QHostAddress::ConvertV4MappedToIPv4))
+            take_datagram(QByteArray::fromRawData(datagram_buffer_.constData(), size));
+        else if (size > 0)
+            refuse_sender(sender);
+    } while (++taken < kMaxDatagramsPerRead);
+}
+
+void DeviceLink::take_datagram(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return;
+    foreign_sender_.reset();
+    frame_stream(data);
+}
+
+// Once until the device is heard again.
+void DeviceLink::refuse_sender(const QHostAddress &sender)
+{
+    if (foreign_sender_.failed())
+        emit channel_event(tr("UDP-Daten von %1 verworfen: nicht die Geräteadresse %2")
+                               .arg(sender.toString(), config_.device_ip));
 }
 
 void DeviceLink::read_serial()

@@ -2,6 +2,7 @@
 
 #include "app/report_once.h"
 #include "files/config_values.h"
+#include "link/datagram_batch.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -51,6 +52,8 @@ public:
     // reads is slowed down by its own flow control instead of filling the
     // memory.
     static constexpr qint64 kMaxReadChunk = 64 * 1024;
+    // Asked for as the UDP socket's queue; the system may grant less.
+    static constexpr int kUdpReceiveBuffer = 1024 * 1024;
     // The largest datagram UDP can carry.
     static constexpr qint64 kMaxDatagramSize = 65535;
 
@@ -123,17 +126,21 @@ public slots:
 
 private:
     void create_udp_socket();
+    bool bind_udp();
     void schedule_tcp_reconnect();
     void serial_hung_up();
     void reopen_serial();
     void retry_udp_bind();
     void take_line(const QString &line, bool accepted);
+    void take_datagram(const QByteArray &data);
+    void refuse_sender(const QHostAddress &sender);
     void write_tcp(const QByteArray &bytes);
     void command_sent(bool sent, const QString &reason);
 
     ConfigValues config_;
     QHostAddress device_address_;  // config_.device_ip, parsed once
     QByteArray datagram_buffer_;   // every datagram is read into it
+    DatagramBatch batch_;          // ... or many at once into this
     bool udp_active_ = false;
     bool tcp_active_ = false;  // also: reconnect when the connection drops
     bool serial_active_ = false;

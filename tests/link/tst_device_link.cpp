@@ -149,6 +149,7 @@ private slots:
     void udp_takes_every_waiting_datagram_per_notification();
     void udp_keeps_receiving_after_a_refused_command();
     void udp_flood_is_taken_whole();
+    void udp_backlog_beyond_one_notification_keeps_receiving();
     void udp_read_before_its_notification_keeps_receiving();
     void stream_flood_is_taken_in_bounded_reads_data();
     void stream_flood_is_taken_in_bounded_reads();
@@ -303,6 +304,32 @@ void TestDeviceLink::udp_flood_is_taken_whole()
     }
     QTRY_COMPARE(seen.accepted.size(), count);
     QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(count - 1)));
+}
+
+// More datagrams wait at once than one notification takes: the rest come
+// with the next notifications, and the link goes on receiving afterwards.
+void TestDeviceLink::udp_backlog_beyond_one_notification_keeps_receiving()
+{
+    Device device;
+    QVERIFY(device.ready());
+    DeviceLink link;
+    Observed seen(link);
+    link.set_config(device.config(QStringLiteral("udp")));
+    link.open_udp();
+    QVERIFY(device.wait_until_up(QStringLiteral("udp"), seen));
+
+    // Short datagrams, so that more than one notification's worth fits the
+    // socket's queue.
+    const QByteArray tiny = wire(QStringLiteral("$GPGGA,1"));
+    for (int i = 0; i < DeviceLink::kMaxDatagramsPerRead + 40; ++i)
+        device.send(QStringLiteral("udp"), tiny);
+    QThread::msleep(50);
+    QTRY_VERIFY2(seen.accepted.size() > DeviceLink::kMaxDatagramsPerRead, qPrintable(QString::number(seen.accepted.size())));
+    QTest::qWait(100);
+    const qsizetype before = seen.accepted.size();
+    device.send(QStringLiteral("udp"), wire(analog(42)));
+    QTRY_COMPARE(seen.accepted.size(), before + 1);
+    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(42)));
 }
 
 // A read that runs before the socket's own notification is delivered finds
