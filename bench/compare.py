@@ -185,17 +185,24 @@ class Program:
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(self.dir, "xdg-config"),
                    XDG_RUNTIME_DIR=runtime, HOME=self.dir)
-        # TELVISTA_COMPARE_WRAP puts a profiler in front (its figures then
-        # include the profiler's own time).
-        wrap = os.environ.get("TELVISTA_COMPARE_WRAP", "").split()
-        self.proc = subprocess.Popen(wrap + [os.path.abspath(os.path.join(build, "telvista")),
-                                             "-devip", DEVICE_IP, "-uip", PROGRAM_IP],
+        self.proc = subprocess.Popen([os.path.abspath(os.path.join(build, "telvista")),
+                                      "-devip", DEVICE_IP, "-uip", PROGRAM_IP],
                                      cwd=self.dir, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.pid = self.proc.pid
         pin(self.pid, PROGRAM_CPU)
+        # TELVISTA_COMPARE_PERF=FILE records a profile of the program into
+        # FILE (the profiler runs on the script's core).
+        self.perf = None
+        if os.environ.get("TELVISTA_COMPARE_PERF"):
+            self.perf = subprocess.Popen(["perf", "record", "-e", "cpu-clock", "-F", "4000", "--call-graph",
+                                          "dwarf,16384", "-o", os.environ["TELVISTA_COMPARE_PERF"], "-p",
+                                          str(self.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
-        self.proc.send_signal(2 if os.environ.get("TELVISTA_COMPARE_WRAP") else 15)
+        if self.perf:
+            self.perf.send_signal(signal.SIGINT)
+            self.perf.wait()
+        self.proc.terminate()
         try:
             self.proc.wait(5)
         except subprocess.TimeoutExpired:
@@ -321,15 +328,17 @@ def main() -> int:
     pin(0, SENDER_CPU)
 
     streams = {"gga": gga_vtg_stream(args.sentences), "status": status_stream(args.build, args.sentences)}
-    reference = {name: gpsdecode_us(b"".join(lines), len(lines), args.repeat) for name, lines in streams.items()}
+    joined = {name: b"".join(lines) for name, lines in streams.items()}
     wanted = [r for r in ROWS if not args.rows or r[0] in args.rows.split(",")]
 
     results = []
     print("%-42s %12s %12s %7s %7s %9s" % ("stream, path", "Telvista µs", "gpsdecode µs", "ratio", "drops",
                                            "RSS MB"))
     for key, title, stream, (path, per) in wanted:
-        runs, stalls = [], 0
+        runs, stalls, references = [], 0, []
         while len(runs) < args.repeat and stalls < ATTEMPTS:
+            # gpsdecode beside every run, so that both see the machine alike.
+            references.append(gpsdecode_us(joined[stream], len(streams[stream]), 1))
             try:
                 runs.append(run_udp(args.build, streams[stream], per, args.udp_paced) if path == "udp"
                             else run_tcp(args.build, streams[stream]))
@@ -340,7 +349,7 @@ def main() -> int:
             results.append({"key": key, "title": title, "stalls": stalls})
             continue
         us = statistics.median(r["us"] for r in runs)
-        ref = reference[stream]
+        ref = min(references)
         row = {"key": key, "title": title, "telvista_us": us, "gpsdecode_us": ref, "ratio": us / ref,
                "drops": sum(r["drops"] for r in runs), "rss_mb": max(r["rss_kb"] for r in runs) / 1024,
                "runs_us": [r["us"] for r in runs], "stalls": stalls}

@@ -251,26 +251,28 @@ void DeviceLink::reopen_serial()
 void DeviceLink::read_udp()
 {
     const QPointer<QUdpSocket> socket = udp_socket_a_;
-    int taken = 0;
-    while (socket && taken < kMaxDatagramsPerRead) {
-        const int wanted = std::min(DatagramBatch::kSlots, kMaxDatagramsPerRead - taken);
-        const int read = batch_.read(socket->socketDescriptor(), wanted);
-        for (int i = 0; i < read && socket; ++i) {
-            if (batch_.sent_by(i, device_address_))
-                take_datagram(batch_.data(i));
-            else if (!batch_.data(i).isEmpty())
-                refuse_sender(batch_.sender(i));
-        }
-        taken += read;
-        if (read < wanted)
-            break;
-    }
     if (datagram_buffer_.size() < kMaxDatagramSize)
         datagram_buffer_.resize(kMaxDatagramSize);
-    // At least once, even past the bound.
-    do {
+    int taken = 0;
+    while (socket) {
+        // As many as wait, many at a time ...
+        while (socket && taken < kMaxDatagramsPerRead) {
+            const int wanted = std::min(DatagramBatch::kSlots, kMaxDatagramsPerRead - taken);
+            const int read = batch_.read(socket->socketDescriptor(), wanted);
+            for (int i = 0; i < read && socket; ++i) {
+                if (batch_.sent_by(i, device_address_))
+                    take_datagram(batch_.data(i));
+                else if (!batch_.data(i).isEmpty())
+                    refuse_sender(batch_.sender(i));
+            }
+            taken += read;
+            if (read < wanted)
+                break;
+        }
         if (!socket)
             return;
+        // ... then one through the socket itself, even past the bound. It
+        // usually finds nothing; what came meanwhile goes back to the batch.
         QHostAddress sender;
         const qint64 size = socket->readDatagram(datagram_buffer_.data(), kMaxDatagramSize, &sender);
         if (size < 0)
@@ -279,7 +281,9 @@ void DeviceLink::read_udp()
             take_datagram(QByteArray::fromRawData(datagram_buffer_.constData(), size));
         else if (size > 0)
             refuse_sender(sender);
-    } while (++taken < kMaxDatagramsPerRead);
+        if (++taken >= kMaxDatagramsPerRead)
+            return;
+    }
 }
 
 void DeviceLink::take_datagram(const QByteArray &data)
