@@ -2,35 +2,47 @@
 
 #include "display/pictures.h"
 
+#include <QEvent>
 #include <QFrame>
+#include <QPainter>
+
+#include <algorithm>
 
 void LampFrames::add(QFrame *frame)
 {
     frames_.push_back(frame);
     shown_.push_back(Lamp::Clear);
+    frame->installEventFilter(this);
 }
 
 void LampFrames::light(std::size_t index, Lamp lamp)
 {
     if (shown_.at(index) == lamp)
         return;
-    QFrame *frame = frames_[index];
-    if (!palettes_made_) {
-        // All frames of a row share their look; only the fill differs.
-        for (const Lamp each : {Lamp::Clear, Lamp::Red, Lamp::Amber, Lamp::Green}) {
-            QPalette palette = frame->palette();
-            palette.setBrush(role_, QBrush(lamp_colour(each)));
-            palettes_[std::size_t(each)] = palette;
-        }
-        palettes_made_ = true;
-    }
-    frame->setPalette(palettes_[std::size_t(lamp)]);
-    frame->setAutoFillBackground(true);
     shown_[index] = lamp;
+    frames_[index]->update();
 }
 
 void LampFrames::clear_all()
 {
     for (std::size_t i = 0; i < frames_.size(); ++i)
         light(i, Lamp::Clear);
+}
+
+// The colour goes under the frame's own painting, as a filled background
+// would.
+bool LampFrames::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        return false;
+    const auto found = std::find(frames_.begin(), frames_.end(), watched);
+    if (found == frames_.end())
+        return false;
+    const Lamp lamp = shown_[std::size_t(found - frames_.begin())];
+    if (lamp != Lamp::Clear) {
+        QFrame *frame = *found;
+        QPainter painter(frame);
+        painter.fillRect(frame->rect(), lamp_colour(lamp));
+    }
+    return false;
 }

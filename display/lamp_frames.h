@@ -2,33 +2,30 @@
 
 #include "display/signal_levels.h"
 
-#include <QPalette>
+#include <QObject>
 
-#include <array>
 #include <vector>
 
 class QFrame;
 
 // A row of frames that light up like lamps: the signal bars, the cells of
-// the history diagram. Each frame keeps the lamp it shows, and only a frame
-// whose lamp changes is touched; the four palettes are made once. Restyling
-// a frame costs far more than comparing two numbers, and most reports leave
-// most frames as they are.
-class LampFrames
+// the history diagram. Each frame keeps the lamp it shows and is filled with
+// its colour when it paints; lighting a frame only asks it to repaint.
+// Restyling a widget (a new palette) costs far more, and a moving vehicle's
+// signal changes the history diagram with nearly every report.
+class LampFrames : public QObject
 {
 public:
-    explicit LampFrames(QPalette::ColorRole role = QPalette::Window) : role_(role) {}
-
     void add(QFrame *frame);
     void light(std::size_t index, Lamp lamp);
     void clear_all();
     Lamp shown(std::size_t index) const { return shown_.at(index); }
     std::size_t size() const { return frames_.size(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    QPalette::ColorRole role_;
     std::vector<QFrame *> frames_;
-    std::vector<Lamp> shown_;  // a frame never lit shows no colour, as Clear does
-    std::array<QPalette, 4> palettes_;  // by Lamp
-    bool palettes_made_ = false;
+    std::vector<Lamp> shown_;
 };

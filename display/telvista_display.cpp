@@ -1,5 +1,6 @@
 #include "app/telvista.h"
 
+#include "display/paint_pacer.h"
 #include "display/pictures.h"
 #include "files/data_file.h"
 #include "status/device_state.h"
@@ -38,6 +39,7 @@ void telvista::create_status_display()
         label->setTextFormat(Qt::PlainText);
     prepare_history_cells();
     show_arrows(-1, -1);
+    new PaintPacer(this);
 
     roaming_warning_timer = new QTimer(this);
     roaming_warning_timer->setSingleShot(true);

@@ -11,15 +11,17 @@ void telvista::prepare_history_cells()
 {
     for (QFrame *bar : {ui->bar_1, ui->bar_2, ui->bar_3, ui->bar_4, ui->bar_5, ui->bar_6})
         signal_bars.add(bar);
-    // One style sheet for all cells, set on their diagram, instead of one
-    // per cell: sixty style sheets cost a noticeable part of the start.
-    ui->history_diagram->setStyleSheet(QStringLiteral("QFrame#history_diagram QFrame {color: lightGray; }"));
+    // The cells' boxes are drawn in light grey: the colour a plain frame
+    // draws its box with.
+    QPalette grey = ui->history_diagram->palette();
+    grey.setColor(QPalette::WindowText, QColor(QStringLiteral("lightgray")));
     QHash<QString, QFrame *> by_name;
     for (QFrame *cell : ui->history_diagram->findChildren<QFrame *>())
         by_name.insert(cell->objectName(), cell);
     for (int column = 0; column < kHistoryColumns; ++column) {
         for (int row = 0; row < kLevelCount; ++row) {
             QFrame *cell = by_name.value(QStringLiteral("bar%1_%2").arg(column).arg(row));
+            cell->setPalette(grey);
             cell->setFrameShadow(QFrame::Plain);
             cell->setFrameShape(QFrame::Box);
             history_cells[column][row] = cell;

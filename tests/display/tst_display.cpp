@@ -9,9 +9,16 @@
 
 namespace {
 
-QColor fill(const telvista &window, const QFrame *frame)
+// The colour a bar or cell shows, read from its painted pixels: a lamp
+// colour in its middle, kClear for anything else.
+QColor fill(const telvista &, const QFrame *frame)
 {
-    return frame->autoFillBackground() ? frame->palette().color(window.backgroundRole()) : kClear;
+    const QImage painted = const_cast<QFrame *>(frame)->grab().toImage();
+    const QColor middle = painted.pixelColor(painted.width() / 2, painted.height() / 2);
+    for (const QColor &lamp : {kRed, kAmber, kGreen})
+        if (middle == lamp)
+            return lamp;
+    return kClear;
 }
 
 QList<QColor> bars(telvista &window)
