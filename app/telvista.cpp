@@ -134,7 +134,7 @@ void telvista::init_actions_connections()
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
     connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
-    connect(ui->actionBeschreibung, &QAction::triggered, help_window, &QWidget::show);
+    connect(ui->actionBeschreibung, &QAction::triggered, this, &telvista::show_help);
     connect(always_extended_action, &QAction::triggered, this, &telvista::set_extended);
     connect(ui->actionErweitert, &QAction::triggered, this, &telvista::open_passworddialog);
     connect(ui->actionVerbindungsoptionen, &QAction::triggered, this, &telvista::open_dialog);

@@ -266,6 +266,7 @@ private:
     void apply_gpio_config();
     void connect_panels();
     void follow_help_link(const QUrl &url);
+    void show_help();
     void create_display_window();
     void create_help_window();
     void create_tray_icon();

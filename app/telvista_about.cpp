@@ -23,7 +23,14 @@ void telvista::create_help_window()
     help_window->resize(700, 600);
     // Links leave the help page only through the program's own browser start.
     help_window->setOpenLinks(false);
-    help_window->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpPage)));
+}
+
+// The page is read when it is first asked for, not at every start.
+void telvista::show_help()
+{
+    if (help_window->source().isEmpty())
+        help_window->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpPage)));
+    help_window->show();
 }
 
 // Pages of the help stay in the help window; the web opens in the browser.
