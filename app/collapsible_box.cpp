@@ -1,6 +1,21 @@
 #include "collapsible_box.h"
 
+#include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+
+// Everything of the option that the style draws from.
+bool same_look(const QStyleOptionGroupBox &a, const QStyleOptionGroupBox &b)
+{
+    return a.rect == b.rect && a.state == b.state && a.direction == b.direction && a.text == b.text
+           && a.textAlignment == b.textAlignment && a.textColor == b.textColor && a.features == b.features
+           && a.lineWidth == b.lineWidth && a.midLineWidth == b.midLineWidth && a.subControls == b.subControls
+           && a.activeSubControls == b.activeSubControls && a.palette.cacheKey() == b.palette.cacheKey();
+}
+
+} // namespace
 
 CollapsibleGroupBox::CollapsibleGroupBox(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
@@ -24,4 +39,24 @@ void CollapsibleGroupBox::show_content(bool expanded)
 {
     if (content_)
         content_->setVisible(expanded);
+}
+
+void CollapsibleGroupBox::paintEvent(QPaintEvent *)
+{
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.devicePixelRatioF() != ratio || !same_look(option, drawn_option_)
+        || font() != drawn_font_) {
+        drawn_ = QPixmap(size() * ratio);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        painter.setFont(font());
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
+        drawn_option_ = option;
+        drawn_font_ = font();
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, drawn_);
 }

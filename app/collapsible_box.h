@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QPixmap>
+#include <QStyleOptionGroupBox>
 
 // A checkable group box whose check mark expands and collapses it: unchecked,
 // its content is hidden and the box shrinks to its title.
@@ -14,8 +16,18 @@ public:
     void set_content(QWidget *content);
     QWidget *content() const { return content_; }
 
+protected:
+    // Draws the frame and title once for each look they take and keeps the
+    // picture: every label that changes inside repaints the box beneath it,
+    // and the style draws the title, the check mark and the frame anew each
+    // time, its pictures read from their files included.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void show_content(bool expanded);
 
     QWidget *content_ = nullptr;
+    QPixmap drawn_;
+    QStyleOptionGroupBox drawn_option_;
+    QFont drawn_font_;
 };

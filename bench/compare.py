@@ -195,7 +195,7 @@ class Program:
         self.perf = None
         if os.environ.get("TELVISTA_COMPARE_PERF"):
             self.perf = subprocess.Popen(["perf", "record", "-e", "cpu-clock", "-F", "4000", "--call-graph",
-                                          "dwarf,16384", "-o", os.environ["TELVISTA_COMPARE_PERF"], "-p",
+                                          "dwarf,16384", "-o", os.environ["TELVISTA_COMPARE_PERF"].replace("{pid}", str(self.pid)), "-p",
                                           str(self.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):

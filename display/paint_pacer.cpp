@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Widgets nested this deep ask their parents for a new layout in turn.
@@ -34,18 +36,25 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+namespace {
+
+// How long a change waits: the gathering time, or the rest of the interval
+// since the last time.
+int wait_ms(const QElapsedTimer &since_last)
+{
+    const qint64 rest = since_last.isValid() ? PaintPacer::kMinIntervalMs - since_last.elapsed() : 0;
+    return int(std::max<qint64>(PaintPacer::kGatherMs, rest));
+}
+
+} // namespace
+
 // The window asks for its repaint with one update request and asks no more
-// until that one was handled; a request held back here is sent again later.
+// until that one was handled; the request held here is sent again later.
 bool PaintPacer::hold_repaint()
 {
-    if (since_paint_.isValid() && since_paint_.elapsed() < kMinIntervalMs) {
-        if (!paint_timer_.isActive())
-            paint_timer_.start(int(kMinIntervalMs - since_paint_.elapsed()));
-        return true;
-    }
-    paint_timer_.stop();
-    since_paint_.start();
-    return false;
+    if (!paint_timer_.isActive())
+        paint_timer_.start(wait_ms(since_paint_));
+    return true;
 }
 
 void PaintPacer::paint_now()
@@ -63,18 +72,13 @@ bool PaintPacer::hold_layout(QObject *widget)
 {
     if (!held_layouts_.contains(widget))
         held_layouts_.append(widget);
-    if (since_layout_.isValid() && since_layout_.elapsed() < kMinIntervalMs) {
-        if (!layout_timer_.isActive())
-            layout_timer_.start(int(kMinIntervalMs - since_layout_.elapsed()));
-    } else {
-        lay_out_now();
-    }
+    if (!layout_timer_.isActive())
+        layout_timer_.start(wait_ms(since_layout_));
     return true;
 }
 
 void PaintPacer::lay_out_now()
 {
-    layout_timer_.stop();
     since_layout_.start();
     passing_ = true;
     const QList<QPointer<QObject>> held = std::exchange(held_layouts_, {});

@@ -8,17 +8,19 @@
 
 class QWidget;
 
-// Repaints and re-lays out a window at most every kMinIntervalMs. A device
-// reports in many small datagrams; each changes a label or two, and without
-// pacing every one of them measures the window's texts anew and repaints its
-// panels. Changes that come sooner are gathered and shown together once the
-// interval is over, which the eye cannot tell from showing each at once.
+// Repaints and re-lays out a window at most every kMinIntervalMs, and
+// kGatherMs after the first change at the earliest. A device reports in many
+// small datagrams that come together; each changes a label or two, and
+// without pacing every one of them measures the window's texts anew and
+// repaints its panels. Changes that come close together are gathered and
+// shown at once, which the eye cannot tell from showing each as it comes.
 class PaintPacer : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int kMinIntervalMs = 40;
+    static constexpr int kGatherMs = 10;
 
     // Paces `window`, a top-level window; the pacer is its child.
     explicit PaintPacer(QWidget *window);

@@ -16,6 +16,7 @@
 
 #include "app/telvista.h"
 #include "link/framing.h"
+#include "status/device_number.h"
 #include "support/window_probe.h"
 #include "support/sandbox.h"
 #include "support/silent_interaction.h"
@@ -25,6 +26,7 @@
 
 #include <sanitizer/allocator_interface.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +205,23 @@ void frame_stream_alone(const std::vector<QByteArray> &chunks)
         fail("frame_stream_text took other lines when the data came in other chunks");
 }
 
+// The device's numbers are read by a quicker way than QString::toDouble,
+// which must come to the same double for every field of a sentence.
+void decimal_reads_as_qt_does(const std::vector<char> &data)
+{
+    const QString text = QString::fromLatin1(data.data(), qsizetype(data.size()));
+    for (const QStringView field : QStringView(text).split(u',')) {
+        if (field.size() > 48)
+            continue;
+        bool qt_ok = false;
+        const double qt = field.toString().toDouble(&qt_ok);
+        bool ok = !qt_ok;
+        const double quick = decimal_value(field, &ok);
+        if (ok != qt_ok || (!std::isnan(qt) && quick != qt) || (std::isnan(qt) && !std::isnan(quick)))
+            fail("decimal_value read a field otherwise than QString::toDouble");
+    }
+}
+
 // Now and then the technician acts between two chunks: the WLAN search, the
 // end of the device's pause, a network pick, a key or user name given, the
 // connection checks, the dead-reckoning switch.
@@ -275,6 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     frame_stream_alone(chunks);
     frame_alone(true, chunks);
+    decimal_reads_as_qt_does(data);
 
     // The window keeps its state from input to input, as in a long session;
     // only the unfinished text of the last input is dropped.
