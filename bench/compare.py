@@ -162,7 +162,7 @@ def gpsdecode_us(data: bytes, sentences: int, repeat: int) -> float:
 class Program:
     """Telvista in a working folder of its own, on loopback only."""
 
-    def __init__(self, build: str, channel: str, udp_port: int, tcp_port: int):
+    def __init__(self, build: str, channel: str, udp_port: int, tcp_port: int, df_interval: int = 1):
         self.dir = tempfile.mkdtemp(prefix="telvista-compare-")
         for item in ("Icons", "data"):
             src = os.path.join(build, item)
@@ -180,7 +180,7 @@ class Program:
             f.write("[General]\n")
             for p in panels:
                 f.write("show_%s=true\nexpand_%s=true\n" % (p, p))
-            f.write("df_status=true\ndf_interval=1\ndf_path=%s\n" % os.path.join(self.dir, "telvista.data"))
+            f.write("df_status=true\ndf_interval=%d\ndf_path=%s\n" % (df_interval, os.path.join(self.dir, "telvista.data")))
         runtime = os.path.join(self.dir, "xdg-runtime")
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(self.dir, "xdg-config"),
