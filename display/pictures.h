@@ -11,12 +11,18 @@
 // The tray and arrow pictures, read once from the working directory: the
 // display changes them several times a second and reading the files each
 // time would cost more than all the rest of a status sentence.
+// Each is read when first shown: most of them are not needed at the start.
 struct DisplayPictures
 {
-    std::array<QIcon, 6> tray;          // by level, 0 for none
-    std::array<QPixmap, 3> up, down;    // Pfeil*_1 idle, _2 no data, _3 traffic
+    std::array<QIcon, 6> tray;  // by level, 0 for none
 
     void load();
+    // Pfeil*_1 idle, _2 no data, _3 traffic, by 0..2.
+    const QPixmap &up(int picture);
+    const QPixmap &down(int picture);
+
+private:
+    std::array<QPixmap, 3> up_, down_;
 };
 
 // Colours of the signal bars and history cells.

@@ -54,9 +54,9 @@ void telvista::create_status_display()
 void telvista::show_arrows(qint64 up, qint64 down)
 {
     if (up >= -1)
-        show_picture(ui->label_arr_up, pictures->up[arrow_picture(up)]);
+        show_picture(ui->label_arr_up, pictures->up(arrow_picture(up)));
     if (down >= -1)
-        show_picture(ui->label_arr_down, pictures->down[arrow_picture(down)]);
+        show_picture(ui->label_arr_down, pictures->down(arrow_picture(down)));
 }
 
 // INTT: the device's byte totals; the panel shows what went through since
