@@ -31,7 +31,6 @@ void telvista::create_tray_icon()
     tray_icon = new QSystemTrayIcon(this);
     tray_icon->setContextMenu(tray_menu);
     tray_icon->setToolTip(QStringLiteral("Telvista"));
-    pictures->load();
     update_tray_icon(0);
     if (tray_available)
         tray_icon->show();

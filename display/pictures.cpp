@@ -2,10 +2,12 @@
 
 #include "display/signal_levels.h"
 
-void DisplayPictures::load()
+const QIcon &DisplayPictures::tray(int level)
 {
-    for (int level = 0; level < int(tray.size()); ++level)
-        tray[level] = QIcon(tray_icon_path(level));
+    QIcon &icon = tray_.at(std::size_t(level));
+    if (icon.isNull())
+        icon = QIcon(tray_icon_path(level));
+    return icon;
 }
 
 namespace {

@@ -14,14 +14,14 @@
 // Each is read when first shown: most of them are not needed at the start.
 struct DisplayPictures
 {
-    std::array<QIcon, 6> tray;  // by level, 0 for none
-
-    void load();
+    // The tray picture of a level, 0 for none.
+    const QIcon &tray(int level);
     // Pfeil*_1 idle, _2 no data, _3 traffic, by 0..2.
     const QPixmap &up(int picture);
     const QPixmap &down(int picture);
 
 private:
+    std::array<QIcon, 6> tray_;
     std::array<QPixmap, 3> up_, down_;
 };
 

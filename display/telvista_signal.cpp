@@ -43,7 +43,7 @@ void telvista::show_signal_bars(double level)
 // Level 0 is the picture without a level.
 void telvista::update_tray_icon(int level)
 {
-    const QIcon &image = pictures->tray[qMin(level, 5)];
+    const QIcon &image = pictures->tray(qMin(level, 5));
     if (tray_icon->icon().cacheKey() != image.cacheKey())
         tray_icon->setIcon(image);
 }
