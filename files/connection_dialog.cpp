@@ -67,6 +67,15 @@ void Dialog::set_serial_group(bool on)
         w->setEnabled(on);
 }
 
+// The chosen channel's fields on, the others' off.
+void Dialog::show_channel(ConnectionChannel channel)
+{
+    selected = channel;
+    set_udp_group(channel == ConnectionChannel::Udp);
+    set_tcp_group(channel == ConnectionChannel::Tcp);
+    set_serial_group(channel == ConnectionChannel::Serial);
+}
+
 // Filled afresh each time, so choosing serial twice lists no port twice; the
 // port and speed shown stay shown.
 void Dialog::fill_serial_lists()
@@ -94,27 +103,18 @@ void Dialog::set_values(const QString &data_input, const QString &udp_ip, int ud
     // The buttons are set before the fields: turning one on runs its slot.
     if (data_input == QLatin1String("udp")) {
         ui->radioButtonUDP->setChecked(true);
-        udp_selected = true;
-        tcp_selected = serial_selected = false;
+        show_channel(ConnectionChannel::Udp);
         ui->editTCPIP->setText(device_ip);
         ui->editUDPHost->setText(udp_ip);
         ui->editUDPPort->setText(QString::number(udp_port));
-        set_udp_group(true);
-        set_tcp_group(false);
-        set_serial_group(false);
     } else if (data_input == QLatin1String("tcp")) {
         ui->radioButtonTCP->setChecked(true);
-        tcp_selected = true;
-        udp_selected = serial_selected = false;
+        show_channel(ConnectionChannel::Tcp);
         ui->editTCPIP->setText(device_ip);
         ui->editTCPPort->setText(QString::number(tcp_port));
-        set_tcp_group(true);
-        set_udp_group(false);
-        set_serial_group(false);
     } else if (data_input == QLatin1String("serial")) {
         ui->radioButtonSerial->setChecked(true);
-        serial_selected = true;
-        udp_selected = tcp_selected = false;
+        show_channel(ConnectionChannel::Serial);
         ui->editTCPIP->setText(device_ip);
         fill_serial_lists();
         // A configured port that the enumeration does not list (a pty, a
@@ -126,9 +126,6 @@ void Dialog::set_values(const QString &data_input, const QString &udp_ip, int ud
             ui->BoxSerialPort->setCurrentText(serial_port);
         const int rate_index = kBaudRates.indexOf(baud_rate);
         ui->BoxBaudRate->setCurrentIndex(rate_index >= 0 ? rate_index : 0);
-        set_serial_group(true);
-        set_udp_group(false);
-        set_tcp_group(false);
     }
     ui->ButtonSave->setEnabled(false);
 }
@@ -158,13 +155,7 @@ void Dialog::set_lists(const QStringList &list_ip_, const QStringList &list_udp_
 
 ConnectionChannel Dialog::channel() const
 {
-    if (udp_selected)
-        return ConnectionChannel::Udp;
-    if (tcp_selected)
-        return ConnectionChannel::Tcp;
-    if (serial_selected)
-        return ConnectionChannel::Serial;
-    return ConnectionChannel::None;
+    return selected;
 }
 
 ConnectionFields Dialog::fields() const
@@ -178,11 +169,7 @@ void Dialog::select_udp(bool checked)
     if (!checked)
         return;
     ui->ButtonSave->setEnabled(true);
-    set_serial_group(false);
-    set_udp_group(true);
-    set_tcp_group(false);
-    udp_selected = true;
-    tcp_selected = serial_selected = false;
+    show_channel(ConnectionChannel::Udp);
 }
 
 void Dialog::select_tcp(bool checked)
@@ -190,11 +177,7 @@ void Dialog::select_tcp(bool checked)
     if (!checked)
         return;
     ui->ButtonSave->setEnabled(true);
-    set_serial_group(false);
-    set_udp_group(false);
-    set_tcp_group(true);
-    tcp_selected = true;
-    udp_selected = serial_selected = false;
+    show_channel(ConnectionChannel::Tcp);
 }
 
 void Dialog::select_serial(bool checked)
@@ -202,12 +185,8 @@ void Dialog::select_serial(bool checked)
     if (!checked)
         return;
     ui->ButtonSave->setEnabled(true);
-    set_serial_group(true);
-    set_udp_group(false);
-    set_tcp_group(false);
+    show_channel(ConnectionChannel::Serial);
     fill_serial_lists();
-    serial_selected = true;
-    udp_selected = tcp_selected = false;
 }
 
 void Dialog::enableSave()
@@ -248,7 +227,7 @@ void Dialog::change_settings()
 {
     if (!fields_usable())
         return;
-    if (udp_selected) {
+    if (selected == ConnectionChannel::Udp) {
         QString devip = ui->editTCPIP->text();
         QString input = QStringLiteral("udp");
         QString host = ui->editUDPHost->text();
@@ -257,14 +236,14 @@ void Dialog::change_settings()
         add_to_history(list_udp, host, history_size);
         add_to_history(list_udp_port, ui->editUDPPort->text(), history_size);
         emit request_udp_change(devip, input, host, port, list_ip, list_udp, list_udp_port);
-    } else if (tcp_selected) {
+    } else if (selected == ConnectionChannel::Tcp) {
         QString input = QStringLiteral("tcp");
         QString host_tcp = ui->editTCPIP->text();
         const int port = ui->editTCPPort->text().toInt(nullptr, 10);
         add_to_history(list_ip, host_tcp, history_size);
         add_to_history(list_tcp_port, ui->editTCPPort->text(), history_size);
         emit request_tcp_change(input, host_tcp, port, list_ip, list_tcp_port);
-    } else if (serial_selected) {
+    } else if (selected == ConnectionChannel::Serial) {
         QString devip = ui->editTCPIP->text();
         QString input = QStringLiteral("serial");
         QString port_s = ui->BoxSerialPort->currentText();

@@ -78,6 +78,7 @@ private:
     void set_udp_group(bool on);
     void set_tcp_group(bool on);
     void set_serial_group(bool on);
+    void show_channel(ConnectionChannel channel);
     void fill_serial_lists();
     // False, after telling the user which field is wrong, when the chosen
     // channel's fields cannot be used.
@@ -85,9 +86,7 @@ private:
 
     std::unique_ptr<Ui::Dialog> ui;
     UserInteraction &interaction;
-    bool udp_selected = false;
-    bool tcp_selected = false;
-    bool serial_selected = false;
+    ConnectionChannel selected = ConnectionChannel::None;
     bool config_ok = true;
     QStringList list_ip, list_udp, list_udp_port, list_tcp_port;
     int history_size = 4;
