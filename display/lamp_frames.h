@@ -19,8 +19,6 @@ public:
     void add(QFrame *frame);
     void light(std::size_t index, Lamp lamp);
     void clear_all();
-    Lamp shown(std::size_t index) const { return shown_.at(index); }
-    std::size_t size() const { return frames_.size(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

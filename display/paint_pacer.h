@@ -29,16 +29,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool hold_repaint();
-    bool hold_layout(QObject *widget);
+    // When the held repaints, or the held layouts, are done next.
+    struct Turn
+    {
+        QElapsedTimer since_last;
+        QTimer timer;
+
+        // A request is held: it is done after the gathering time, or the
+        // rest of the interval since the last time, whichever is later.
+        void hold();
+        void now() { since_last.start(); }
+    };
+
     void paint_now();
     void lay_out_now();
 
     QWidget *window_;
-    QElapsedTimer since_paint_;
-    QTimer paint_timer_;
-    QElapsedTimer since_layout_;
-    QTimer layout_timer_;
+    Turn paint_;
+    Turn layout_;
     QList<QPointer<QObject>> held_layouts_;
     bool passing_ = false;
 };

@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 struct DatagramBatch::Slots
 {

@@ -13,7 +13,7 @@ class DatagramBatch
 {
 public:
     static constexpr int kSlots = 32;
-    static constexpr int kSlotSize = 65536;
+    static constexpr int kSlotSize = 65536;  // the largest datagram fits
 
     DatagramBatch();
     ~DatagramBatch();

@@ -19,7 +19,8 @@ const char *const kBaudRates[] = {"50",    "75",    "110",   "134",   "150",    
 
 } // namespace
 
-DeviceLink::DeviceLink(QObject *parent) : QObject(parent)
+DeviceLink::DeviceLink(QObject *parent)
+    : QObject(parent), datagram_buffer_(kMaxDatagramSize, Qt::Uninitialized)
 {
     silence_timer_ = new QTimer(this);
     connect(silence_timer_, &QTimer::timeout, this, &DeviceLink::update_timer);
@@ -251,8 +252,6 @@ void DeviceLink::reopen_serial()
 void DeviceLink::read_udp()
 {
     const QPointer<QUdpSocket> socket = udp_socket_a_;
-    if (datagram_buffer_.size() < kMaxDatagramSize)
-        datagram_buffer_.resize(kMaxDatagramSize);
     int taken = 0;
     while (socket) {
         // As many as wait, many at a time ...

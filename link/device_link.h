@@ -54,8 +54,8 @@ public:
     static constexpr qint64 kMaxReadChunk = 64 * 1024;
     // Asked for as the UDP socket's queue; the system may grant less.
     static constexpr int kUdpReceiveBuffer = 1024 * 1024;
-    // The largest datagram UDP can carry.
-    static constexpr qint64 kMaxDatagramSize = 65535;
+    // Room for the largest datagram UDP can carry.
+    static constexpr qint64 kMaxDatagramSize = DatagramBatch::kSlotSize;
 
     explicit DeviceLink(QObject *parent = nullptr);
     ~DeviceLink() override;
