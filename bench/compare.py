@@ -162,7 +162,8 @@ def gpsdecode_us(data: bytes, sentences: int, repeat: int) -> float:
 class Program:
     """Telvista in a working folder of its own, on loopback only."""
 
-    def __init__(self, build: str, channel: str, udp_port: int, tcp_port: int, df_interval: int = 1):
+    def __init__(self, build: str, channel: str, udp_port: int, tcp_port: int, df_interval: int = 1,
+                 own_defaults: bool = False):
         self.dir = tempfile.mkdtemp(prefix="telvista-compare-")
         for item in ("Icons", "data"):
             src = os.path.join(build, item)
@@ -176,11 +177,15 @@ class Program:
         conf = os.path.join(self.dir, "xdg-config", "Corvanet")
         os.makedirs(conf)
         panels = ["history", "details", "datarate", "roaming", "gps", "dr", "gpio", "mip", "ipsec"]
-        with open(os.path.join(conf, "Telvista.conf"), "w") as f:
-            f.write("[General]\n")
-            for p in panels:
-                f.write("show_%s=true\nexpand_%s=true\n" % (p, p))
-            f.write("df_status=true\ndf_interval=%d\ndf_path=%s\n" % (df_interval, os.path.join(self.dir, "telvista.data")))
+        # With own_defaults the program starts as on a new workstation: no
+        # stored settings, so the default panels and no data file.
+        if not own_defaults:
+            with open(os.path.join(conf, "Telvista.conf"), "w") as f:
+                f.write("[General]\n")
+                for p in panels:
+                    f.write("show_%s=true\nexpand_%s=true\n" % (p, p))
+                f.write("df_status=true\ndf_interval=%d\ndf_path=%s\n"
+                        % (df_interval, os.path.join(self.dir, "telvista.data")))
         runtime = os.path.join(self.dir, "xdg-runtime")
         os.makedirs(runtime, mode=0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(self.dir, "xdg-config"),

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Telvista's CPU share in normal operation (the data file written every
---df-interval seconds): the simulated device sends its
+"""Telvista's CPU share in normal operation: the simulated device sends its
 status cycle once a second, one sentence per datagram, over UDP on
 loopback; and with no device at all. Whole-process CPU time over a stretch
 of seconds, in percent of one core.
 
-Usage: cycle_cost.py --build DIR [--seconds N] [--df-interval S]
+Setups (--setups, comma separated):
+  defaults   the program as on a new workstation: no stored settings, so its
+             default panels and no data file
+  panels30   every panel shown and open, the data file written every 30 s
+             (the program's default interval)
+  panels1    every panel shown and open, the data file written every second
+
+Usage: cycle_cost.py --build DIR [--seconds N] [--setups a,b]
 """
 
 import argparse
@@ -19,6 +25,12 @@ import compare  # noqa: E402
 
 SETTLE_SECONDS = 5
 
+SETUPS = {
+    "defaults": dict(own_defaults=True),
+    "panels30": dict(df_interval=30),
+    "panels1": dict(df_interval=1),
+}
+
 
 def share(program: compare.Program, seconds: float) -> float:
     time.sleep(SETTLE_SECONDS)
@@ -27,34 +39,43 @@ def share(program: compare.Program, seconds: float) -> float:
     return (compare.cpu_ns(program.pid) - start) / (time.monotonic() - t0) / 1e9 * 100
 
 
-def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--seconds", type=float, default=60)
-    parser.add_argument("--df-interval", type=int, default=1,
-                        help="seconds between two writes of the data file (the program's default is 30)")
-    args = parser.parse_args()
-
+def with_device(build: str, seconds: float, setup: dict) -> float:
     port = compare.free_port()
-    program = compare.Program(args.build, "udp", port, port + 1, args.df_interval)
-    simulator = subprocess.Popen([os.path.join(args.build, "vantabox-sim"), "--channel", "udp", "--device-ip",
+    program = compare.Program(build, "udp", port, port + 1, **setup)
+    simulator = subprocess.Popen([os.path.join(build, "vantabox-sim"), "--channel", "udp", "--device-ip",
                                   compare.DEVICE_IP, "--program-ip", compare.PROGRAM_IP, "--udp-port", str(port),
                                   "--seed", "11"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        with_device = share(program, args.seconds)
+        return share(program, seconds)
     finally:
         simulator.terminate()
         simulator.wait()
         program.close()
 
+
+def idle(build: str, seconds: float, setup: dict) -> float:
     port = compare.free_port()
-    program = compare.Program(args.build, "udp", port, port + 1, args.df_interval)
+    program = compare.Program(build, "udp", port, port + 1, **setup)
     try:
-        idle = share(program, args.seconds)
+        return share(program, seconds)
     finally:
         program.close()
-    print("status cycle once a second, one sentence per datagram: %.3f %% of a core" % with_device)
-    print("no device:                                              %.3f %% of a core" % idle)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--setups", default="defaults,panels30,panels1")
+    args = parser.parse_args()
+
+    print("%-10s %18s %12s   (%% of a core, status cycle once a second, one sentence per datagram)"
+          % ("setup", "with the device", "no device"))
+    for name in args.setups.split(","):
+        setup = SETUPS[name]
+        busy = with_device(args.build, args.seconds, setup)
+        quiet = idle(args.build, args.seconds, setup)
+        print("%-10s %17.3f %% %10.3f %%" % (name, busy, quiet), flush=True)
     return 0
 
 

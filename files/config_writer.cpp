@@ -1,9 +1,9 @@
 #include "config_writer.h"
 
 #include "config_file.h"
+#include "replace_file.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace {
 
@@ -98,15 +98,5 @@ QString build_config_text(QIODevice &file, ConnectionChannel channel, const Conn
 
 bool write_config(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toLatin1();
-    // The buffer is flushed here: a write that fails while commit() flushes
-    // it would still be renamed over the old file.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replace_file(path, text.toLatin1(), ToDisk::now);
 }

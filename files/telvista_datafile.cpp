@@ -1,12 +1,12 @@
 #include "app/telvista.h"
 
 #include "files/data_file.h"
+#include "files/replace_file.h"
 
 #include "app/interaction.h"
 #include "ui_telvista.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QTimer>
 
 void telvista::create_data_file()
@@ -26,14 +26,9 @@ void telvista::update_df()
     const QDateTime now = QDateTime::currentDateTime();
     set_df_value(DfLine::date, now.toString(QStringLiteral("yyyy-MM-dd")));
     set_df_value(DfLine::time, now.toString(QStringLiteral("hh:mm:ss")));
-    const QByteArray content = df_file_content(df_list);
-    // Written beside the old file and then put in its place, so a reader never
-    // finds it empty or half written. The explicit flush matters: commit()
-    // does not notice when the buffered data cannot be written (a full disk)
-    // and would put the cut file in place.
-    QSaveFile file(df_path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(content) == content.size() && file.flush()
-        && file.commit())
+    // A reader never finds it empty or half written; rewritten this often,
+    // it is not synced to the disk each time.
+    if (replace_file(df_path, df_file_content(df_list), ToDisk::later))
         df_failure.reset();
     else if (df_failure.failed())
         // Also raised at start-up and from the timer: it must not wait for the user.

@@ -1,6 +1,7 @@
 #include "app/telvista.h"
 #include "files/data_file.h"
 #include "files/datafiledialog.h"
+#include "files/replace_file.h"
 #include "support/fake_interaction.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -163,6 +165,7 @@ private slots:
     void failure_is_reported_once_per_failure();
     void new_options_report_a_failure_again();
     void full_disk_keeps_the_previous_file();
+    void rewrite_keeps_permissions_and_links();
 
     void first_start_defaults();
     void settings_round_trip_data();
@@ -426,6 +429,38 @@ void TestDataFile::full_disk_keeps_the_previous_file()
         window->update_df();
     }
     QCOMPARE(interaction.messages.size(), 2);
+}
+
+// The file is replaced, not rewritten in place: what a reader or the user set
+// up around it has to survive that.
+void TestDataFile::rewrite_keeps_permissions_and_links()
+{
+    const auto mode_of = [](const char *path) {
+        struct stat st {};
+        return ::stat(path, &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const ToDisk to_disk : {ToDisk::later, ToDisk::now}) {
+        QFile::remove(QStringLiteral("rechte.data"));
+        QVERIFY(replace_file(QStringLiteral("rechte.data"), "eins\n", to_disk));
+        QCOMPARE(mode_of("rechte.data"), int(0666 & ~mask));
+
+        QCOMPARE(::chmod("rechte.data", 0640), 0);
+        QVERIFY(replace_file(QStringLiteral("rechte.data"), "zwei\n", to_disk));
+        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("zwei")});
+        QCOMPARE(mode_of("rechte.data"), 0640);
+
+        QFile::remove(QStringLiteral("verweis.data"));
+        QVERIFY(QFile::link(QStringLiteral("rechte.data"), QStringLiteral("verweis.data")));
+        QVERIFY(replace_file(QStringLiteral("verweis.data"), "drei\n", to_disk));
+        QVERIFY(QFileInfo(QStringLiteral("verweis.data")).isSymLink());
+        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("drei")});
+
+        QVERIFY(!replace_file(QString(), "vier\n", to_disk));
+        QCOMPARE(QDir().entryList({QStringLiteral("*.data*")}, QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("rechte.data"), QStringLiteral("verweis.data")}));
+    }
 }
 
 void TestDataFile::first_start_defaults()
