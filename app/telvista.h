@@ -2,6 +2,7 @@
 
 #include "app/report_once.h"
 #include "files/config_values.h"
+#include "files/replace_file.h"
 #include "display/lamp_frames.h"
 #include "display/signal_levels.h"
 
@@ -344,6 +345,7 @@ private:
 
     QStringList df_list;
     QTimer *df_timer = nullptr;
+    RewrittenFile df_file;
 
     // Persisted state that belongs to later dialogs and workflows.
     QString password_hash;

@@ -98,5 +98,5 @@ QString build_config_text(QIODevice &file, ConnectionChannel channel, const Conn
 
 bool write_config(const QString &path, const QString &text)
 {
-    return replace_file(path, text.toLatin1(), ToDisk::now);
+    return replace_file(path, text.toLatin1());
 }

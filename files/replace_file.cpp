@@ -1,10 +1,11 @@
 #include "replace_file.h"
 
+#include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
+#include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,12 +13,10 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// Synced to disk before the rename; also the way for everything that is not
-// a plain file to replace (a link is followed).
-bool save_whole(const QString &path, const QByteArray &content)
+bool replace_file(const QString &path, const QByteArray &content)
 {
+    if (path.isEmpty())
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -30,75 +29,107 @@ bool save_whole(const QString &path, const QByteArray &content)
     return file.commit();
 }
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 
-constexpr int kNameAttempts = 16;
+namespace {
 
-bool write_all(int fd, const QByteArray &content)
+// Written over the old content; cut only when it was longer, since even a
+// cut to the same length costs the file system a change of the inode.
+bool write_all_at_start(int fd, const QByteArray &content, off_t old_size)
 {
     const char *data = content.constData();
-    qsizetype left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t written = ::pwrite(fd, data + done, size_t(content.size() - done), off_t(done));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        data += written;
-        left -= written;
+        done += written;
     }
-    return true;
+    return old_size <= off_t(content.size()) || ::ftruncate(fd, off_t(content.size())) == 0;
 }
 
-// A name beside `target` that nothing has: "<target>.<6 letters>".
-int create_beside(const QByteArray &target, QByteArray &name)
+QByteArray spare_name(const QString &path)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        name = target + '.';
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        // 0666 as any new file: the umask takes off what the user keeps to himself.
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    const QFileInfo info(path);
+    return QFile::encodeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".spare")));
 }
 
-#endif
+// The spare may be written in place: a plain file of this user's that no
+// other name shares.
+bool own_spare(int fd, struct stat &st)
+{
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
 
 } // namespace
 
-bool replace_file(const QString &path, const QByteArray &content, ToDisk to_disk)
+bool RewrittenFile::write(const QString &path, const QByteArray &content)
 {
+    if (path != path_) {
+        close();
+        path_ = path;
+    }
     if (path.isEmpty())
         return false;
-    if (to_disk == ToDisk::now)
-        return save_whole(path, content);
-#ifdef Q_OS_UNIX
     const QByteArray target = QFile::encodeName(path);
     struct stat existing {};
     const bool exists = ::lstat(target.constData(), &existing) == 0;
+    // A link, or whatever else is not a plain file, is left to the general way.
     if (exists && !S_ISREG(existing.st_mode))
-        return save_whole(path, content);
+        return replace_file(path, content);
 
-    QByteArray name;
-    const int fd = create_beside(target, name);
+    if (spare_.isEmpty())
+        spare_ = spare_name(path);
+    const int fd = ::open(spare_.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != ENOENT && errno != EACCES)
+        return replace_file(path, content);  // something else bears the spare's name
     if (fd < 0)
         return false;
-    bool done = write_all(fd, content);
-    if (done && exists)
+    struct stat spare {};
+    if (!own_spare(fd, spare)) {
+        ::close(fd);
+        return replace_file(path, content);
+    }
+    spare_made_ = true;
+    bool done = write_all_at_start(fd, content, spare.st_size);
+    if (done && exists && (spare.st_mode & 07777) != (existing.st_mode & 07777))
         done = ::fchmod(fd, existing.st_mode & 07777) == 0;
     if (::close(fd) != 0)
         done = false;
-    if (done)
-        done = std::rename(name.constData(), target.constData()) == 0;
-    if (!done)
-        ::unlink(name.constData());
-    return done;
-#else
-    return save_whole(path, content);
+    if (done) {
+#ifdef RENAME_EXCHANGE
+        if (exists && ::renameat2(AT_FDCWD, spare_.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
+            return true;
 #endif
+        // No file yet, or a file system that cannot exchange: the spare
+        // becomes the file, and the next write makes a new spare.
+        if (std::rename(spare_.constData(), target.constData()) == 0)
+            return true;
+    }
+    ::unlink(spare_.constData());
+    spare_made_ = false;
+    return false;
 }
+
+void RewrittenFile::close()
+{
+    if (spare_made_)
+        ::unlink(spare_.constData());
+    spare_made_ = false;
+    spare_.clear();
+}
+
+#else
+
+bool RewrittenFile::write(const QString &path, const QByteArray &content)
+{
+    path_ = path;
+    return replace_file(path, content);
+}
+
+void RewrittenFile::close() {}
+
+#endif

@@ -26,9 +26,8 @@ void telvista::update_df()
     const QDateTime now = QDateTime::currentDateTime();
     set_df_value(DfLine::date, now.toString(QStringLiteral("yyyy-MM-dd")));
     set_df_value(DfLine::time, now.toString(QStringLiteral("hh:mm:ss")));
-    // A reader never finds it empty or half written; rewritten this often,
-    // it is not synced to the disk each time.
-    if (replace_file(df_path, df_file_content(df_list), ToDisk::later))
+    // A reader never finds it empty or half written.
+    if (df_file.write(df_path, df_file_content(df_list)))
         df_failure.reset();
     else if (df_failure.failed())
         // Also raised at start-up and from the timer: it must not wait for the user.
@@ -40,6 +39,7 @@ void telvista::start_df_writing()
 {
     if (!df_status) {
         df_timer->stop();
+        df_file.close();
         return;
     }
     update_df();

@@ -304,10 +304,15 @@ void TestDataFile::switching_on_writes_at_once_and_off_stops()
     QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);
     QVERIFY(probe(*window).df_timer().isActive());
 
+    window->update_df();
+
     QString path = QStringLiteral("sofort.data");
     window->change_dfoptions(false, path, 600);
     QVERIFY(!probe(*window).df_timer().isActive());
     QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);  // the last file stays
+    // and nothing else of the recording
+    QCOMPARE(QDir().entryList({QStringLiteral("*sofort*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("sofort.data")});
 }
 
 void TestDataFile::timer_period_data()
@@ -416,7 +421,7 @@ void TestDataFile::full_disk_keeps_the_previous_file()
     QCOMPARE(lines.size(), 30);
     QCOMPARE(lines[14], QStringLiteral("gps_speed000000000000000="));
     // Nothing but the data file is left in the directory.
-    QCOMPARE(QDir().entryList({QStringLiteral("voll.data*")}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir().entryList({QStringLiteral("*voll.data*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("voll.data")});
 
     // Room again: the next write succeeds, and a new failure is reported anew.
@@ -432,35 +437,59 @@ void TestDataFile::full_disk_keeps_the_previous_file()
 }
 
 // The file is replaced, not rewritten in place: what a reader or the user set
-// up around it has to survive that.
+// up around it has to survive that, and nothing may stay beside it.
 void TestDataFile::rewrite_keeps_permissions_and_links()
 {
     const auto mode_of = [](const char *path) {
         struct stat st {};
         return ::stat(path, &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
+    const auto directory = [] {
+        return QDir().entryList({QStringLiteral("*.data*")}, QDir::Files | QDir::Hidden | QDir::System);
+    };
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    for (const ToDisk to_disk : {ToDisk::later, ToDisk::now}) {
+    RewrittenFile rewritten;
+    const std::function<bool(const QString &, const QByteArray &)> ways[] = {
+        [](const QString &path, const QByteArray &content) { return replace_file(path, content); },
+        [&rewritten](const QString &path, const QByteArray &content) { return rewritten.write(path, content); },
+    };
+    for (const auto &write : ways) {
         QFile::remove(QStringLiteral("rechte.data"));
-        QVERIFY(replace_file(QStringLiteral("rechte.data"), "eins\n", to_disk));
+        QVERIFY(write(QStringLiteral("rechte.data"), "eins\n"));
         QCOMPARE(mode_of("rechte.data"), int(0666 & ~mask));
 
+        // A reader that has the file open keeps the complete old content.
+        QFile reader(QStringLiteral("rechte.data"));
+        QVERIFY(reader.open(QIODevice::ReadOnly));
         QCOMPARE(::chmod("rechte.data", 0640), 0);
-        QVERIFY(replace_file(QStringLiteral("rechte.data"), "zwei\n", to_disk));
+        QVERIFY(write(QStringLiteral("rechte.data"), "zwei\n"));
+        QCOMPARE(reader.readAll(), QByteArray("eins\n"));
         QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("zwei")});
         QCOMPARE(mode_of("rechte.data"), 0640);
+        QVERIFY(write(QStringLiteral("rechte.data"), "drei, und länger\n"));
+        QVERIFY(write(QStringLiteral("rechte.data"), "vier\n"));
+        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("vier")});
 
         QFile::remove(QStringLiteral("verweis.data"));
         QVERIFY(QFile::link(QStringLiteral("rechte.data"), QStringLiteral("verweis.data")));
-        QVERIFY(replace_file(QStringLiteral("verweis.data"), "drei\n", to_disk));
+        QVERIFY(write(QStringLiteral("verweis.data"), "fünf\n"));
         QVERIFY(QFileInfo(QStringLiteral("verweis.data")).isSymLink());
-        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("drei")});
+        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("fünf")});
 
-        QVERIFY(!replace_file(QString(), "vier\n", to_disk));
-        QCOMPARE(QDir().entryList({QStringLiteral("*.data*")}, QDir::Files | QDir::Hidden | QDir::System),
-                 (QStringList{QStringLiteral("rechte.data"), QStringLiteral("verweis.data")}));
+        QVERIFY(!write(QString(), "sechs\n"));
+        QVERIFY(!write(QStringLiteral("fehlt/rechte.data"), "sieben\n"));
+        rewritten.close();
+        QCOMPARE(directory(), (QStringList{QStringLiteral("rechte.data"), QStringLiteral("verweis.data")}));
     }
+
+    // A spare that is not the writer's own is neither written nor removed.
+    QVERIFY(QFile::link(QStringLiteral("rechte.data"), QStringLiteral(".andere.data.spare")));
+    QVERIFY(rewritten.write(QStringLiteral("andere.data"), "acht\n"));
+    rewritten.close();
+    QCOMPARE(file_lines(QStringLiteral("andere.data")), QStringList{QStringLiteral("acht")});
+    QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("fünf")});
+    QVERIFY(QFileInfo::exists(QStringLiteral(".andere.data.spare")));
 }
 
 void TestDataFile::first_start_defaults()
