@@ -159,37 +159,45 @@ def gpsdecode_us(data: bytes, sentences: int, repeat: int) -> float:
     return min(figures)
 
 
+def working_folder(build: str, channel: str, udp_port: int, tcp_port: int, df_interval: int = 1,
+                   all_panels: bool = True):
+    """A working folder for Telvista on loopback only, and the environment
+    that keeps its settings there: every panel shown and open, or the
+    program's default panels; the data file written every df_interval
+    seconds, or not at all (0). Returns (folder, environment)."""
+    folder = tempfile.mkdtemp(prefix="telvista-compare-")
+    for item in ("Icons", "data"):
+        src = os.path.join(build, item)
+        if os.path.isdir(src):
+            shutil.copytree(src, os.path.join(folder, item))
+    with open(os.path.join(folder, "config.txt"), "w") as f:
+        f.write("Telvista, stream comparison on loopback.\n[Configuration for Telvista]\n"
+                "device_ip = %s\nudp_ip = %s\ndata_input = %s\nudp_port = %d\ntcp_port = %d\n"
+                "serial_port = /dev/null\nbaud_rate = 115200\n[End]\n"
+                % (DEVICE_IP, PROGRAM_IP, channel, udp_port, tcp_port))
+    conf = os.path.join(folder, "xdg-config", "Corvanet")
+    os.makedirs(conf)
+    panels = ["history", "details", "datarate", "roaming", "gps", "dr", "gpio", "mip", "ipsec"]
+    with open(os.path.join(conf, "Telvista.conf"), "w") as f:
+        f.write("[General]\n")
+        for p in panels if all_panels else []:
+            f.write("show_%s=true\nexpand_%s=true\n" % (p, p))
+        if df_interval:
+            f.write("df_status=true\ndf_interval=%d\ndf_path=%s\n"
+                    % (df_interval, os.path.join(folder, "telvista.data")))
+    runtime = os.path.join(folder, "xdg-runtime")
+    os.makedirs(runtime, mode=0o700)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(folder, "xdg-config"),
+               XDG_RUNTIME_DIR=runtime, HOME=folder)
+    return folder, env
+
+
 class Program:
     """Telvista in a working folder of its own, on loopback only."""
 
     def __init__(self, build: str, channel: str, udp_port: int, tcp_port: int, df_interval: int = 1,
-                 own_defaults: bool = False):
-        self.dir = tempfile.mkdtemp(prefix="telvista-compare-")
-        for item in ("Icons", "data"):
-            src = os.path.join(build, item)
-            if os.path.isdir(src):
-                shutil.copytree(src, os.path.join(self.dir, item))
-        with open(os.path.join(self.dir, "config.txt"), "w") as f:
-            f.write("Telvista, stream comparison on loopback.\n[Configuration for Telvista]\n"
-                    "device_ip = %s\nudp_ip = %s\ndata_input = %s\nudp_port = %d\ntcp_port = %d\n"
-                    "serial_port = /dev/null\nbaud_rate = 115200\n[End]\n"
-                    % (DEVICE_IP, PROGRAM_IP, channel, udp_port, tcp_port))
-        conf = os.path.join(self.dir, "xdg-config", "Corvanet")
-        os.makedirs(conf)
-        panels = ["history", "details", "datarate", "roaming", "gps", "dr", "gpio", "mip", "ipsec"]
-        # With own_defaults the program starts as on a new workstation: no
-        # stored settings, so the default panels and no data file.
-        if not own_defaults:
-            with open(os.path.join(conf, "Telvista.conf"), "w") as f:
-                f.write("[General]\n")
-                for p in panels:
-                    f.write("show_%s=true\nexpand_%s=true\n" % (p, p))
-                f.write("df_status=true\ndf_interval=%d\ndf_path=%s\n"
-                        % (df_interval, os.path.join(self.dir, "telvista.data")))
-        runtime = os.path.join(self.dir, "xdg-runtime")
-        os.makedirs(runtime, mode=0o700)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(self.dir, "xdg-config"),
-                   XDG_RUNTIME_DIR=runtime, HOME=self.dir)
+                 all_panels: bool = True):
+        self.dir, env = working_folder(build, channel, udp_port, tcp_port, df_interval, all_panels)
         self.proc = subprocess.Popen([os.path.abspath(os.path.join(build, "telvista")),
                                       "-devip", DEVICE_IP, "-uip", PROGRAM_IP],
                                      cwd=self.dir, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

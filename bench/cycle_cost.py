@@ -5,8 +5,9 @@ loopback; and with no device at all. Whole-process CPU time over a stretch
 of seconds, in percent of one core.
 
 Setups (--setups, comma separated):
-  defaults   the program as on a new workstation: no stored settings, so its
-             default panels and no data file
+  defaults   the program's default panels and no data file, as on a new
+             workstation
+  defaults1  the default panels, the data file written every second
   panels30   every panel shown and open, the data file written every 30 s
              (the program's default interval)
   panels1    every panel shown and open, the data file written every second
@@ -26,7 +27,8 @@ import compare  # noqa: E402
 SETTLE_SECONDS = 5
 
 SETUPS = {
-    "defaults": dict(own_defaults=True),
+    "defaults": dict(all_panels=False, df_interval=0),
+    "defaults1": dict(all_panels=False, df_interval=1),
     "panels30": dict(df_interval=30),
     "panels1": dict(df_interval=1),
 }
@@ -66,7 +68,7 @@ def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--seconds", type=float, default=60)
-    parser.add_argument("--setups", default="defaults,panels30,panels1")
+    parser.add_argument("--setups", default="defaults,defaults1,panels30,panels1")
     args = parser.parse_args()
 
     print("%-10s %18s %12s   (%% of a core, status cycle once a second, one sentence per datagram)"

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <cstdio>
+#include <ctime>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -19,6 +22,12 @@ int main(int argc, char *argv[])
     const quint16 port = argc > 1 ? quint16(QString::fromLocal8Bit(argv[1]).toUInt()) : 0;
     socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), port);
     window.show();
-    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(0, &app, [] {
+        timespec cpu {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(stderr, "running after %lld us of processor time\n",
+                     static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000);
+        QCoreApplication::exit(0);
+    });
     return QApplication::exec();
 }

@@ -1,12 +1,13 @@
 #include "pictures.h"
 
+#include "display/icon_files.h"
 #include "display/signal_levels.h"
 
 const QIcon &DisplayPictures::tray(int level)
 {
     QIcon &icon = tray_.at(std::size_t(level));
     if (icon.isNull())
-        icon = QIcon(tray_icon_path(level));
+        icon = QIcon(png_picture(tray_icon_path(level)));
     return icon;
 }
 
@@ -16,7 +17,7 @@ const QPixmap &arrow(std::array<QPixmap, 3> &pictures, const char *direction, in
 {
     QPixmap &shown = pictures.at(std::size_t(picture));
     if (shown.isNull())
-        shown = QPixmap(QStringLiteral("data/Pfeil%1_%2.png").arg(QLatin1String(direction)).arg(picture + 1));
+        shown = png_picture(QStringLiteral("data/Pfeil%1_%2.png").arg(QLatin1String(direction)).arg(picture + 1));
     return shown;
 }
 

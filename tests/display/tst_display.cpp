@@ -3,8 +3,15 @@
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
+#include "display/deferred_icon_style.h"
+#include "display/icon_files.h"
 
+#include <QFile>
 #include <QFrame>
+#include <QImageReader>
+#include <QStyleFactory>
+
+#include <memory>
 #include <QLabel>
 
 namespace {
@@ -62,6 +69,10 @@ private slots:
     void data_transfer_data();
     void data_transfer();
     void reset_display_empties_the_window();
+    void window_icon_reads_as_the_plugin_does();
+    void damaged_icon_files_data();
+    void damaged_icon_files();
+    void deferred_style_icons_look_the_same();
 };
 
 void TestDisplay::levels_data()
@@ -254,3 +265,73 @@ void TestDisplay::reset_display_empties_the_window()
 
 TELVISTA_TEST_MAIN(TestDisplay)
 #include "tst_display.moc"
+
+// The program's icon is read without Qt's image plug-ins; what it shows must
+// be what the plug-in would have shown.
+void TestDisplay::window_icon_reads_as_the_plugin_does()
+{
+    QFile file(QStringLiteral("Icons/AppIcon.ico"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QImage> ours = ico_bitmaps(file.readAll());
+    QImageReader reader(QStringLiteral("Icons/AppIcon.ico"), "ico");
+    QList<QImage> plugin;
+    do {
+        plugin.append(reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    } while (reader.jumpToNextImage());
+    QVERIFY(!plugin.first().isNull());
+    QCOMPARE(ours.size(), plugin.size());
+    // Compared as shown: a fully transparent pixel is the same whatever its colour.
+    for (int i = 0; i < ours.size(); ++i)
+        QCOMPARE(ours[i].convertToFormat(QImage::Format_ARGB32_Premultiplied), plugin[i]);
+    QCOMPARE(window_icon(QStringLiteral("Icons/AppIcon.ico")).availableSizes().size(), plugin.size());
+}
+
+void TestDisplay::damaged_icon_files_data()
+{
+    QFile file(QStringLiteral(RESOURCES_DIR "/Icons/AppIcon.ico"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header only") << good.left(6);
+    QTest::newRow("directory cut") << good.left(20);
+    QTest::newRow("pixels cut") << good.left(good.size() - 10);
+    QByteArray far = good;
+    far[6 + 12 + 3] = char(0x7f);  // first entry far beyond the end
+    QTest::newRow("offset beyond the end") << far;
+    QByteArray huge = good;
+    const int first = int(uchar(good[18])) | int(uchar(good[19])) << 8;
+    huge[first + 4] = char(0xff);
+    huge[first + 5] = char(0xff);  // a width of 65535
+    QTest::newRow("width too large") << huge;
+    QByteArray png = good;
+    png.replace(first, 4, "\x89PNG");
+    QTest::newRow("compressed entry") << png;
+    QByteArray depth = good;
+    depth[first + 14] = 24;
+    QTest::newRow("24-bit entry") << depth;
+}
+
+// Whatever is not a plain bitmap icon is left to the plug-ins.
+void TestDisplay::damaged_icon_files()
+{
+    QFETCH(QByteArray, data);
+    QVERIFY(ico_bitmaps(data).isEmpty());
+}
+
+// The arrows the style reads late look as the style's own.
+void TestDisplay::deferred_style_icons_look_the_same()
+{
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    DeferredIconStyle deferred(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_TitleBarMenuButton}) {
+        const QIcon ours = deferred.standardIcon(which);
+        const QIcon theirs = plain->standardIcon(which);
+        QVERIFY(!ours.isNull());
+        QCOMPARE(ours.availableSizes(), theirs.availableSizes());
+        for (const int side : {8, 16, 32})
+            QCOMPARE(ours.pixmap(side).toImage(), theirs.pixmap(side).toImage());
+        QCOMPARE(ours.pixmap(16, QIcon::Disabled).toImage(), theirs.pixmap(16, QIcon::Disabled).toImage());
+    }
+}
