@@ -38,8 +38,11 @@ void PaintPacer::Turn::hold()
 // out. The requests held here are sent again when their turn comes.
 bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (passing_)
+    if (passing_) {
+        if (event->type() == QEvent::LayoutRequest)
+            ++passed_layouts_;
         return false;
+    }
     if (event->type() == QEvent::UpdateRequest && watched == window_) {
         paint_.hold();
         return true;
@@ -76,7 +79,13 @@ void PaintPacer::lay_out_now()
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(widget, &request);
     }
-    for (int level = 0; level < kLayoutDepth; ++level)
+    // Each round lays out the widgets around the ones of the round before;
+    // a round that finds none ends it.
+    for (int level = 0; level < kLayoutDepth; ++level) {
+        passed_layouts_ = 0;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (passed_layouts_ == 0)
+            break;
+    }
     passing_ = false;
 }

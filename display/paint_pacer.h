@@ -49,4 +49,5 @@ private:
     Turn layout_;
     QList<QPointer<QObject>> held_layouts_;
     bool passing_ = false;
+    int passed_layouts_ = 0;  // layout requests let through in this round
 };
