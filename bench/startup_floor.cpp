@@ -6,11 +6,9 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTimer>
 #include <QUdpSocket>
 
-#include <cstdio>
-#include <ctime>
+#include "app/exit_when_running.h"
 
 int main(int argc, char *argv[])
 {
@@ -22,12 +20,6 @@ int main(int argc, char *argv[])
     const quint16 port = argc > 1 ? quint16(QString::fromLocal8Bit(argv[1]).toUInt()) : 0;
     socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), port);
     window.show();
-    QTimer::singleShot(0, &app, [] {
-        timespec cpu {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        std::fprintf(stderr, "running after %lld us of processor time\n",
-                     static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000);
-        QCoreApplication::exit(0);
-    });
+    exit_when_running(app);
     return QApplication::exec();
 }
