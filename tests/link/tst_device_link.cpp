@@ -98,6 +98,17 @@ struct Device
         return count;
     }
 
+    // The link set to the device on `channel` and opened, as the window
+    // opens its configured channel; true once the channel is up.
+    bool open(DeviceLink &link, const Observed &seen, const QString &channel)
+    {
+        if (!ready())
+            return false;
+        link.set_config(config(channel));
+        link.open_configured();
+        return wait_until_up(channel, seen);
+    }
+
     // The channel as the device uses it, once the program has opened it.
     bool wait_until_up(const QString &channel, const Observed &seen)
     {
@@ -290,12 +301,9 @@ void TestDeviceLink::udp_keeps_receiving_after_a_refused_command()
 void TestDeviceLink::udp_flood_is_taken_whole()
 {
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_udp();
-    QVERIFY(device.wait_until_up(QStringLiteral("udp"), seen));
+    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
     const int count = DeviceLink::kMaxDatagramsPerRead * 3 + 7;
     for (int i = 0; i < count; ++i) {
         device.send(QStringLiteral("udp"), wire(analog(i)));
@@ -311,12 +319,9 @@ void TestDeviceLink::udp_flood_is_taken_whole()
 void TestDeviceLink::udp_backlog_beyond_one_notification_keeps_receiving()
 {
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_udp();
-    QVERIFY(device.wait_until_up(QStringLiteral("udp"), seen));
+    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
 
     // Short datagrams, so that more than one notification's worth fits the
     // socket's queue.
@@ -338,12 +343,9 @@ void TestDeviceLink::udp_backlog_beyond_one_notification_keeps_receiving()
 void TestDeviceLink::udp_read_before_its_notification_keeps_receiving()
 {
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_udp();
-    QVERIFY(device.wait_until_up(QStringLiteral("udp"), seen));
+    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
 
     for (int round = 0; round < 5; ++round) {
         device.send(QStringLiteral("udp"), wire(analog(round)));
@@ -369,12 +371,9 @@ void TestDeviceLink::stream_flood_is_taken_in_bounded_reads()
 {
     QFETCH(QString, channel);
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(channel));
-    link.open_configured();
-    QVERIFY(device.wait_until_up(channel, seen));
+    QVERIFY(device.open(link, seen, channel));
 
     QByteArray flood;
     int count = 0;
@@ -529,12 +528,9 @@ void TestDeviceLink::unreachable_tcp_device_is_retried_calmly()
 void TestDeviceLink::silent_tcp_device_is_probed()
 {
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(QStringLiteral("tcp")));
-    link.open_tcp();
-    QVERIFY(device.wait_until_up(QStringLiteral("tcp"), seen));
+    QVERIFY(device.open(link, seen, QStringLiteral("tcp")));
 
     link.signal_report();
     QCOMPARE(link.seconds_since_signal(), 0);
@@ -579,12 +575,9 @@ void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change()
 {
     QFETCH(QString, to);
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(QStringLiteral("tcp")));
-    link.open_tcp();
-    QVERIFY(device.wait_until_up(QStringLiteral("tcp"), seen));
+    QVERIFY(device.open(link, seen, QStringLiteral("tcp")));
 
     count_to_first_probe(link);  // the probe is sent; its answer has not been seen yet
     QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
@@ -724,12 +717,9 @@ void TestDeviceLink::commands_per_channel()
 {
     QFETCH(QString, channel);
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(channel));
-    link.open_configured();
-    QVERIFY(device.wait_until_up(channel, seen));
+    QVERIFY(device.open(link, seen, channel));
 
     link.send(QStringLiteral("MXCTL:gpi"));
     link.send_over_tcp("MXCTL:ekfon");
@@ -762,12 +752,9 @@ void TestDeviceLink::channel_change()
     QFETCH(QString, from);
     QFETCH(QString, to);
     Device device;
-    QVERIFY(device.ready());
     DeviceLink link;
     Observed seen(link);
-    link.set_config(device.config(from));
-    link.open_configured();
-    QVERIFY(device.wait_until_up(from, seen));
+    QVERIFY(device.open(link, seen, from));
     device.send(from, wire(analog(1)));
     QTRY_COMPARE(seen.accepted.size(), 1);
 
