@@ -106,8 +106,10 @@ bool RewrittenFile::write(const QString &path, const QByteArray &content)
 #endif
         // No file yet, or a file system that cannot exchange: the spare
         // becomes the file, and the next write makes a new spare.
-        if (std::rename(spare_.constData(), target.constData()) == 0)
+        if (std::rename(spare_.constData(), target.constData()) == 0) {
+            spare_made_ = false;
             return true;
+        }
     }
     ::unlink(spare_.constData());
     spare_made_ = false;
