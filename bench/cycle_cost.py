@@ -41,26 +41,23 @@ def share(program: compare.Program, seconds: float) -> float:
     return (compare.cpu_ns(program.pid) - start) / (time.monotonic() - t0) / 1e9 * 100
 
 
-def with_device(build: str, seconds: float, setup: dict) -> float:
+def measure(build: str, seconds: float, setup: dict, with_device: bool) -> float:
+    """The program's share of a core in one setup, with the simulated device
+    sending its cycle or with no device at all."""
     port = compare.free_port()
     program = compare.Program(build, "udp", port, port + 1, **setup)
-    simulator = subprocess.Popen([os.path.join(build, "vantabox-sim"), "--channel", "udp", "--device-ip",
-                                  compare.DEVICE_IP, "--program-ip", compare.PROGRAM_IP, "--udp-port", str(port),
-                                  "--seed", "11"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    simulator = None
+    if with_device:
+        simulator = subprocess.Popen([os.path.join(build, "vantabox-sim"), "--channel", "udp", "--device-ip",
+                                      compare.DEVICE_IP, "--program-ip", compare.PROGRAM_IP, "--udp-port",
+                                      str(port), "--seed", "11"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         return share(program, seconds)
     finally:
-        simulator.terminate()
-        simulator.wait()
-        program.close()
-
-
-def idle(build: str, seconds: float, setup: dict) -> float:
-    port = compare.free_port()
-    program = compare.Program(build, "udp", port, port + 1, **setup)
-    try:
-        return share(program, seconds)
-    finally:
+        if simulator:
+            simulator.terminate()
+            simulator.wait()
         program.close()
 
 
@@ -75,8 +72,8 @@ def main() -> int:
           % ("setup", "with the device", "no device"))
     for name in args.setups.split(","):
         setup = SETUPS[name]
-        busy = with_device(args.build, args.seconds, setup)
-        quiet = idle(args.build, args.seconds, setup)
+        busy = measure(args.build, args.seconds, setup, with_device=True)
+        quiet = measure(args.build, args.seconds, setup, with_device=False)
         print("%-10s %17.3f %% %10.3f %%" % (name, busy, quiet), flush=True)
     return 0
 
