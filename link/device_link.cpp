@@ -346,11 +346,13 @@ void DeviceLink::signal_report()
 {
     seconds_since_signal_ = 0;
     tcp_reconnect_at_ = kProbeAfterSeconds;
-    silence_timer_->start(kSilenceTickMs);
+    silence_timer_->start(kSilenceTickMs + kSilenceGraceMs);
 }
 
 void DeviceLink::update_timer()
 {
+    if (silence_timer_->interval() != kSilenceTickMs)
+        silence_timer_->setInterval(kSilenceTickMs);
     ++seconds_since_signal_;
     emit silence(seconds_since_signal_);
     if (tcp_active_ && seconds_since_signal_ == tcp_reconnect_at_) {

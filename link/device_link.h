@@ -34,6 +34,10 @@ public:
     static constexpr int kProbeAfterSeconds = 120;
     static constexpr int kSilenceProbeStep = 20;
     static constexpr int kSilenceTickMs = 1000;
+    // The first second of silence is counted this much later: a device that
+    // reports once a second, a few milliseconds late now and then, is then
+    // not shown as "1 Sekunden" silent for the moment until its report.
+    static constexpr int kSilenceGraceMs = 500;
     // A device that is away is asked again after a short pause that grows a
     // little with every failed attempt, so a missing device costs no CPU.
     static constexpr int kTcpRetryFirstMs = 1000;

@@ -169,6 +169,7 @@ private slots:
     void tcp_channel_reconnects_after_a_drop();
     void unreachable_tcp_device_is_retried_calmly();
     void silent_tcp_device_is_probed();
+    void silence_is_counted_after_a_grace();
     void probe_under_way_is_dropped_by_a_channel_change_data();
     void probe_under_way_is_dropped_by_a_channel_change();
     void serial_channel_data();
@@ -560,6 +561,26 @@ void TestDeviceLink::silent_tcp_device_is_probed()
     link.signal_report();
     QCOMPARE(link.seconds_since_signal(), 0);
     QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+}
+
+// A device that reports once a second, now and then a little late, is not
+// shown as silent; once it stays away the count goes on every second.
+void TestDeviceLink::silence_is_counted_after_a_grace()
+{
+    DeviceLink link;
+    Observed seen(link);
+    link.signal_report();
+    for (int report = 0; report < 3; ++report) {
+        QTest::qWait(DeviceLink::kSilenceTickMs + DeviceLink::kSilenceGraceMs / 4);
+        link.signal_report();
+    }
+    QCOMPARE(seen.silence.size(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(seen.silence.size(), 1, 3000);
+    QCOMPARE(seen.silence.last().at(0).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.silence.size(), 2, 3000);
+    QCOMPARE(seen.silence.last().at(0).toInt(), 2);
+    QCOMPARE(link.seconds_since_signal(), 2);
 }
 
 void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change_data()
