@@ -5,6 +5,7 @@
 #include "ui_telvista.h"
 #include "display/deferred_icon_style.h"
 #include "display/icon_files.h"
+#include "display/value_label.h"
 
 #include <QFile>
 #include <QFrame>
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -73,6 +75,8 @@ private slots:
     void damaged_icon_files_data();
     void damaged_icon_files();
     void deferred_style_icons_look_the_same();
+    void value_label_measures_as_a_label_data();
+    void value_label_measures_as_a_label();
 };
 
 void TestDisplay::levels_data()
@@ -261,6 +265,88 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
     w->update_data_transfer(QStringLiteral("1700"), QStringLiteral("2600"));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
+}
+
+// A value label's hints are a QLabel's, through every change of its text and
+// of what surrounds the text.
+void TestDisplay::value_label_measures_as_a_label_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("indent");
+    QTest::addColumn<QString>("style_sheet");
+
+    QTest::newRow("plain") << int(QFrame::NoFrame) << int(Qt::AlignLeft | Qt::AlignVCenter) << 0 << -1 << QString();
+    QTest::newRow("panel frame") << int(QFrame::Panel | QFrame::Sunken) << int(Qt::AlignLeft | Qt::AlignVCenter)
+                                 << 0 << -1 << QString();
+    QTest::newRow("box, centred") << int(QFrame::Box) << int(Qt::AlignCenter) << 2 << -1 << QString();
+    QTest::newRow("right, indent") << int(QFrame::StyledPanel) << int(Qt::AlignRight | Qt::AlignTop) << 1 << 7
+                                   << QString();
+    QTest::newRow("style sheet") << int(QFrame::NoFrame) << int(Qt::AlignLeft | Qt::AlignVCenter) << 0 << -1
+                                 << QStringLiteral("QFrame {color: black; font-size: 17px; padding: 3px}");
+}
+
+void TestDisplay::value_label_measures_as_a_label()
+{
+    QFETCH(int, frame);
+    QFETCH(int, alignment);
+    QFETCH(int, margin);
+    QFETCH(int, indent);
+    QFETCH(QString, style_sheet);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QLabel label;
+    ValueLabel value;
+    for (QLabel *each : {&label, static_cast<QLabel *>(&value)}) {
+        each->setTextFormat(Qt::PlainText);
+        each->setFrameStyle(frame);
+        each->setAlignment(Qt::Alignment(alignment));
+        each->setMargin(margin);
+        each->setIndent(indent);
+        each->setStyleSheet(style_sheet);
+        layout->addWidget(each);
+    }
+    window.show();
+
+    const auto same_hints = [&](const char *step) {
+        return label.sizeHint() == value.sizeHint() && label.minimumSizeHint() == value.minimumSizeHint()
+               ? QByteArray()
+               : QByteArray(step) + ": " + QByteArray::number(label.sizeHint().width()) + "x"
+                     + QByteArray::number(label.sizeHint().height()) + " against "
+                     + QByteArray::number(value.sizeHint().width()) + "x"
+                     + QByteArray::number(value.sizeHint().height());
+    };
+    const QStringList texts = {QStringLiteral("keine Daten"), QStringLiteral("-76 dBm"), QStringLiteral("-101 dBm"),
+                               QStringLiteral("47° 40' 40.45\" N"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd"),
+                               QStringLiteral("a\tb"), QString(), QStringLiteral("12780420 / 738138 Bytes"),
+                               QStringLiteral("keine Daten")};
+    for (const QString &text : texts) {
+        label.setText(text);
+        value.setText(text);
+        const QByteArray differs = same_hints(qPrintable(QStringLiteral("text '%1'").arg(text)));
+        QVERIFY2(differs.isEmpty(), differs.constData());
+    }
+
+    // What surrounds the text changes after the first measure.
+    for (QLabel *each : {&label, static_cast<QLabel *>(&value)}) {
+        each->setFont(QFont(each->font().family(), 15));
+        each->setText(QStringLiteral("1.0021 97.02%"));
+    }
+    QVERIFY2(same_hints("font").isEmpty(), same_hints("font").constData());
+    for (QLabel *each : {&label, static_cast<QLabel *>(&value)}) {
+        each->setMargin(margin + 4);
+        each->setIndent(indent + 3);
+        each->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    }
+    QVERIFY2(same_hints("margins").isEmpty(), same_hints("margins").constData());
+    for (QLabel *each : {&label, static_cast<QLabel *>(&value)})
+        each->setContentsMargins(5, 1, 2, 9);
+    QVERIFY2(same_hints("contents margins").isEmpty(), same_hints("contents margins").constData());
+    for (QLabel *each : {&label, static_cast<QLabel *>(&value)})
+        each->setWordWrap(true);
+    QVERIFY2(same_hints("word wrap").isEmpty(), same_hints("word wrap").constData());
 }
 
 TELVISTA_TEST_MAIN(TestDisplay)
