@@ -16,21 +16,19 @@ constexpr int kLayoutDepth = 8;
 
 PaintPacer::PaintPacer(QWidget *window) : QObject(window), window_(window)
 {
-    paint_.timer.setSingleShot(true);
-    connect(&paint_.timer, &QTimer::timeout, this, &PaintPacer::paint_now);
-    layout_.timer.setSingleShot(true);
-    connect(&layout_.timer, &QTimer::timeout, this, &PaintPacer::lay_out_now);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &PaintPacer::take_turn);
     // A layout request goes to the widget whose layout changed, anywhere in
     // the window, and reaches the layout before the widget's own filters.
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-void PaintPacer::Turn::hold()
+void PaintPacer::hold()
 {
-    if (timer.isActive())
+    if (timer_.isActive())
         return;
-    const qint64 rest = since_last.isValid() ? kMinIntervalMs - since_last.elapsed() : 0;
-    timer.start(int(std::max<qint64>(kGatherMs, rest)));
+    const qint64 rest = since_last_.isValid() ? kMinIntervalMs - since_last_.elapsed() : 0;
+    timer_.start(int(std::max<qint64>(kGatherMs, rest)));
 }
 
 // The window asks for its repaint with one update request and asks no more
@@ -41,38 +39,49 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     if (passing_) {
         if (event->type() == QEvent::LayoutRequest)
             ++passed_layouts_;
+        else if (event->type() == QEvent::UpdateRequest && watched == window_)
+            ++passed_paints_;
         return false;
     }
     if (event->type() == QEvent::UpdateRequest && watched == window_) {
-        paint_.hold();
+        paint_held_ = true;
+        hold();
         return true;
     }
     if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == window_) {
         if (!held_layouts_.contains(watched))
             held_layouts_.append(watched);
-        layout_.hold();
+        hold();
         return true;
     }
     return false;
 }
 
-void PaintPacer::paint_now()
+void PaintPacer::take_turn()
 {
-    paint_.now();
+    since_last_.start();
     passing_ = true;
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(window_, &request);
+    passed_paints_ = 0;
+    lay_out();
+    // A layout that changed what is shown has asked for a repaint of its own
+    // when no repaint was held; that one is done now, and the held one is
+    // sent only if none went through.
+    QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
+    if (std::exchange(paint_held_, false) && passed_paints_ == 0) {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window_, &request);
+    }
     passing_ = false;
 }
 
 // Layouts are done all together: the held ones, and at once the ones around
 // them that they change.
-void PaintPacer::lay_out_now()
+void PaintPacer::lay_out()
 {
-    layout_.now();
-    passing_ = true;
     const QList<QPointer<QObject>> held = std::exchange(held_layouts_, {});
+    if (held.isEmpty())
+        return;
     for (const QPointer<QObject> &widget : held) {
         if (!widget)
             continue;
@@ -87,5 +96,4 @@ void PaintPacer::lay_out_now()
         if (passed_layouts_ == 0)
             break;
     }
-    passing_ = false;
 }

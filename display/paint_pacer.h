@@ -29,25 +29,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // When the held repaints, or the held layouts, are done next.
-    struct Turn
-    {
-        QElapsedTimer since_last;
-        QTimer timer;
-
-        // A request is held: it is done after the gathering time, or the
-        // rest of the interval since the last time, whichever is later.
-        void hold();
-        void now() { since_last.start(); }
-    };
-
-    void paint_now();
-    void lay_out_now();
+    // A request is held: the turn comes after the gathering time, or the rest
+    // of the interval since the last turn, whichever is later.
+    void hold();
+    // The held layouts are done, then the repaint, at one wake-up: a layout
+    // that moves widgets is painted in the same turn.
+    void take_turn();
+    void lay_out();
 
     QWidget *window_;
-    Turn paint_;
-    Turn layout_;
+    QElapsedTimer since_last_;
+    QTimer timer_;
+    bool paint_held_ = false;
     QList<QPointer<QObject>> held_layouts_;
     bool passing_ = false;
     int passed_layouts_ = 0;  // layout requests let through in this round
+    int passed_paints_ = 0;   // repaint requests let through in this turn
 };

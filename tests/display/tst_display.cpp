@@ -6,6 +6,7 @@
 #include "display/deferred_icon_style.h"
 #include "display/icon_files.h"
 #include "display/value_label.h"
+#include "display/paint_pacer.h"
 
 #include <QFile>
 #include <QFrame>
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <QLabel>
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,6 +77,7 @@ private slots:
     void damaged_icon_files_data();
     void damaged_icon_files();
     void deferred_style_icons_look_the_same();
+    void changes_close_together_are_shown_in_one_turn();
     void value_label_measures_as_a_label_data();
     void value_label_measures_as_a_label();
 };
@@ -265,6 +268,51 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
     w->update_data_transfer(QStringLiteral("1700"), QStringLiteral("2600"));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
+}
+
+namespace {
+
+struct CountedLabel : QLabel
+{
+    int paints = 0;
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// Texts that change within a few milliseconds, and the layout their new
+// widths ask for, reach the screen together, each label painted once.
+void TestDisplay::changes_close_together_are_shown_in_one_turn()
+{
+    QWidget window;
+    auto *layout = new QGridLayout(&window);
+    CountedLabel labels[3];
+    for (int i = 0; i < 3; ++i) {
+        labels[i].setText(QStringLiteral("keine Daten"));
+        layout->addWidget(&labels[i], i, 0);
+    }
+    layout->addWidget(new QLabel(QStringLiteral("rechts")), 0, 1);
+    new PaintPacer(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(4 * PaintPacer::kMinIntervalMs);
+    for (CountedLabel &label : labels)
+        label.paints = 0;
+
+    labels[0].setText(QStringLiteral("-76 dBm"));
+    QCoreApplication::processEvents();
+    labels[1].setText(QStringLiteral("12780420 / 738138 Bytes"));
+    QCoreApplication::processEvents();
+    labels[2].setText(QStringLiteral("1"));
+    QCOMPARE(labels[1].paints, 0);
+    QTest::qWait(4 * PaintPacer::kMinIntervalMs);
+    for (CountedLabel &label : labels)
+        QCOMPARE(label.paints, 1);
+    QCOMPARE(labels[1].width(), labels[1].sizeHint().width());
 }
 
 // A value label's hints are a QLabel's, through every change of its text and
