@@ -4,6 +4,7 @@
 #include "app/window_placement.h"
 #include "control/control_windows.h"
 #include "control/dead_reckoning.h"
+#include "display/style_sheet.h"
 #include "files/data_file.h"
 #include "link/device_link.h"
 #include "status/display_texts.h"
@@ -19,14 +20,6 @@ const QString kSensorBlack = QStringLiteral("QFrame {color: black; }");
 const QString kSensorGrey = QStringLiteral("QFrame {color: grey; }");
 const QString kSensorGreen = QStringLiteral("QLabel {color : green; }");
 const QString kSensorRed = QStringLiteral("QLabel {color : red; }");
-
-// The report comes once a second or faster: a style is set only when it
-// changes, restyling costs more than the rest of the line.
-void set_style(QWidget *widget, const QString &style)
-{
-    if (widget->styleSheet() != style)
-        widget->setStyleSheet(style);
-}
 
 } // namespace
 
@@ -44,7 +37,7 @@ void telvista::show_dr_on()
     ui->label_dr->setText(QStringLiteral("Ein"));
     ui->dr_onoff->setChecked(true);
     ui->widget_dr->setEnabled(true);
-    set_style(ui->label_sensor, kSensorBlack);
+    set_style_sheet(ui->label_sensor, kSensorBlack);
     ui->ButtonDR->setEnabled(true);
     ui->dr_onoff->setEnabled(true);
     ui->label_dronoff->setEnabled(true);
@@ -58,7 +51,7 @@ void telvista::show_dr_off(const QString &state_text, bool unavailable)
     ui->widget_dr->setEnabled(false);
     for (QLabel *label : {ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3, ui->label_sensor})
         label->setText(texts::kNoData);
-    set_style(ui->label_sensor, kSensorGrey);
+    set_style_sheet(ui->label_sensor, kSensorGrey);
     ui->ButtonDR->setEnabled(false);
     if (unavailable) {
         ui->dr_onoff->setEnabled(false);
@@ -148,7 +141,7 @@ void telvista::update_ekf_report(QString report)
         ui->label_direction->setText(*out.direction);
     if (out.sensor) {
         ui->label_sensor1->setText(out.sensor->caption);
-        set_style(ui->label_sensor, out.sensor->ok ? kSensorGreen : kSensorRed);
+        set_style_sheet(ui->label_sensor, out.sensor->ok ? kSensorGreen : kSensorRed);
         ui->label_sensor->setText(out.sensor->text);
     }
     for (const auto &[line, value] : out.entries)

@@ -3,6 +3,7 @@
 #include "files/data_file.h"
 
 #include "app/interaction.h"
+#include "display/style_sheet.h"
 #include "status/device_state.h"
 #include "link/device_link.h"
 #include "status/device_number.h"
@@ -119,8 +120,8 @@ void telvista::update_roaming(const QString &setting, const QString &state, cons
         ui->label_roaming2->clear();
         return;
     }
-    ui->label_roaming1->setStyleSheet(kRedText);
-    ui->label_roaming2->setStyleSheet(kRedText);
+    set_style_sheet(ui->label_roaming1, kRedText);
+    set_style_sheet(ui->label_roaming2, kRedText);
     ui->label_roaming1->setText(QStringLiteral("ROAMING"));
     ui->label_roaming2->setText(QStringLiteral("AKTIV!"));
     if (shown.warn) {

@@ -263,6 +263,22 @@ void TestNetwork::roaming_switch_freezes_the_reported_setting()
     QCOMPARE(button->text(), QStringLiteral("Roaming ausschalten"));
 }
 
+namespace {
+
+// Counts how often a widget is restyled.
+struct StyleChanges : QObject
+{
+    explicit StyleChanges(QObject *watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::StyleChange;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
 void TestNetwork::roaming_warning_once_an_hour()
 {
     WindowFixture w;
@@ -283,8 +299,11 @@ void TestNetwork::roaming_warning_once_an_hour()
     QVERIFY(probe(*w).roaming_warning_timer().isActive());
     QCOMPARE(probe(*w).roaming_warning_timer().interval(), 3600000);
 
-    // Still roaming, then roaming again within the hour: no second box.
+    // Still roaming, then roaming again within the hour: no second box. A
+    // report that changes nothing does not restyle the labels.
+    StyleChanges restyled(form(*w).label_roaming1);
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    QCOMPARE(restyled.count, 0);
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
     QCOMPARE(form(*w).label_roaming1->text(), QString());
     w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
