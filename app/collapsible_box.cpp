@@ -1,5 +1,6 @@
 #include "collapsible_box.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -39,6 +40,34 @@ void CollapsibleGroupBox::show_content(bool expanded)
 {
     if (content_)
         content_->setVisible(expanded);
+}
+
+QSize CollapsibleGroupBox::minimumSizeHint() const
+{
+    const QSize inside = QWidget::minimumSizeHint();
+    if (!least_.isValid() || inside != least_inside_ || title() != least_title_
+        || isCheckable() != least_checkable_) {
+        least_ = QGroupBox::minimumSizeHint();
+        least_inside_ = inside;
+        least_title_ = title();
+        least_checkable_ = isCheckable();
+    }
+    return least_;
+}
+
+void CollapsibleGroupBox::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::EnabledChange:
+    case QEvent::LayoutDirectionChange:
+        least_ = QSize();
+        break;
+    default:
+        break;
+    }
+    QGroupBox::changeEvent(event);
 }
 
 void CollapsibleGroupBox::paintEvent(QPaintEvent *)

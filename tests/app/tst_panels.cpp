@@ -7,6 +7,11 @@
 #include "ui_telvista.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <functional>
 #include <QUdpSocket>
 
 using Panel = telvista::Panel;
@@ -37,6 +42,7 @@ private slots:
     void collapse_heights_data();
     void collapse_heights();
     void extended_box_moves_between_columns();
+    void box_least_size_follows_title_font_and_content();
     void lists_are_trimmed_to_history_size();
     void fix_position_clamps_data();
     void fix_position_clamps();
@@ -166,6 +172,43 @@ void TestPanels::extended_box_moves_between_columns()
     QCOMPARE(middle->indexOf(box), 5);
     QCOMPARE(middle->count(), 7);
     QCOMPARE(box->minimumSize(), QSize(180, 0));
+}
+
+// The box keeps its least size between asks; it is what a group box gives
+// after every change of its title, font, check mark or content.
+void TestPanels::box_least_size_follows_title_font_and_content()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    CollapsibleGroupBox box(QStringLiteral("GPS"));
+    QGroupBox plain(QStringLiteral("GPS"));
+    plain.setCheckable(true);
+    QLabel *inside[2];
+    QGroupBox *boxes[2] = {&box, &plain};
+    for (int i = 0; i < 2; ++i) {
+        inside[i] = new QLabel(QStringLiteral("keine Daten"));
+        if (i == 0) {
+            box.set_content(inside[i]);
+        } else {
+            auto *content_layout = new QVBoxLayout(&plain);
+            content_layout->setContentsMargins(4, 2, 4, 2);
+            content_layout->addWidget(inside[i]);
+        }
+        layout->addWidget(boxes[i]);
+    }
+    window.show();
+    QCOMPARE(box.minimumSizeHint(), plain.minimumSizeHint());
+
+    const auto change = [&](const std::function<void(QGroupBox *, QLabel *)> &step) {
+        for (int i = 0; i < 2; ++i)
+            step(boxes[i], inside[i]);
+        return box.minimumSizeHint() == plain.minimumSizeHint();
+    };
+    QVERIFY(change([](QGroupBox *b, QLabel *) { b->setTitle(QStringLiteral("Koppelnavigation und Kalibrierung")); }));
+    QVERIFY(change([](QGroupBox *, QLabel *l) { l->setText(QStringLiteral("47° 40' 40.45\" N, 9° 10' 23.58\" O")); }));
+    QVERIFY(change([](QGroupBox *b, QLabel *) { b->setFont(QFont(b->font().family(), 19)); }));
+    QVERIFY(change([](QGroupBox *b, QLabel *) { b->setCheckable(false); }));
+    QVERIFY(change([](QGroupBox *b, QLabel *) { b->setTitle(QStringLiteral("IO")); }));
 }
 
 void TestPanels::lists_are_trimmed_to_history_size()
