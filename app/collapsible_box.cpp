@@ -38,7 +38,9 @@ void CollapsibleGroupBox::set_content(QWidget *content)
 
 void CollapsibleGroupBox::show_content(bool expanded)
 {
-    if (content_)
+    // Shown or hidden only when that changes: showing a content that shows
+    // with its box anyway would polish and lay it out now, hidden or not.
+    if (content_ && content_->isVisibleTo(this) != expanded)
         content_->setVisible(expanded);
 }
 

@@ -71,6 +71,9 @@ void TestPanels::first_start_shows_only_the_signal_display()
     for (int i = 0; i < telvista::kPanelCount; ++i) {
         const CollapsibleGroupBox *box = probe(*window).panel_box(Panel(i));
         QVERIFY2(box->isHidden(), qPrintable(box->title()));
+        // A hidden panel is not laid out before it is shown.
+        QVERIFY2(box->content()->layout()->geometry().isNull(), qPrintable(box->title()));
+        QCOMPARE(box->content()->isVisibleTo(box), box->isChecked());
     }
     for (int i = 0; i < telvista::kShownPanelCount; ++i)
         QVERIFY(!probe(*window).display_check(Panel(i))->isChecked());
