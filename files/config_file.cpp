@@ -1,7 +1,6 @@
 #include "config_file.h"
 
 #include <QIODevice>
-#include <QRegularExpression>
 
 #include <variant>
 
@@ -109,8 +108,8 @@ bool is_config_section(const QString &section)
 
 void parse_config(const QString &section, ConfigValues &values, QStringList *rejected)
 {
-    static const QRegularExpression lineEnds(QStringLiteral("\n+"));
-    const QStringList lines = section.split(lineEnds);
+    // Empty lines carry no key; the first line is the section's title.
+    const QStringList lines = section.split(QLatin1Char('\n'));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = without_comment(lines.at(i));
         for (const ConfigKey &key : kConfigKeys) {
