@@ -1,13 +1,14 @@
 #include "pictures.h"
 
 #include "display/icon_files.h"
+#include "display/lazy_icon.h"
 #include "display/signal_levels.h"
 
 const QIcon &DisplayPictures::tray(int level)
 {
     QIcon &icon = tray_.at(std::size_t(level));
     if (icon.isNull())
-        icon = QIcon(png_picture(tray_icon_path(level)));
+        icon = lazy_icon([path = tray_icon_path(level)] { return QIcon(png_picture(path)); });
     return icon;
 }
 

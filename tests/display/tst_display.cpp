@@ -6,12 +6,14 @@
 #include "display/deferred_icon_style.h"
 #include "display/icon_files.h"
 #include "display/value_label.h"
+#include "display/lazy_icon.h"
 #include "display/paint_pacer.h"
 
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 
 #include <memory>
 #include <QLabel>
@@ -77,6 +79,7 @@ private slots:
     void damaged_icon_files_data();
     void damaged_icon_files();
     void deferred_style_icons_look_the_same();
+    void lazy_icon_reads_once_when_wanted();
     void changes_close_together_are_shown_in_one_turn();
     void value_label_measures_as_a_label_data();
     void value_label_measures_as_a_label();
@@ -268,6 +271,25 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
     w->update_data_transfer(QStringLiteral("1700"), QStringLiteral("2600"));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
+}
+
+// A lazy icon can be set and copied without reading its picture; the first
+// picture asked for reads it, once.
+void TestDisplay::lazy_icon_reads_once_when_wanted()
+{
+    int reads = 0;
+    const QIcon icon = lazy_icon([&reads] {
+        ++reads;
+        return QIcon(QStringLiteral("Icons/Icon3.png"));
+    });
+    QSystemTrayIcon tray;
+    tray.setIcon(icon);
+    const QIcon copy = tray.icon();
+    QCOMPARE(copy.cacheKey(), icon.cacheKey());
+    QCOMPARE(reads, 0);
+    QCOMPARE(copy.pixmap(22).toImage(), QIcon(QStringLiteral("Icons/Icon3.png")).pixmap(22).toImage());
+    QVERIFY(!icon.pixmap(22).isNull());
+    QCOMPARE(reads, 1);
 }
 
 namespace {
