@@ -131,6 +131,7 @@ public:
     void draw_history();
     void clear_history();
     void show_arrows(qint64 up, qint64 down);
+    void draw_arrows();
     void reset_display();
 
     // --- data file (files/)
@@ -332,6 +333,9 @@ private:
     QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
     QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
     std::unique_ptr<DisplayPictures> pictures;
+    // The data-rate arrows to show, up and down (Pfeil*_1 .. _3 by 0 .. 2);
+    // put on the panel while it is seen.
+    std::array<int, 2> arrows{1, 1};
 
     // Dead reckoning, gyro calibration and the mounting-position check.
     std::unique_ptr<DeadReckoning> dead_reckoning;

@@ -2,6 +2,7 @@
 
 #include "display/paint_pacer.h"
 #include "display/pictures.h"
+#include "display/show_watch.h"
 #include "files/data_file.h"
 #include "status/device_state.h"
 #include "ui_telvista.h"
@@ -38,6 +39,7 @@ void telvista::create_status_display()
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     prepare_history_cells();
+    new ShowWatch(ui->label_arr_up, [this] { draw_arrows(); });
     show_arrows(-1, -1);
     new PaintPacer(this);
 
@@ -54,9 +56,19 @@ void telvista::create_status_display()
 void telvista::show_arrows(qint64 up, qint64 down)
 {
     if (up >= -1)
-        show_picture(ui->label_arr_up, pictures->up(arrow_picture(up)));
+        arrows[0] = arrow_picture(up);
     if (down >= -1)
-        show_picture(ui->label_arr_down, pictures->down(arrow_picture(down)));
+        arrows[1] = arrow_picture(down);
+    if (ui->label_arr_up->isVisible())
+        draw_arrows();
+}
+
+// The pictures are read when the panel is first seen: most of the time it
+// is not shown, and reading them would be the start's only use of PNG.
+void telvista::draw_arrows()
+{
+    show_picture(ui->label_arr_up, pictures->up(arrows[0]));
+    show_picture(ui->label_arr_down, pictures->down(arrows[1]));
 }
 
 // INTT: the device's byte totals; the panel shows what went through since

@@ -218,6 +218,9 @@ void TestDisplay::data_transfer()
         w->update_data_transfer(fields.value(0), fields.value(1));
     }
     QCOMPARE(form(*w).label_up_down->text(), shown);
+    // The arrows are put on the panel when it is seen.
+    QVERIFY(form(*w).label_arr_up->pixmap().isNull());
+    w->show_datarate(true);
     const QStringList pictures = arrows.split('/');
     QCOMPARE(form(*w).label_arr_up->pixmap().toImage(),
              QPixmap(QStringLiteral("data/Pfeilup_%1.png").arg(pictures[0])).toImage());
@@ -240,6 +243,7 @@ void TestDisplay::reset_display_empties_the_window()
     for (int second = 0; second < 5; ++second)
         probe(*w).link().update_timer();
 
+    w->show_datarate(true);
     w->reset_display();
     QCOMPARE(bars(*w), QList<QColor>(6, kClear));
     QVERIFY(tray_shows(*w, QStringLiteral("Icons/Icon0.png")));
