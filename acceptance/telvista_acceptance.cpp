@@ -95,17 +95,19 @@ void telvista::show_acceptance_window()
 
 void telvista::save_ac_content()
 {
-    const QString name = interaction->save_file_name(ac_window, tr("Inhalt speichern"),
+    const QString name = interaction->save_file_name(ac_window.get(), tr("Inhalt speichern"),
                                                      QStringLiteral("abnahme.txt"), tr("Text (*.txt)"));
     QFile file(name);
     if (name.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        interaction->message(QMessageBox::Information, tr("Abnahmeprotokoll"), tr("Keine Datei erstellt"), ac_window);
+        interaction->message(QMessageBox::Information, tr("Abnahmeprotokoll"), tr("Keine Datei erstellt"), ac_window.get());
         debug_append(tr("Inhalt wurde nicht gespeichert"));
         return;
     }
     const QByteArray content = acceptance_columns(ac_window->report());
     if (file.write(content) != content.size() || !file.flush()) {
-        interaction->message(QMessageBox::Information, tr("Abnahmeprotokoll"), tr("Keine Datei erstellt"), ac_window);
+        interaction->message(QMessageBox::Information, tr("Abnahmeprotokoll"), tr("Keine Datei erstellt"), ac_window.get());
         debug_append(tr("Inhalt wurde nicht gespeichert"));
     }
 }
+
+AcceptanceWindow *telvista::create_ac_window() { return new AcceptanceWindow; }

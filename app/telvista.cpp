@@ -51,12 +51,9 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     link = new DeviceLink(this);
     snmp = new SnmpPolling(this);
     sentence_table = make_sentence_table();
-    create_debug_window();
     create_panels();
     create_display_window();
-    create_help_window();
     create_control_windows();
-    ac_window = new AcceptanceWindow;
     ac_timer = new QTimer(this);
     ac_timer->setSingleShot(true);
     wlan_button_group = new QButtonGroup(this);
@@ -113,12 +110,12 @@ telvista::~telvista()
     // A channel closing while the window goes must not call back into it.
     disconnect(link, nullptr, this, nullptr);
     // The auxiliary windows are top-level windows without a parent.
-    delete debug_window;
+    debug_window.reset();
     delete display_window;
-    delete help_window;
-    delete dr_window;
-    delete position_window;
-    delete ac_window;
+    help_window.reset();
+    dr_window.reset();
+    position_window.reset();
+    ac_window.reset();
 }
 
 // Every connection of the window, in one place: menu actions, the tray,
@@ -146,12 +143,17 @@ void telvista::init_actions_connections()
     connect_panels();
     connect(display_window->findChild<QPushButton *>(QStringLiteral("display_close")), &QPushButton::clicked,
             display_window, &QWidget::close);
-    connect(debug_window->findChild<QPushButton *>(QStringLiteral("debug_save")), &QPushButton::clicked, this,
-            &telvista::save_debug_content);
-    connect(debug_window->findChild<QPushButton *>(QStringLiteral("debug_close")), &QPushButton::clicked,
-            debug_window, &QWidget::close);
+    // The auxiliary windows are made when first opened, and connected then.
+    debug_window.when_made([this](QWidget *window) {
+        connect(window->findChild<QPushButton *>(QStringLiteral("debug_save")), &QPushButton::clicked, this,
+                &telvista::save_debug_content);
+        connect(window->findChild<QPushButton *>(QStringLiteral("debug_close")), &QPushButton::clicked, window,
+                &QWidget::close);
+    });
     connect(this, &telvista::debug_full, this, &telvista::clear_debug);
-    connect(help_window, &QTextBrowser::anchorClicked, this, &telvista::follow_help_link);
+    help_window.when_made([this](QTextBrowser *help) {
+        connect(help, &QTextBrowser::anchorClicked, this, &telvista::follow_help_link);
+    });
     connect(findChild<QPushButton *>(QStringLiteral("gps_position")), &QPushButton::clicked, this,
             &telvista::show_gps_pos);
 
@@ -186,16 +188,20 @@ void telvista::init_actions_connections()
     connect(ui->actionDRInfo, &QAction::triggered, this, &telvista::open_dr_display);
     connect(ui->actionGyrocontrol, &QAction::triggered, this, &telvista::start_gyrocontrol);
     connect(ui->actionLage, &QAction::triggered, this, &telvista::get_orientation);
-    connect(position_window, &OriWidget::refresh_requested, this, &telvista::get_orientation);
-    connect(position_window, &OriWidget::close_requested, this, &telvista::close_orientation);
-    connect(position_window, &OriWidget::closed, this, &telvista::position_window_closed);
+    position_window.when_made([this](OriWidget *window) {
+        connect(window, &OriWidget::refresh_requested, this, &telvista::get_orientation);
+        connect(window, &OriWidget::close_requested, this, &telvista::close_orientation);
+        connect(window, &OriWidget::closed, this, &telvista::position_window_closed);
+    });
     connect(this, &telvista::ori_start, orientation_timer, qOverload<int>(&QTimer::start));
     connect(orientation_timer, &QTimer::timeout, this, &telvista::update_esfsettings);
 
     connect(ui->actionAbnahmetest, &QAction::triggered, this, &telvista::check_acceptance_test);
     connect(this, &telvista::ac_start, ac_timer, qOverload<int>(&QTimer::start));
     connect(ac_timer, &QTimer::timeout, this, &telvista::ac_abort);
-    connect(ac_window, &AcceptanceWindow::save_requested, this, &telvista::save_ac_content);
+    ac_window.when_made([this](AcceptanceWindow *window) {
+        connect(window, &AcceptanceWindow::save_requested, this, &telvista::save_ac_content);
+    });
 
     connect(ui->ButtonWLAN, &QPushButton::clicked, this, &telvista::check_wlan_devs);
     connect(wlan_button_group, &QButtonGroup::idClicked, this,

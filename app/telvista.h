@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/on_demand.h"
 #include "app/report_once.h"
 #include "files/config_values.h"
 #include "files/replace_file.h"
@@ -262,7 +263,8 @@ private:
     QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
 
     void init_actions_connections();
-    void create_debug_window();
+    QWidget *create_debug_window();
+    QTextEdit *debug_edit();
     void flush_debug();
     void create_panels();
     void apply_gpio_config();
@@ -270,7 +272,7 @@ private:
     void follow_help_link(const QUrl &url);
     void show_help();
     void create_display_window();
-    void create_help_window();
+    QTextBrowser *create_help_window();
     void create_tray_icon();
     void open_config_file();
     void report_wrong_config();
@@ -292,6 +294,9 @@ private:
     void prepare_history_cells();
     void create_data_file();
     void create_control_windows();
+    static DrWindow *create_dr_window();
+    static OriWidget *create_position_window();
+    static AcceptanceWindow *create_ac_window();
     void position_window_closed();
     void create_wlan_buttons();
     void show_wlan(const WlanEffects &effects);
@@ -360,14 +365,14 @@ private:
 
     QSystemTrayIcon *tray_icon = nullptr;
     bool tray_available = false;  // a tray host exists: closing the window only hides it
-    QWidget *debug_window = nullptr;
-    QTextEdit *debug_text = nullptr;
+    OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
+    QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
     QStringList debug_pending;  // lines not yet in the hidden debug window
     QWidget *display_window = nullptr;
-    QTextBrowser *help_window = nullptr;
-    DrWindow *dr_window = nullptr;
-    OriWidget *position_window = nullptr;
-    AcceptanceWindow *ac_window = nullptr;
+    OnDemand<QTextBrowser> help_window{[this] { return create_help_window(); }};
+    OnDemand<DrWindow> dr_window{&create_dr_window};
+    OnDemand<OriWidget> position_window{&create_position_window};
+    OnDemand<AcceptanceWindow> ac_window{&create_ac_window};
     QTimer *ac_timer = nullptr;  // the acceptance test waits this long for the device
     QDialog *calibration_result = nullptr;  // the open result of a gyro calibration, if any
     QDialog *wlan_dialog = nullptr;         // the open key or user name dialog, if any

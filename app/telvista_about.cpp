@@ -16,13 +16,14 @@ const QString kMakerAddress = QStringLiteral("https://www.corvanet.de");
 const QString kHelpPage = QStringLiteral("Beschreibung_Telvista.html");
 } // namespace
 
-void telvista::create_help_window()
+QTextBrowser *telvista::create_help_window()
 {
-    help_window = new QTextBrowser;
-    help_window->setWindowTitle(tr("Hilfe Telvista"));
-    help_window->resize(700, 600);
+    auto *help = new QTextBrowser;
+    help->setWindowTitle(tr("Hilfe Telvista"));
+    help->resize(700, 600);
     // Links leave the help page only through the program's own browser start.
-    help_window->setOpenLinks(false);
+    help->setOpenLinks(false);
+    return help;
 }
 
 // The page is read when it is first asked for, not at every start.

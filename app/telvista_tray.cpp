@@ -57,9 +57,10 @@ void telvista::closeEvent(QCloseEvent *event)
                                QSystemTrayIcon::Information, kBalloonMs);
     hide();
     event->ignore();
-    debug_window->hide();
-    display_window->hide();
-    help_window->hide();
+    for (QWidget *window : {debug_window.made(), display_window, static_cast<QWidget *>(help_window.made())}) {
+        if (window)
+            window->hide();
+    }
 }
 
 // Ends the event loop directly: QApplication::quit() would first close every

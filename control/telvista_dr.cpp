@@ -27,10 +27,11 @@ const QString kSensorRed = QStringLiteral("QLabel {color : red; }");
 // are top-level windows of their own and live as long as the main window.
 void telvista::create_control_windows()
 {
-    dr_window = new DrWindow;
-    position_window = new OriWidget;
     orientation_timer = new QTimer(this);
 }
+
+DrWindow *telvista::create_dr_window() { return new DrWindow; }
+OriWidget *telvista::create_position_window() { return new OriWidget; }
 
 void telvista::show_dr_on()
 {
@@ -122,7 +123,7 @@ void telvista::update_ekf_report(QString report)
 {
     const DeadReckoning::Report out = dead_reckoning->take_report_line(std::move(report));
     // The window is hidden most of the time; it takes the whole box when it opens.
-    if (dr_window->isVisible())
+    if (dr_window.shown())
         dr_window->add_report(out.clear_box, out.append);
     if (out.temperature_wrong) {
         debug_append(QStringLiteral("dr_temp_int is wrong"));

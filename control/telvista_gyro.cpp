@@ -83,7 +83,8 @@ void telvista::show_orientation(const QString &calibrated, const QString &actual
 void telvista::close_orientation()
 {
     position_window_closed();
-    position_window->close();
+    if (OriWidget *window = position_window.made())
+        window->close();
 }
 
 // However the position window went, its polling stops with it.

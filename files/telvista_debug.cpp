@@ -39,25 +39,32 @@ void append_plain(QTextEdit *edit, const QString &text)
 
 } // namespace
 
-void telvista::create_debug_window()
+QWidget *telvista::create_debug_window()
 {
-    debug_window = new QWidget;
-    debug_window->setWindowTitle(tr("Debugfenster Telvista"));
-    debug_text = new QTextEdit(debug_window);
+    auto *window = new QWidget;
+    window->setWindowTitle(tr("Debugfenster Telvista"));
+    debug_text = new QTextEdit(window);
     debug_text->setReadOnly(true);
-    auto *save = new QPushButton(tr("Inhalt speichern"), debug_window);
+    auto *save = new QPushButton(tr("Inhalt speichern"), window);
     save->setObjectName(QStringLiteral("debug_save"));
-    auto *close = new QPushButton(tr("Schliessen"), debug_window);
+    auto *close = new QPushButton(tr("Schliessen"), window);
     close->setObjectName(QStringLiteral("debug_close"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(debug_window);
+    auto *layout = new QVBoxLayout(window);
     layout->addWidget(debug_text);
     layout->addLayout(buttons);
-    debug_window->move(pos().x() + width(), pos().y());
+    window->move(pos().x() + width(), pos().y());
+    return window;
+}
+
+QTextEdit *telvista::debug_edit()
+{
+    debug_window.get();
+    return debug_text;
 }
 
 // While the window is hidden, which is most of the time, lines wait in a
@@ -70,7 +77,7 @@ void telvista::debug_append(const QString &text)
                        ? text.left(kDebugLineMaxLength)
                              + tr(" [... %1 Zeichen gekürzt]").arg(text.size() - kDebugLineMaxLength)
                        : text;
-    if (debug_window->isVisible()) {
+    if (debug_window.shown()) {
         flush_debug();
         append_plain(debug_text, line);
     } else {
@@ -83,17 +90,22 @@ void telvista::debug_append(const QString &text)
 
 void telvista::flush_debug()
 {
+    QTextEdit *edit = debug_edit();
     if (debug_pending.isEmpty())
         return;
-    append_plain(debug_text, debug_pending.join(QLatin1Char('\n')));
+    append_plain(edit, debug_pending.join(QLatin1Char('\n')));
     debug_pending.clear();
 }
 
 void telvista::clear_debug()
 {
-    debug_text->clear();
     debug_pending.clear();
-    append_plain(debug_text, tr("Inhalt wurde gelöscht"));
+    if (debug_window.made()) {
+        debug_text->clear();
+        append_plain(debug_text, tr("Inhalt wurde gelöscht"));
+    } else {
+        debug_pending.append(tr("Inhalt wurde gelöscht"));
+    }
     debug_lines = 0;
 }
 
@@ -110,7 +122,7 @@ void telvista::open_debugwindow()
 
 void telvista::save_debug_content()
 {
-    const QString name = interaction->save_file_name(debug_window, tr("Inhalt speichern"),
+    const QString name = interaction->save_file_name(debug_window.get(), tr("Inhalt speichern"),
                                                      QStringLiteral("debug.txt"), tr("Text (*.txt)"));
     flush_debug();
     const QByteArray content = debug_file_content(QDateTime::currentDateTime(), debug_text->toPlainText());
@@ -119,7 +131,7 @@ void telvista::save_debug_content()
                        && file.write(content) == content.size();
     if (!saved) {
         interaction->message(QMessageBox::Information, tr("Debug Fenster"), tr("Keine Datei erstellt"),
-                             debug_window);
+                             debug_window.get());
         debug_append(tr("Inhalt wurde nicht gespeichert"));
     }
 }

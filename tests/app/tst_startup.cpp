@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 #include "ui_telvista.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -47,6 +48,7 @@ private slots:
     void tray_click_reasons();
     void about_box_and_link();
     void help_window_keeps_its_page();
+    void auxiliary_windows_are_made_when_first_wanted();
 
 private:
     std::unique_ptr<telvista> make_window(const QStringList &args = kLoopbackArgs);
@@ -353,6 +355,43 @@ void TestStartup::help_window_keeps_its_page()
     form(*window).actionBeschreibung->trigger();
     QVERIFY(help->isVisible());
     QVERIFY(help->toPlainText().contains(QStringLiteral("Bedienung")));
+}
+
+// The auxiliary windows do not exist before they are first wanted; then
+// they are made with their connections.
+void TestStartup::auxiliary_windows_are_made_when_first_wanted()
+{
+    auto window = make_window();
+    const auto titled = [](const QString &title) {
+        int count = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            count += top->windowTitle() == title;
+        return count;
+    };
+    QCOMPARE(titled(QStringLiteral("Debugfenster Telvista")), 0);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const QByteArray type = top->metaObject()->className();
+        QVERIFY2(type != "QTextBrowser" && type != "DrWindow" && type != "OriWidget" && type != "AcceptanceWindow",
+                 type.constData());
+    }
+
+    window->open_debugwindow();
+    QCOMPARE(titled(QStringLiteral("Debugfenster Telvista")), 1);
+    interaction.file_names = QStringList{QString()};
+    probe(*window).debug_text().window()->findChild<QPushButton *>(QStringLiteral("debug_save"))->click();
+    QCOMPARE(interaction.chooser_titles, QStringList{QStringLiteral("Inhalt speichern")});
+
+    emit probe(*window).help_window()->anchorClicked(QUrl(QStringLiteral("https://www.corvanet.de/")));
+    QCOMPARE(interaction.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.corvanet.de/"))});
+
+    interaction.file_names = QStringList{QString()};
+    emit probe(*window).ac_window().save_requested();
+    QCOMPARE(interaction.chooser_titles.size(), 2);
+
+    emit window->ori_start(1000);
+    QVERIFY(probe(*window).orientation_timer().isActive());
+    emit probe(*window).position_window().close_requested();
+    QVERIFY(!probe(*window).orientation_timer().isActive());
 }
 
 TELVISTA_TEST_MAIN(TestStartup)

@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTextEdit>
 
 class TestDebugWindow : public QObject
@@ -132,23 +133,36 @@ void TestDebugWindow::long_lines_are_cut()
     QCOMPARE(lines[3], QStringLiteral("danach"));
 }
 
-// Lines wait while the window is hidden and arrive, in order, when it opens;
-// while it is open they go straight in.
+// The window is made when it first opens. Lines wait while it is not open
+// and arrive, in order, when it opens; while it is open they go straight in.
 void TestDebugWindow::lines_of_the_hidden_window_show_when_it_opens()
 {
-    QTextEdit *shown = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->windowTitle() == QStringLiteral("Debugfenster Telvista"))
-            shown = top->findChild<QTextEdit *>();
-    QVERIFY(shown);
+    const auto debug_texts = [] {
+        QList<QTextEdit *> found;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->windowTitle() == QStringLiteral("Debugfenster Telvista"))
+                found << top->findChild<QTextEdit *>();
+        return found;
+    };
     window->debug_append(QStringLiteral("eins"));
     window->debug_append(QStringLiteral("zwei"));
-    QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
+    QVERIFY(debug_texts().isEmpty());
 
     window->open_debugwindow();
+    QCOMPARE(debug_texts().size(), 1);
+    QTextEdit *shown = debug_texts().constFirst();
+    QVERIFY(shown->window()->isVisible());
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei"));
     window->debug_append(QStringLiteral("drei"));
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei"));
+
+    shown->window()->findChild<QPushButton *>(QStringLiteral("debug_close"))->click();
+    QVERIFY(!shown->window()->isVisible());
+    window->debug_append(QStringLiteral("vier"));
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei"));
+    window->open_debugwindow();
+    QCOMPARE(debug_texts().size(), 1);
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei\nvier"));
 }
 
 void TestDebugWindow::placement_data()

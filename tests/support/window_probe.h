@@ -47,7 +47,7 @@ public:
         window_.flush_debug();
         return *window_.debug_text;
     }
-    QTextBrowser *help_window() const { return window_.help_window; }  // the user may close it
+    QTextBrowser *help_window() const { return window_.help_window.get(); }  // the user may close it
 
     // Configuration and persisted settings.
     const ConfigValues &config() const { return window_.config; }
@@ -69,11 +69,11 @@ public:
     const GyroCalibration &gyro() const { return *window_.gyro; }
     const PositionCheck &position_check() const { return *window_.position_check; }
     const QTimer &orientation_timer() const { return *window_.orientation_timer; }
-    DrWindow &dr_window() const { return *window_.dr_window; }
-    OriWidget &position_window() const { return *window_.position_window; }
+    DrWindow &dr_window() const { return *window_.dr_window.get(); }
+    OriWidget &position_window() const { return *window_.position_window.get(); }
 
     // The acceptance test.
-    AcceptanceWindow &ac_window() const { return *window_.ac_window; }
+    AcceptanceWindow &ac_window() const { return *window_.ac_window.get(); }
     QTimer &ac_timer() const { return *window_.ac_timer; }
     const QString &orientation_request() const { return window_.orientation_request; }
 
