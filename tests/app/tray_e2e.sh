@@ -71,8 +71,15 @@ wait_for_exit() {
 
 echo "== with a tray host"
 start_xvfb
-DISPLAY=$display trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+DISPLAY=$display trayer --edge top --align right --widthtype pixel --width 100 --height 24 >"$work/trayer.log" 2>&1 &
 pids+=($!)
+# The program looks for a tray once, at start: the host must be up first.
+for _ in $(seq 100); do
+    DISPLAY=$display xdotool search --class trayer >/dev/null 2>&1 && break
+    sleep 0.1
+done
+DISPLAY=$display xdotool search --class trayer >/dev/null 2>&1 || fail "the tray host did not start"
+sleep 0.3
 prepare_run_dir "$work/tray"
 write_config "$work/tray" yes
 start_program "$display" "$work/tray"

@@ -17,13 +17,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; exit 1; }
+# Fails the test, with the end of every program log of this run.
+fail() {
+    echo "FAIL: $*"
+    local log
+    for log in "$work"/*/telvista.log; do
+        [ -s "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }
+    done
+    for log in "$work"/xvfb-*.log; do
+        [ -s "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }
+    done
+    exit 1
+}
 
-# Starts Xvfb on a free display and prints its name.
+# Starts Xvfb on a free display and sets display to its name. Without
+# -noreset the server resets when its last client leaves (the readiness check
+# below) and refuses connections for a moment, which a program started right
+# then does not survive.
 start_xvfb() {
     local n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb-$n.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 50); do
         xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; return 0; }
