@@ -34,35 +34,16 @@ QSize ValueLabel::sizeHint() const
     if (around_known && measured_hint_.isValid() && shown == measured_text_)
         return measured_hint_;
     if (!around_known) {
-        forget_measures();
         measured_hint_ = QLabel::sizeHint();
-        around_ = measured_hint_ - recent_text_size(shown);
+        around_ = measured_hint_ - text_size(shown);
         around_alignment_ = alignment();
         around_margin_ = margin();
         around_indent_ = indent();
     } else {
-        measured_hint_ = recent_text_size(shown) + around_;
+        measured_hint_ = text_size(shown) + around_;
     }
     measured_text_ = shown;
     return measured_hint_;
-}
-
-QSize ValueLabel::recent_text_size(const QString &text) const
-{
-    for (const auto &[known, size] : recent_)
-        if (size.isValid() && known == text)
-            return size;
-    const QSize size = text_size(text);
-    recent_[recent_next_] = {text, size};
-    recent_next_ = (recent_next_ + 1) % kRecentTexts;
-    return size;
-}
-
-void ValueLabel::forget_measures() const
-{
-    around_ = QSize();
-    measured_hint_ = QSize();
-    recent_.fill({});
 }
 
 // Without word wrap QLabel's least size is its hint.
@@ -78,7 +59,8 @@ void ValueLabel::changeEvent(QEvent *event)
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
     case QEvent::ContentsRectChange:
-        forget_measures();
+        around_ = QSize();
+        measured_hint_ = QSize();
         break;
     default:
         break;
@@ -89,7 +71,9 @@ void ValueLabel::changeEvent(QEvent *event)
 bool ValueLabel::event(QEvent *event)
 {
     // The style sheet's font and margins arrive with the polish.
-    if (event->type() == QEvent::Polish)
-        forget_measures();
+    if (event->type() == QEvent::Polish) {
+        around_ = QSize();
+        measured_hint_ = QSize();
+    }
     return QLabel::event(event);
 }

@@ -2,9 +2,6 @@
 
 #include <QLabel>
 
-#include <array>
-#include <utility>
-
 // A label that shows a changing value: a line of plain text that the device
 // sends anew every second. A QLabel measures such a text three times over
 // for its size hints whenever it changes (for the hint, the least width and
@@ -41,12 +38,4 @@ private:
     // The hint of the text last measured.
     mutable QString measured_text_;
     mutable QSize measured_hint_;
-    // The extents of the last few texts: a value that goes back and forth
-    // (a level, a temperature) is measured once, not with every change.
-    // Forgotten with the margin around them.
-    static constexpr std::size_t kRecentTexts = 8;
-    mutable std::array<std::pair<QString, QSize>, kRecentTexts> recent_;
-    mutable std::size_t recent_next_ = 0;
-    QSize recent_text_size(const QString &text) const;
-    void forget_measures() const;
 };

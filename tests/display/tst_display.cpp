@@ -409,13 +409,6 @@ void TestDisplay::value_label_measures_as_a_label()
         each->setText(QStringLiteral("1.0021 97.02%"));
     }
     QVERIFY2(same_hints("font").isEmpty(), same_hints("font").constData());
-    // Texts measured before the font changed are measured anew.
-    for (const QString &text : texts) {
-        label.setText(text);
-        value.setText(text);
-        const QByteArray differs = same_hints(qPrintable(QStringLiteral("again '%1'").arg(text)));
-        QVERIFY2(differs.isEmpty(), differs.constData());
-    }
     for (QLabel *each : {&label, static_cast<QLabel *>(&value)}) {
         each->setMargin(margin + 4);
         each->setIndent(indent + 3);
