@@ -304,6 +304,10 @@ private:
 
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
+    // The fields of the sentence being dispatched, split into the same list
+    // every time so that its strings keep their buffers.
+    QStringList sentence_fields;
+    bool dispatching = false;
     // What the device last reported, as the handlers decide by it.
     std::unique_ptr<DeviceState> state;
     DeviceLink *link = nullptr;

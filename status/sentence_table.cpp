@@ -47,12 +47,35 @@ QString row_name(const SentenceRow &row)
 
 QStringList split_sentence(const QString &line)
 {
-    QStringList fields = line.split(QLatin1Char(','));
+    QStringList fields;
+    split_sentence(line, fields);
+    return fields;
+}
+
+void split_sentence(const QString &line, QStringList &fields)
+{
+    const QChar *text = line.constData();
+    const qsizetype size = line.size();
+    qsizetype count = 0;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= size; ++at) {
+        if (at < size && text[at] != QLatin1Char(','))
+            continue;
+        const qsizetype length = at - start;
+        if (count == fields.size())
+            fields.append(QString(text + start, length));
+        else if (length == 0 && fields.at(count).isNull())
+            fields[count] = QString(text + start, 0);  // empty, not null, as a split gives it
+        else
+            fields[count].setUnicode(text + start, length);
+        ++count;
+        start = at + 1;
+    }
+    fields.resize(count);
     QString &last = fields.last();
     const qsizetype star = last.indexOf(QLatin1Char('*'));
     if (star >= 0)
         last.truncate(star);
-    return fields;
 }
 
 SentenceTable::SentenceTable(std::vector<SentenceRow> rows, std::function<void(const QString &)> report)

@@ -50,6 +50,9 @@ struct SentenceRow
 // Splits an accepted line at "," (empty fields kept) and cuts the checksum
 // off the last field.
 QStringList split_sentence(const QString &line);
+// The same into a list that is used again for every sentence: fields that
+// nobody kept from the sentence before take the new text in their buffers.
+void split_sentence(const QString &line, QStringList &fields);
 
 // The whole dispatcher: rows are tried in order and the first row whose
 // names match and whose field count fits runs. Several rows may share the

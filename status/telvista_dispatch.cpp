@@ -3,6 +3,8 @@
 #include "status/sentence_table.h"
 #include "control/wlan_workflow.h"
 
+#include <QScopedValueRollback>
+
 // Every sentence the program knows, first match wins. A new sentence is one
 // row here and one handler.
 std::unique_ptr<SentenceTable> telvista::make_sentence_table()
@@ -85,7 +87,11 @@ std::unique_ptr<SentenceTable> telvista::make_sentence_table()
 
 void telvista::dispatch_sentence(const QString &line)
 {
-    const QStringList fields = split_sentence(line);
+    // A handler that dispatches a sentence of its own gets a list of its own.
+    QStringList own;
+    QStringList &fields = dispatching ? own : sentence_fields;
+    const QScopedValueRollback<bool> inside(dispatching, true);
+    split_sentence(line, fields);
 
     // A WLAN scan reply or network list ends with the first sentence that is
     // not part of it.

@@ -19,6 +19,7 @@ class TestDispatch : public QObject
 private slots:
     void split_cuts_the_checksum_data();
     void split_cuts_the_checksum();
+    void split_into_a_list_used_again();
     void routes_data();
     void routes();
     void analogue_input_and_lamps();
@@ -43,6 +44,27 @@ void TestDispatch::split_cuts_the_checksum()
     QFETCH(QString, line);
     QFETCH(QStringList, fields);
     QCOMPARE(split_sentence(line), fields);
+}
+
+// The receive path splits every sentence into the same list. What a handler
+// kept from one sentence must not change with the next, and nothing of a
+// longer sentence may be left in a shorter one.
+void TestDispatch::split_into_a_list_used_again()
+{
+    QStringList fields;
+    split_sentence(QStringLiteral("$GPGGA,1,2,3,4,5*00"), fields);
+    const QString kept = fields.at(2);
+    const QStringList kept_list = fields;
+    split_sentence(QStringLiteral("$GPVTG,,xx*00"), fields);
+    QCOMPARE(fields, (QStringList{"$GPVTG", "", "xx"}));
+    QVERIFY(!fields.at(1).isNull());
+    QCOMPARE(kept, QStringLiteral("2"));
+    QCOMPARE(kept_list, (QStringList{"$GPGGA", "1", "2", "3", "4", "5"}));
+    split_sentence(QStringLiteral("$GPTXT,A,bcdefghijklmnop,,q*12"), fields);
+    QCOMPARE(fields, (QStringList{"$GPTXT", "A", "bcdefghijklmnop", "", "q"}));
+    for (const QString &field : fields)
+        QVERIFY(!field.isNull());
+    QCOMPARE(kept_list, (QStringList{"$GPGGA", "1", "2", "3", "4", "5"}));
 }
 
 void TestDispatch::routes_data()
