@@ -1,6 +1,7 @@
 #include "control/dead_reckoning.h"
 
 #include "files/data_file.h"
+#include "status/device_number.h"
 #include "status/display_texts.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ std::optional<double> leading_number(const QString &text)
         }
     }
     bool ok = false;
-    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    const double value = decimal_value(QStringView(text).mid(start, i - start), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -378,6 +378,8 @@ void TestDeadReckoning::report_numbers_data()
     QTest::newRow("blank and suffix") << " 40.12 98.48%" << true << 40.12;
     QTest::newRow("unit joined") << "1000ms" << true << 1000.0;
     QTest::newRow("negative") << "-3.5" << true << -3.5;
+    QTest::newRow("point first") << ".5°C" << true << 0.5;
+    QTest::newRow("plus sign") << "+2.25 V" << true << 2.25;
     QTest::newRow("exponent") << "1e3 x" << true << 1000.0;
     QTest::newRow("an e that is a unit") << "5 e" << true << 5.0;
     QTest::newRow("empty") << "" << false << 0.0;
