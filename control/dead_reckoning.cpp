@@ -122,16 +122,16 @@ DeadReckoning::Answer DeadReckoning::take_answer(const QString &answer)
     } else if (answer == QLatin1String(" EKF enabled: no")) {
         ekf_enabled_ = false;
         turn_off(out.panel, out.off_text, kOff);
-    } else if (answer.contains(QLatin1String("Dead Reckoning enabled"))) {
+    } else if (answer.contains(u"Dead Reckoning enabled")) {
         switching_ = Switching::AwaitingEkfStatus;
         out.tcp_ekfon = true;
     } else if (answer == QLatin1String("EKF status message enabled.") && switching_ == Switching::AwaitingEkfStatus) {
         switching_ = Switching::AwaitingSave;
         out.tcp_gps_save = true;
-    } else if (answer.contains(QLatin1String("Dead Reckoning disabled"))) {
+    } else if (answer.contains(u"Dead Reckoning disabled")) {
         switching_ = Switching::AwaitingSave;
         out.tcp_gps_save = true;
-    } else if (answer.contains(QLatin1String("save")) && switching_ != Switching::Idle) {
+    } else if (answer.contains(u"save") && switching_ != Switching::Idle) {
         switching_ = Switching::Idle;
         if (ekf_enabled_) {
             out.panel = Panel::On;
@@ -148,9 +148,9 @@ DeadReckoning::Answer DeadReckoning::take_answer(const QString &answer)
         // "Single Tick: 0.0249 m": the value begins after the colon and its blank.
         const qsizetype colon = answer.indexOf(QLatin1Char(':'));
         const QString value = colon < 0 ? answer : answer.mid(colon + 2);
-        if (answer.contains(QLatin1String("Single Tick")))
+        if (answer.contains(u"Single Tick"))
             out.single_tick = value;
-        else if (answer.contains(QLatin1String("Direction")))
+        else if (answer.contains(u"Direction"))
             out.direction = value;
     }
     return out;
@@ -174,7 +174,7 @@ DeadReckoning::Report DeadReckoning::take_report_line(QString text)
         out.append.append(kHeading);
         report_lines_ = 1;
     }
-    if (text.contains(QLatin1String("Sensor Data")) && !text.contains(QLatin1String("Used"))) {
+    if (text.contains(u"Sensor Data") && !text.contains(u"Used")) {
         restart();
     } else {
         if (report_lines_ > kReportLines)
@@ -187,7 +187,7 @@ DeadReckoning::Report DeadReckoning::take_report_line(QString text)
         box_.clear();
     box_ += out.append;
 
-    if (text.contains(QLatin1String("Temperature"))) {
+    if (text.contains(u"Temperature")) {
         take_temperature(text, out);
         if (out.temperature_wrong)
             return out;
@@ -239,13 +239,13 @@ void DeadReckoning::take_values(const QString &text, Report &report)
 {
     struct Calibration
     {
-        QLatin1String keyword;
+        QStringView keyword;
         DfLine entry;
     };
     static const Calibration calibrations[] = {
-        {QLatin1String("Scale Factor Ticks"), DfLine::dr_calibration_ticks},
-        {QLatin1String("Scale Factor Gyro"), DfLine::dr_calibration_gyro},
-        {QLatin1String("Bias Gyro"), DfLine::dr_calibration_bias_gyro},
+        {u"Scale Factor Ticks", DfLine::dr_calibration_ticks},
+        {u"Scale Factor Gyro", DfLine::dr_calibration_gyro},
+        {u"Bias Gyro", DfLine::dr_calibration_bias_gyro},
     };
     for (int i = 0; i < 3; ++i) {
         if (!text.contains(calibrations[i].keyword))
@@ -261,7 +261,7 @@ void DeadReckoning::take_values(const QString &text, Report &report)
         }
     }
 
-    if (text.contains(QLatin1String("Direction"))) {
+    if (text.contains(u"Direction")) {
         // A direction is shown only once all three calibrations are past 10 %.
         const QString value = after_colon(text);
         const bool calibrated = std::all_of(calibration_.begin(), calibration_.end(),
@@ -275,7 +275,7 @@ void DeadReckoning::take_values(const QString &text, Report &report)
         }
     }
 
-    if (text.contains(QLatin1String("Sensor Failure"))) {
+    if (text.contains(u"Sensor Failure")) {
         const QString value = after_colon(text).remove(QLatin1Char(':'));
         if (value == QLatin1String("-"))
             report.sensor = Sensor{true, QStringLiteral("Sensor:"), QStringLiteral("Status ok")};
@@ -284,9 +284,9 @@ void DeadReckoning::take_values(const QString &text, Report &report)
         sensor_text_ = report.sensor->text;
     }
 
-    if (text.contains(QLatin1String("Speed Ticks")))
+    if (text.contains(u"Speed Ticks"))
         speed_ticks_text_ = after_colon(text);
-    if (text.contains(QLatin1String("Period:")))
+    if (text.contains(u"Period:"))
         period_text_ = after_colon(text);
 }
 

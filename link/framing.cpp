@@ -29,10 +29,25 @@ bool lacks_sentence_start(QString &buffer, qsizetype start)
     return true;
 }
 
+// True when simplified() would give the line back as it is: no blank at
+// either end and none inside but single spaces. Most sentences are, and
+// simplifying makes a new string every time.
+bool already_simple(QStringView line)
+{
+    bool after_blank = true;  // a blank at the start is not simple
+    for (const QChar c : line) {
+        const bool blank = c.isSpace();
+        if (blank && (after_blank || c != QLatin1Char(' ')))
+            return false;
+        after_blank = blank;
+    }
+    return !after_blank || line.isEmpty();
+}
+
 void hand_over(const QString &line, const LineSink &take)
 {
     if (checksum_ok(line))
-        take(line.simplified(), true);
+        take(already_simple(line) ? line : line.simplified(), true);
     else
         take(line, false);
 }

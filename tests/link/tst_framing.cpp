@@ -114,6 +114,14 @@ void TestFraming::stream_data()
     QTest::newRow("blank runs are simplified")
         << QList<QByteArray>{crlf(with_checksum("$GPTXT,EKF,a  b"))}
         << QStringList{with_checksum("$GPTXT,EKF,a  b").replace("a  b", "a b")} << QStringList{} << "";
+    QTest::newRow("single spaces stay as they are")
+        << QList<QByteArray>{crlf(with_checksum("$GPTXT,EKF,Sensor Data 1 2"))}
+        << QStringList{with_checksum("$GPTXT,EKF,Sensor Data 1 2")} << QStringList{} << "";
+    QTest::newRow("a tab becomes a space")
+        << QList<QByteArray>{crlf(with_checksum("$GPTXT,EKF,a\tb"))}
+        << QStringList{with_checksum("$GPTXT,EKF,a\tb").replace("a\tb", "a b")} << QStringList{} << "";
+    QTest::newRow("a blank before the sentence is cut")
+        << QList<QByteArray>{" " + crlf(kTxt)} << QStringList{kTxt} << QStringList{} << "";
     QTest::newRow("garbage without $ is kept up to 999 characters")
         << QList<QByteArray>{QByteArray(999, 'x')} << QStringList{} << QStringList{} << QString(999, 'x');
     QTest::newRow("garbage without $ beyond 999 characters is discarded")
