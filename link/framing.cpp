@@ -87,15 +87,15 @@ bool checksum_ok(const QString &line)
     return high >= 0 && low >= 0 && unsigned(high * 16 + low) == (sum & 0xff);
 }
 
-QString chunk_text(const QByteArray &chunk)
+QLatin1String chunk_latin1(const QByteArray &chunk)
 {
     const qsizetype zero = chunk.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? chunk : chunk.left(zero));
+    return QLatin1String(chunk.constData(), zero < 0 ? chunk.size() : zero);
 }
 
 void frame_stream_text(QString &buffer, const QByteArray &chunk, const LineSink &take)
 {
-    buffer += chunk_text(chunk);
+    buffer += chunk_latin1(chunk);  // straight into the buffer, no text of its own
     if (lacks_sentence_start(buffer, buffer.indexOf(QLatin1Char('$'))))
         return;
     qsizetype start = 0;
@@ -111,7 +111,7 @@ void frame_stream_text(QString &buffer, const QByteArray &chunk, const LineSink 
 
 void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &take)
 {
-    buffer += chunk_text(chunk);
+    buffer += chunk_latin1(chunk);  // straight into the buffer, no text of its own
     qsizetype start = buffer.indexOf(QLatin1String("$GP"));
     if (lacks_sentence_start(buffer, start))
         return;

@@ -21,8 +21,9 @@ using LineSink = std::function<void(const QString &line, bool checksum_ok)>;
 // of the XOR of its bytes between the first "$" and the first "*".
 bool checksum_ok(const QString &line);
 
-// Received bytes as text: Latin-1, up to the first 0x00 byte.
-QString chunk_text(const QByteArray &chunk);
+// Received bytes as text: Latin-1, up to the first 0x00 byte. A view of the
+// chunk's bytes, valid while the chunk is.
+QLatin1String chunk_latin1(const QByteArray &chunk);
 
 // UDP and serial data: every complete line is taken once, in order; a line
 // without "GP" is dropped silently.
