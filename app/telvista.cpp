@@ -53,7 +53,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     sentence_table = make_sentence_table();
     create_panels();
     create_display_window();
-    create_control_windows();
+    orientation_timer = new QTimer(this);
     ac_timer = new QTimer(this);
     ac_timer->setSingleShot(true);
     wlan_button_group = new QButtonGroup(this);
@@ -109,7 +109,8 @@ telvista::~telvista()
 {
     // A channel closing while the window goes must not call back into it.
     disconnect(link, nullptr, this, nullptr);
-    // The auxiliary windows are top-level windows without a parent.
+    // The auxiliary windows are top-level windows without a parent. They go
+    // first, while everything they may call back into is still whole.
     debug_window.reset();
     delete display_window;
     help_window.reset();

@@ -293,7 +293,6 @@ private:
     void create_status_display();
     void prepare_history_cells();
     void create_data_file();
-    void create_control_windows();
     static DrWindow *create_dr_window();
     static OriWidget *create_position_window();
     static AcceptanceWindow *create_ac_window();

@@ -12,7 +12,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace {
 
@@ -23,13 +22,8 @@ const QString kSensorRed = QStringLiteral("QLabel {color : red; }");
 
 } // namespace
 
-// The auxiliary windows of dead reckoning and the mounting position; they
-// are top-level windows of their own and live as long as the main window.
-void telvista::create_control_windows()
-{
-    orientation_timer = new QTimer(this);
-}
-
+// The auxiliary windows of dead reckoning and the mounting position: top-level
+// windows of their own, made when first opened.
 DrWindow *telvista::create_dr_window() { return new DrWindow; }
 OriWidget *telvista::create_position_window() { return new OriWidget; }
 
