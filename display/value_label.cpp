@@ -46,6 +46,12 @@ QSize ValueLabel::sizeHint() const
     return measured_hint_;
 }
 
+void ValueLabel::forget_measures()
+{
+    around_ = QSize();
+    measured_hint_ = QSize();
+}
+
 // Without word wrap QLabel's least size is its hint.
 QSize ValueLabel::minimumSizeHint() const
 {
@@ -59,8 +65,7 @@ void ValueLabel::changeEvent(QEvent *event)
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
     case QEvent::ContentsRectChange:
-        around_ = QSize();
-        measured_hint_ = QSize();
+        forget_measures();
         break;
     default:
         break;
@@ -71,9 +76,7 @@ void ValueLabel::changeEvent(QEvent *event)
 bool ValueLabel::event(QEvent *event)
 {
     // The style sheet's font and margins arrive with the polish.
-    if (event->type() == QEvent::Polish) {
-        around_ = QSize();
-        measured_hint_ = QSize();
-    }
+    if (event->type() == QEvent::Polish)
+        forget_measures();
     return QLabel::event(event);
 }

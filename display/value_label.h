@@ -27,6 +27,7 @@ protected:
 private:
     bool plain_line() const;
     QSize text_size(const QString &text) const;
+    void forget_measures();
 
     // QLabel's margins, indent and frame around the text; invalid until
     // taken from the first plain line, and again after a change of font,
