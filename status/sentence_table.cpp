@@ -64,8 +64,6 @@ void split_sentence(const QString &line, QStringList &fields)
         const qsizetype length = at - start;
         if (count == fields.size())
             fields.append(QString(text + start, length));
-        else if (length == 0 && fields.at(count).isNull())
-            fields[count] = QString(text + start, 0);  // empty, not null, as a split gives it
         else
             fields[count].setUnicode(text + start, length);
         ++count;
