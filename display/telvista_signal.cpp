@@ -5,6 +5,7 @@
 #include "ui_telvista.h"
 
 #include <QFrame>
+#include <QHash>
 
 void telvista::prepare_history_cells()
 {
@@ -13,18 +14,16 @@ void telvista::prepare_history_cells()
     // The cells are the diagram's frames "bar<column>_<row>". Their boxes are
     // light grey, from the diagram's palette, which they take as they are
     // made: setting it on each cell afterwards was a good part of start-up.
-    for (QFrame *cell : ui->history_diagram->findChildren<QFrame *>(Qt::FindDirectChildrenOnly)) {
-        const QString name = cell->objectName();
-        if (name.size() != 6 || !name.startsWith(QLatin1String("bar")) || name[4] != QLatin1Char('_'))
-            continue;
-        const int column = name[3].digitValue();
-        const int row = name[5].digitValue();
-        if (column >= 0 && column < kHistoryColumns && row >= 0 && row < kLevelCount)
+    QHash<QString, QFrame *> by_name;
+    for (QFrame *cell : ui->history_diagram->findChildren<QFrame *>(Qt::FindDirectChildrenOnly))
+        by_name.insert(cell->objectName(), cell);
+    for (int column = 0; column < kHistoryColumns; ++column) {
+        for (int row = 0; row < kLevelCount; ++row) {
+            QFrame *cell = by_name.value(QStringLiteral("bar%1_%2").arg(column).arg(row));
             history_cells[column][row] = cell;
-    }
-    for (const auto &column : history_cells)
-        for (QFrame *cell : column)
             history_lamps.add(cell);
+        }
+    }
 }
 
 void telvista::show_signal_bars(double level)
