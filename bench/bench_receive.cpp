@@ -1,6 +1,9 @@
 // Sentences per second of the receive path on a recorded status stream:
-// framing and checksum alone, and framing plus dispatch into a hidden main
-// window (as when the program sits in the tray). scripts/bench.sh runs it.
+// framing and checksum alone, framing plus dispatch into a hidden main
+// window (as when the program sits in the tray), and the same into a shown
+// window with every panel open, one sentence per datagram (as a technician
+// watches a device that sends each report on its own). scripts/bench.sh
+// runs it.
 
 #include "recorded_stream.h"
 
@@ -31,12 +34,28 @@ const RecordedStream &recording()
 }
 
 telvista *window = nullptr;
+telvista *shown_window = nullptr;  // every panel shown and open
 
-enum class Chunks { Datagrams, TcpReads };
 enum class Framer { Stream, Tcp };
+
+enum class Chunks { Datagrams, TcpReads, Sentences };
+
+// The whole dead-reckoning report in every cycle, one sentence per datagram.
+const QList<QByteArray> &sentence_datagrams()
+{
+    static const QList<QByteArray> datagrams = [] {
+        QList<QByteArray> out;
+        for (const QString &line : record_stream(kCycles / 2, Report::Whole).lines)
+            out.append(line.toLatin1() + "\r\n");
+        return out;
+    }();
+    return datagrams;
+}
 
 const QList<QByteArray> &chunks_of(Chunks kind)
 {
+    if (kind == Chunks::Sentences)
+        return sentence_datagrams();
     return kind == Chunks::Datagrams ? recording().datagrams : recording().tcp_reads;
 }
 
@@ -67,21 +86,31 @@ void frame_alone(benchmark::State &state, Framer framer, Chunks kind)
 // (2) Framing and dispatch into the hidden main window, through the members
 // the read slots call; the event loop gets its turn after every chunk, as it
 // does between two reads.
-void frame_into_window(benchmark::State &state, Framer framer, Chunks kind)
+void frame_into(telvista *target, benchmark::State &state, Framer framer, Chunks kind)
 {
     const QList<QByteArray> &chunks = chunks_of(kind);
-    TelvistaProbe(*window).link().drop_pending_text();
+    TelvistaProbe(*target).link().drop_pending_text();
     for (auto _ : state) {
         for (const QByteArray &chunk : chunks) {
             if (framer == Framer::Tcp)
-                window->frame_tcp(chunk);
+                target->frame_tcp(chunk);
             else
-                window->frame_stream(chunk);
+                target->frame_stream(chunk);
             QCoreApplication::processEvents();
         }
     }
     state.SetItemsProcessed(qint64(recording().sentences) * state.iterations());
     state.SetBytesProcessed(qint64(recording().bytes.size()) * state.iterations());
+}
+
+void frame_into_window(benchmark::State &state, Framer framer, Chunks kind)
+{
+    frame_into(window, state, framer, kind);
+}
+
+void frame_into_shown_window(benchmark::State &state, Framer framer, Chunks kind)
+{
+    frame_into(shown_window, state, framer, kind);
 }
 
 // Dispatch alone, on lines already framed, to tell the two costs apart.
@@ -110,6 +139,7 @@ void register_all()
     add("window/frame_stream/datagrams", frame_into_window, Framer::Stream, Chunks::Datagrams);
     add("window/frame_tcp/tcp_reads_1460", frame_into_window, Framer::Tcp, Chunks::TcpReads);
     add("window/dispatch_sentence_only", dispatch_only);
+    add("shown/frame_stream/sentence_datagrams", frame_into_shown_window, Framer::Stream, Chunks::Sentences);
 }
 
 [[noreturn]] void fail(const char *what)
@@ -166,12 +196,25 @@ int main(int argc, char *argv[])
         || seen.config().data_input != QLatin1String("none"))
         fail("config.txt was not taken; refusing to run on the built-in defaults");
     window->hide();  // as in the tray
+
+    shown_window = new telvista(QStringList(), nullptr, &interaction);
+    for (auto show : {&telvista::show_history, &telvista::show_details, &telvista::show_datarate,
+                      &telvista::show_roaming, &telvista::show_gps, &telvista::show_dr, &telvista::show_gpio,
+                      &telvista::show_mip, &telvista::show_ipsec})
+        (shown_window->*show)(true);
+    for (auto expand : {&telvista::minimize_box_history, &telvista::minimize_box_details,
+                        &telvista::minimize_box_datarate, &telvista::minimize_box_roaming,
+                        &telvista::minimize_box_gps, &telvista::minimize_box_dr, &telvista::minimize_box_gpio,
+                        &telvista::minimize_box_mip, &telvista::minimize_box_ipsec})
+        (shown_window->*expand)(true);
+    shown_window->show();
     QCoreApplication::processEvents();
 
     register_all();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    delete shown_window;
     delete window;
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "recorded_stream.h"
 
+#include <iterator>
+
 namespace {
 
 QByteArray sentence(const QByteArray &body)
@@ -15,7 +17,8 @@ QByteArray fixed(double value, int width, int decimals)
     return QByteArray::number(value, 'f', decimals).rightJustified(width, '0');
 }
 
-// The dead-reckoning report comes one line per cycle.
+// The dead-reckoning report, one line per cycle or all of them; the whole
+// report names the sensors used after its heading.
 const char *const kEkfLines[] = {
     "Sensor Data",
     "Temperature: 41.5:C",
@@ -32,8 +35,9 @@ const char *const kModes[] = {"LTE", "LTE", "LTE", "HSPA+", "LTE", "WCDMA"};
 
 } // namespace
 
-RecordedStream record_stream(int cycles)
+RecordedStream record_stream(int cycles, Report report)
 {
+    constexpr int kEkfCount = int(std::size(kEkfLines));
     RecordedStream stream;
     qint64 sent = 1843021;
     qint64 received = 20931877;
@@ -50,7 +54,7 @@ RecordedStream record_stream(int cycles)
         const QByteArray time = QByteArray::number(seconds / 3600).rightJustified(2, '0')
                                 + QByteArray::number(seconds / 60 % 60).rightJustified(2, '0')
                                 + QByteArray::number(seconds % 60).rightJustified(2, '0') + ".00";
-        const QList<QByteArray> bodies = {
+        QList<QByteArray> bodies = {
             "GPTXT,MGSTA," + QByteArray::number(level) + ',' + QByteArray::number(i % 8) + ','
                 + QByteArray::number(38 + i / 600 % 8),
             "GPTXT,MGSTC,CONNECTED,1A2B,0C3D5",
@@ -61,7 +65,6 @@ RecordedStream record_stream(int cycles)
             "GPTXT,ROAMING,disabled,home,26201",
             "GPTXT,MIP,wwan0,Connected," + QByteArray::number(3600 - i % 3600) + ",17,GRE,up",
             "GPTXT,IO,0,1," + QByteArray::number(i / 120 % 2) + ",1,1",
-            "GPTXT,EKF," + QByteArray(kEkfLines[i % 9]),
             "GPGGA," + time + ',' + fixed(latitude, 11, 6) + ",N," + fixed(longitude, 12, 6) + ",E,1,"
                 + QByteArray::number(7 + i % 5).rightJustified(2, '0') + ",0.92,"
                 + QByteArray::number(540.0 + i % 20, 'f', 1) + ",M,46.9,M,,",
@@ -69,7 +72,17 @@ RecordedStream record_stream(int cycles)
                 + fixed(speed_kmh / 1.852, 5, 1) + ",N," + fixed(speed_kmh, 5, 1) + ",K,A",
             "GPTXT,MGSMIA,353627080123456,262011234567890",
         };
-        Q_ASSERT(bodies.size() == kSentencesPerCycle);
+        // The report goes after the input states, as the device sends it.
+        QList<QByteArray> ekf;
+        if (report == Report::Whole) {
+            for (const char *line : kEkfLines)
+                ekf.append(line);
+            ekf.insert(1, "Sensor Data Used: ticks gyro");
+        } else {
+            ekf.append(kEkfLines[i % kEkfCount]);
+        }
+        for (qsizetype e = 0; e < ekf.size(); ++e)
+            bodies.insert(8 + e, "GPTXT,EKF," + ekf.at(e));
         QByteArray cycle;
         for (const QByteArray &body : bodies) {
             const QByteArray line = sentence(body);
@@ -78,7 +91,7 @@ RecordedStream record_stream(int cycles)
         }
         stream.datagrams.append(cycle);
         stream.bytes += cycle;
-        stream.sentences += kSentencesPerCycle;
+        stream.sentences += int(bodies.size());
     }
     for (qsizetype at = 0; at < stream.bytes.size(); at += kTcpReadSize)
         stream.tcp_reads.append(stream.bytes.mid(at, kTcpReadSize));
