@@ -52,6 +52,17 @@ void hand_over(const QString &line, const LineSink &take)
         take(line, false);
 }
 
+// Where the next CR LF from `from` starts, or -1. A line feed is looked for
+// alone, which is much faster than a search for the pair.
+qsizetype line_end(const QString &buffer, qsizetype from)
+{
+    for (qsizetype feed; (feed = buffer.indexOf(QLatin1Char('\n'), from + 1)) >= 0; from = feed) {
+        if (buffer.at(feed - 1) == QLatin1Char('\r'))
+            return feed - 1;
+    }
+    return -1;
+}
+
 // Drops the lines taken; of an over-long unfinished line only the newest
 // text stays.
 void drop_taken(QString &buffer, qsizetype taken)
@@ -99,9 +110,11 @@ void frame_stream_text(QString &buffer, const QByteArray &chunk, const LineSink 
     if (lacks_sentence_start(buffer, buffer.indexOf(QLatin1Char('$'))))
         return;
     qsizetype start = 0;
-    for (qsizetype end; (end = buffer.indexOf(kLineEnd, start)) >= 0; start = end + kLineEnd.size()) {
+    for (qsizetype end; (end = line_end(buffer, start)) >= 0; start = end + kLineEnd.size()) {
         QString line = buffer.mid(start, end - start);
-        if (line.contains(kBinaryPrefix))
+        // Looking for the packet's first byte alone is much cheaper, and it
+        // is seldom there.
+        if (line.contains(kBinaryPrefix.front()) && line.contains(kBinaryPrefix))
             line.remove(kBinaryPrefix);
         if (line.contains(QLatin1String("GP")))
             hand_over(line, take);
@@ -115,7 +128,7 @@ void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &ta
     qsizetype start = buffer.indexOf(QLatin1String("$GP"));
     if (lacks_sentence_start(buffer, start))
         return;
-    for (qsizetype end; (end = buffer.indexOf(kLineEnd, start)) >= 0;) {
+    for (qsizetype end; (end = line_end(buffer, start)) >= 0;) {
         QString line = buffer.mid(start, end - start);
         start = end + kLineEnd.size();
         if (!line.contains(QLatin1Char('*')))

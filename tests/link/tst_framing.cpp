@@ -99,6 +99,14 @@ void TestFraming::stream_data()
         << QStringList{} << "";
     QTest::newRow("chunk ends right after the checksum")
         << QList<QByteArray>{kTxt.toLatin1(), "\r\n"} << QStringList{kTxt} << QStringList{} << "";
+    QTest::newRow("CR and LF in two datagrams")
+        << QList<QByteArray>{kTxt.toLatin1() + "\r", "\n" + crlf(kGga)} << QStringList{kTxt, kGga} << QStringList{}
+        << "";
+    QTest::newRow("a line feed alone ends no line")
+        << QList<QByteArray>{crlf(with_checksum("$GPTXT,EKF,a\nb")) + "\n" + crlf(kTxt)}
+        << QStringList{with_checksum("$GPTXT,EKF,a\nb").replace("a\nb", "a b"), kTxt} << QStringList{} << "";
+    QTest::newRow("a carriage return before CR LF stays in the line")
+        << QList<QByteArray>{kTxt.toLatin1() + "\r\r\n"} << QStringList{} << QStringList{kTxt + "\r"} << "";
     QTest::newRow("incomplete tail stays") << QList<QByteArray>{crlf(kTxt) + "$GPGGA,1"} << QStringList{kTxt}
                                            << QStringList{} << "$GPGGA,1";
     QTest::newRow("line without GP is dropped") << QList<QByteArray>{"$PMTK,001*2E\r\n" + crlf(kVtg)}
