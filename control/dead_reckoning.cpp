@@ -20,6 +20,63 @@ QString after_colon(const QString &text)
     return colon < 0 ? QString() : text.mid(colon + 1);
 }
 
+QStringView view_after_colon(QStringView text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QStringView() : text.mid(colon + 1);
+}
+
+// The words a report line is known by. One line can carry several.
+enum Keyword : unsigned {
+    kSensorData = 1u << 0,
+    kUsed = 1u << 1,
+    kTemperature = 1u << 2,
+    kScaleFactorTicks = 1u << 3,
+    kScaleFactorGyro = 1u << 4,
+    kBiasGyro = 1u << 5,
+    kDirection = 1u << 6,
+    kSensorFailure = 1u << 7,
+    kSpeedTicks = 1u << 8,
+    kPeriod = 1u << 9,
+};
+
+struct KeywordText
+{
+    QStringView text;
+    Keyword keyword;
+};
+
+const KeywordText kKeywords[] = {
+    {u"Sensor Data", kSensorData},
+    {u"Used", kUsed},
+    {u"Temperature", kTemperature},
+    {u"Scale Factor Ticks", kScaleFactorTicks},
+    {u"Scale Factor Gyro", kScaleFactorGyro},
+    {u"Bias Gyro", kBiasGyro},
+    {u"Direction", kDirection},
+    {u"Sensor Failure", kSensorFailure},
+    {u"Speed Ticks", kSpeedTicks},
+    {u"Period:", kPeriod},
+};
+
+// Every keyword anywhere in the line, in one pass: each of them starts with
+// a capital letter, and only there is it compared.
+unsigned keywords_in(QStringView line)
+{
+    unsigned found = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char16_t c = line[i].unicode();
+        if (c < u'A' || c > u'Z')
+            continue;
+        const QStringView rest = line.mid(i);
+        for (const KeywordText &known : kKeywords) {
+            if (known.text.front() == c && rest.startsWith(known.text))
+                found |= known.keyword;
+        }
+    }
+    return found;
+}
+
 // The text after the last blank: the confidence behind a calibration value.
 QString last_word(const QString &text)
 {
@@ -34,7 +91,7 @@ int whole_percent(const QString &label)
     return (dot < 0 ? label.chopped(label.isEmpty() ? 0 : 1) : label.left(dot)).toInt();
 }
 
-double number_or_zero(const QString &text)
+double number_or_zero(QStringView text)
 {
     return leading_number(text).value_or(0.0);
 }
@@ -46,7 +103,7 @@ QString figure(double value)
 
 } // namespace
 
-std::optional<double> leading_number(const QString &text)
+std::optional<double> leading_number(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -81,7 +138,7 @@ std::optional<double> leading_number(const QString &text)
         }
     }
     bool ok = false;
-    const double value = decimal_value(QStringView(text).mid(start, i - start), &ok);
+    const double value = decimal_value(text.mid(start, i - start), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -174,7 +231,8 @@ DeadReckoning::Report DeadReckoning::take_report_line(QString text)
         out.append.append(kHeading);
         report_lines_ = 1;
     }
-    if (text.contains(u"Sensor Data") && !text.contains(u"Used")) {
+    const unsigned keywords = keywords_in(text);
+    if ((keywords & kSensorData) && !(keywords & kUsed)) {
         restart();
     } else {
         if (report_lines_ > kReportLines)
@@ -187,7 +245,7 @@ DeadReckoning::Report DeadReckoning::take_report_line(QString text)
         box_.clear();
     box_ += out.append;
 
-    if (text.contains(u"Temperature")) {
+    if (keywords & kTemperature) {
         take_temperature(text, out);
         if (out.temperature_wrong)
             return out;
@@ -201,7 +259,7 @@ DeadReckoning::Report DeadReckoning::take_report_line(QString text)
                        {DfLine::dr_calibration_bias_gyro, QString()}};
         return out;
     }
-    take_values(text, out);
+    take_values(text, keywords, out);
     compute_speeds(out);
     return out;
 }
@@ -210,7 +268,8 @@ DeadReckoning::Report DeadReckoning::take_report_line(QString text)
 // a temperature to 0 or back is the device switching dead reckoning.
 void DeadReckoning::take_temperature(const QString &text, Report &report)
 {
-    const QString value = after_colon(text).section(QLatin1Char(':'), 0, 0);
+    QStringView value = view_after_colon(text);
+    value = value.left(value.indexOf(QLatin1Char(':')));  // all of it without a second colon
     const std::optional<double> number = leading_number(value);
     if (!number) {
         report.temperature_wrong = true;
@@ -235,20 +294,20 @@ void DeadReckoning::take_temperature(const QString &text, Report &report)
 }
 
 // One line can carry several keywords; each is looked for.
-void DeadReckoning::take_values(const QString &text, Report &report)
+void DeadReckoning::take_values(const QString &text, unsigned keywords, Report &report)
 {
     struct Calibration
     {
-        QStringView keyword;
+        Keyword keyword;
         DfLine entry;
     };
     static const Calibration calibrations[] = {
-        {u"Scale Factor Ticks", DfLine::dr_calibration_ticks},
-        {u"Scale Factor Gyro", DfLine::dr_calibration_gyro},
-        {u"Bias Gyro", DfLine::dr_calibration_bias_gyro},
+        {kScaleFactorTicks, DfLine::dr_calibration_ticks},
+        {kScaleFactorGyro, DfLine::dr_calibration_gyro},
+        {kBiasGyro, DfLine::dr_calibration_bias_gyro},
     };
     for (int i = 0; i < 3; ++i) {
-        if (!text.contains(calibrations[i].keyword))
+        if (!(keywords & calibrations[i].keyword))
             continue;
         const QString word = last_word(text);
         calibration_[i] = word;
@@ -257,11 +316,11 @@ void DeadReckoning::take_values(const QString &text, Report &report)
         if (i == 0) {
             report.entries.emplace_back(DfLine::dead_reckoning, QStringLiteral("ON"));
             scale_factor_word_ = word;
-            scale_factor_text_ = after_colon(text);
+            scale_factor_ = number_or_zero(view_after_colon(text));
         }
     }
 
-    if (text.contains(u"Direction")) {
+    if (keywords & kDirection) {
         // A direction is shown only once all three calibrations are past 10 %.
         const QString value = after_colon(text);
         const bool calibrated = std::all_of(calibration_.begin(), calibration_.end(),
@@ -275,7 +334,7 @@ void DeadReckoning::take_values(const QString &text, Report &report)
         }
     }
 
-    if (text.contains(u"Sensor Failure")) {
+    if (keywords & kSensorFailure) {
         const QString value = after_colon(text).remove(QLatin1Char(':'));
         if (value == QLatin1String("-"))
             report.sensor = Sensor{true, QStringLiteral("Sensor:"), QStringLiteral("Status ok")};
@@ -284,25 +343,22 @@ void DeadReckoning::take_values(const QString &text, Report &report)
         sensor_text_ = report.sensor->text;
     }
 
-    if (text.contains(u"Speed Ticks"))
-        speed_ticks_text_ = after_colon(text);
-    if (text.contains(u"Period:"))
-        period_text_ = after_colon(text);
+    if (keywords & kSpeedTicks)
+        speed_ticks_ = number_or_zero(view_after_colon(text));
+    if (keywords & kPeriod)
+        period_ = number_or_zero(view_after_colon(text));
 }
 
 // Ticks per period, and the speed they make with the tick scale factor; the
 // latter once per new pair of scale factor and period.
 void DeadReckoning::compute_speeds(Report &report)
 {
-    const double ticks = number_or_zero(speed_ticks_text_);
-    const double period = number_or_zero(period_text_);
-    if (period == 0.0)
+    if (period_ == 0.0)
         return;
-    report.entries.emplace_back(DfLine::speed_ticks, figure(ticks / period));
-    const double scale = number_or_zero(scale_factor_text_);
-    if (scale_factor_word_ == QLatin1String("0.00%") || scale == 0.0)
+    report.entries.emplace_back(DfLine::speed_ticks, figure(speed_ticks_ / period_));
+    if (scale_factor_word_ == QLatin1String("0.00%") || scale_factor_ == 0.0)
         return;
-    report.entries.emplace_back(DfLine::speed_from_ticks, figure(ticks * 3600.0 / (scale * period)));
-    scale_factor_text_ = QStringLiteral("0");
-    period_text_ = QStringLiteral("0");
+    report.entries.emplace_back(DfLine::speed_from_ticks, figure(speed_ticks_ * 3600.0 / (scale_factor_ * period_)));
+    scale_factor_ = 0.0;
+    period_ = 0.0;
 }

@@ -103,7 +103,7 @@ public:
 private:
     void turn_off(Panel &panel, QString &off_text, const QString &text);
     void take_temperature(const QString &text, Report &report);
-    void take_values(const QString &text, Report &report);
+    void take_values(const QString &text, unsigned keywords, Report &report);
     void compute_speeds(Report &report);
 
     bool ekf_enabled_ = true;
@@ -112,10 +112,11 @@ private:
     int report_lines_ = 0;
     QStringList box_;
     std::vector<int> temperatures_;  // the last two, older first
-    // The values of the report as the last lines gave them.
-    QString speed_ticks_text_;
-    QString period_text_;
-    QString scale_factor_text_;
+    // The values of the report as the last lines gave them, 0 for none; the
+    // tick scale factor and the period go back to 0 once a speed is made.
+    double speed_ticks_ = 0.0;
+    double period_ = 0.0;
+    double scale_factor_ = 0.0;
     QString scale_factor_word_;
     // What the calibration labels show; the direction is judged by them.
     std::array<QString, 3> calibration_{texts::kNoData, texts::kNoData, texts::kNoData};
@@ -124,4 +125,4 @@ private:
 
 // The number a report value starts with, leaving what follows it (a unit, a
 // percentage); nullopt when it starts with none.
-std::optional<double> leading_number(const QString &text);
+std::optional<double> leading_number(QStringView text);

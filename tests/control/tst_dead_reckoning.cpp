@@ -26,6 +26,8 @@ private slots:
     void speeds_data();
     void speeds();
     void entries_while_off();
+    void keywords_anywhere_in_a_line_data();
+    void keywords_anywhere_in_a_line();
     void report_numbers_data();
     void report_numbers();
 };
@@ -366,6 +368,47 @@ void TestDeadReckoning::entries_while_off()
     for (DfLine line : {DfLine::dr_direction, DfLine::dr_calibration_ticks, DfLine::dr_calibration_gyro,
                         DfLine::dr_calibration_bias_gyro})
         QCOMPARE(entry(report, line), QString());
+}
+
+// A keyword counts wherever it stands, as written; several in one line each
+// take the line, and each reads its value after the line's first colon.
+void TestDeadReckoning::keywords_anywhere_in_a_line_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("calibrations");  // ticks, gyro, gyro bias; "-" for none
+    QTest::addColumn<QString>("speed_ticks");
+    QTest::addColumn<int>("box_lines");  // the report box after the line
+
+    QTest::newRow("behind other text") << "(Scale Factor Ticks): 4 50%" << QStringList{"50%", "-", "-"} << "<none>"
+                                       << 2;
+    QTest::newRow("two calibrations in one line")
+        << "Scale Factor Gyro, Bias Gyro: 1 12%" << QStringList{"-", "12%", "12%"} << "<none>" << 2;
+    QTest::newRow("ticks and period in one line: both read after the first colon")
+        << "Speed Ticks:100 Period:2" << QStringList{"-", "-", "-"} << "1" << 2;
+    QTest::newRow("a period needs its colon") << "Speed Ticks:100 Period 2" << QStringList{"-", "-", "-"}
+                                              << "<none>" << 2;
+    QTest::newRow("lower case is no keyword") << "scale factor ticks: 4 50%" << QStringList{"-", "-", "-"}
+                                              << "<none>" << 2;
+    QTest::newRow("a keyword cut at the end") << "Scale Factor Tick" << QStringList{"-", "-", "-"} << "<none>" << 2;
+    QTest::newRow("the heading starts the box again") << "x Sensor Data y" << QStringList{"-", "-", "-"}
+                                                      << "<none>" << 1;
+    QTest::newRow("the heading with its sensors is a line") << "Sensor Data Used: ticks" << QStringList{"-", "-", "-"}
+                                                            << "<none>" << 2;
+}
+
+void TestDeadReckoning::keywords_anywhere_in_a_line()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, calibrations);
+    QFETCH(QString, speed_ticks);
+    QFETCH(int, box_lines);
+
+    DeadReckoning dr;
+    const DeadReckoning::Report report = dr.take_report_line(line);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(report.calibration[i].value_or(QStringLiteral("-")), calibrations.at(i));
+    QCOMPARE(entry(report, DfLine::speed_ticks), speed_ticks);
+    QCOMPARE(dr.report_box().size(), box_lines);
 }
 
 void TestDeadReckoning::report_numbers_data()
