@@ -1,42 +1,25 @@
 #include "sentence_table.h"
 
+#include <QScopedValueRollback>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace {
 
 const QString kFurtherTypes = QStringLiteral("…");
 
-QStringList picked(const QStringList &fields, const FieldPicks &picks)
+SentenceTable::RowNames names_of(const SentenceRow &row)
 {
-    if (picks.front() == kWholeSentence)
-        return fields;
-    QStringList args;
-    for (const int index : picks) {
-        if (index == kUnused)
-            break;
-        if (index < fields.size())
-            args.append(fields.at(index));
-    }
-    return args;
+    SentenceTable::RowNames known{{row.type}, 1};
+    for (const QLatin1String &name : {row.kind, row.detail})
+        if (!name.isEmpty())
+            known.names[known.size++] = name;
+    return known;
 }
 
-// The names a row is known by, in field order: the type, then the kind and
-// the detail where the row has them. Built for every row of every sentence,
-// so it allocates nothing.
-struct RowNames
+QString row_name(const SentenceTable::RowNames &known)
 {
-    std::array<QLatin1String, 3> names;
-    qsizetype size = 0;
-
-    explicit RowNames(const SentenceRow &row) : names{row.type}, size(1)
-    {
-        for (const QLatin1String &name : {row.kind, row.detail})
-            if (!name.isEmpty())
-                names[size++] = name;
-    }
-};
-
-QString row_name(const SentenceRow &row)
-{
-    const RowNames known(row);
     QString name = known.names[0];
     for (qsizetype i = 1; i < known.size; ++i)
         name += QLatin1Char(',') + known.names[i];
@@ -79,6 +62,31 @@ void split_sentence(const QString &line, QStringList &fields)
 SentenceTable::SentenceTable(std::vector<SentenceRow> rows, std::function<void(const QString &)> report)
     : rows_(std::move(rows)), report_(std::move(report))
 {
+    for (const SentenceRow &row : rows_) {
+        RowNames known = names_of(row);
+        const auto type = std::find(types_.begin(), types_.end(), row.type);
+        known.type = int(type - types_.begin());
+        if (type == types_.end())
+            types_.push_back(row.type);
+        names_.push_back(known);
+    }
+}
+
+// The fields a row hands over. The list is used again from sentence to
+// sentence; a handler that dispatches a sentence itself gets `own` for it.
+const QStringList &SentenceTable::picked(const QStringList &fields, const FieldPicks &picks, QStringList &own)
+{
+    if (picks.front() == kWholeSentence)
+        return fields;
+    QStringList &args = depth_ > 1 ? own : args_;
+    args.clear();
+    for (const int index : picks) {
+        if (index == kUnused)
+            break;
+        if (index < fields.size())
+            args.append(fields.at(index));
+    }
+    return args;
 }
 
 bool SentenceTable::dispatch(const QStringList &fields)
@@ -86,9 +94,18 @@ bool SentenceTable::dispatch(const QStringList &fields)
     const qsizetype count = fields.size();
     qsizetype known = 0;      // leading fields that name some row, for the report
     bool too_short = false;   // a row's names matched, or the sentence ended before them
-    for (const SentenceRow &row : rows_) {
-        const RowNames names(row);
-        qsizetype matched = 0;
+    if (count == 0)
+        return false;
+    // Most rows share a type: each distinct one is compared once.
+    QVarLengthArray<bool, 8> type_matches;
+    for (const QLatin1String &type : types_)
+        type_matches.append(fields.at(0) == type);
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const SentenceRow &row = rows_[r];
+        const RowNames &names = names_[r];
+        if (!type_matches[names.type])
+            continue;
+        qsizetype matched = 1;
         while (matched < names.size && matched < count && fields.at(matched) == names.names[matched])
             ++matched;
         if (matched == 0)
@@ -99,10 +116,16 @@ bool SentenceTable::dispatch(const QStringList &fields)
             continue;
         }
         if (row.count.admits(count)) {
-            const QStringList args = picked(fields, row.fields);
+            const QScopedValueRollback<int> inside(depth_, depth_ + 1);
+            QStringList own;
+            const QStringList &args = picked(fields, row.fields, own);
             if (trace_)
-                trace_(row_name(row), args);
+                trace_(row_name(names), args);
             row.handler(args);
+            // The fields go back to the sentence list alone, which uses their
+            // buffers again for the next sentence.
+            if (&args == &args_)
+                args_.clear();
             return true;
         }
         too_short = true;

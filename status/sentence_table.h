@@ -89,10 +89,24 @@ public:
         trace_ = std::move(trace);
     }
 
+    // The names a row is known by, in field order: the type, then the kind
+    // and the detail where the row has them.
+    struct RowNames
+    {
+        std::array<QLatin1String, 3> names;
+        qsizetype size = 0;
+        int type = 0;  // which of the table's distinct types
+    };
+
 private:
     void ignore(const QString &type, bool too_short, qsizetype count);
+    const QStringList &picked(const QStringList &fields, const FieldPicks &picks, QStringList &own);
 
     std::vector<SentenceRow> rows_;
+    std::vector<RowNames> names_;       // one for each row
+    std::vector<QLatin1String> types_;  // the distinct types, each compared once per sentence
+    QStringList args_;                  // the picked fields, used again for every sentence
+    int depth_ = 0;                     // a handler that dispatches a sentence itself
     std::function<void(const QString &)> report_;
     QHash<QString, qint64> ignored_;
     std::function<void(const QString &, const QStringList &)> trace_;

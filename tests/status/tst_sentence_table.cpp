@@ -12,6 +12,7 @@ private slots:
     void first_matching_row_runs();
     void short_and_unknown_are_reported_once_per_type();
     void invented_types_cannot_grow_memory();
+    void handed_fields_stay_while_kept_and_inside();
 };
 
 namespace {
@@ -123,3 +124,32 @@ void TestSentenceTable::invented_types_cannot_grow_memory()
 
 QTEST_APPLESS_MAIN(TestSentenceTable)
 #include "tst_sentence_table.moc"
+
+// The handed list is used again from sentence to sentence. What a handler
+// kept must stay as it was handed, and a handler that dispatches a sentence
+// itself still holds its own fields afterwards.
+void TestSentenceTable::handed_fields_stay_while_kept_and_inside()
+{
+    const QLatin1String txt("$GPTXT"), none;
+    QList<QStringList> kept;
+    QStringList seen_after_inner;
+    SentenceTable *table_ptr = nullptr;
+    std::vector<SentenceRow> rows = {
+        {txt, QLatin1String("OUTER"), none, at_least(3),
+         [&](const QStringList &a) {
+             kept.append(a);
+             table_ptr->dispatch({"$GPTXT", "INNER", "inner value", "x"});
+             seen_after_inner = a;
+         },
+         pick(2, 3)},
+        {txt, QLatin1String("INNER"), none, at_least(3), [&](const QStringList &a) { kept.append(a); }, pick(2)},
+    };
+    SentenceTable table(std::move(rows));
+    table_ptr = &table;
+
+    QVERIFY(table.dispatch({"$GPTXT", "OUTER", "first", "second"}));
+    QCOMPARE(seen_after_inner, (QStringList{"first", "second"}));
+    QVERIFY(table.dispatch({"$GPTXT", "OUTER", "third"}));
+    QCOMPARE(seen_after_inner, QStringList{"third"});
+    QCOMPARE(kept, (QList<QStringList>{{"first", "second"}, {"inner value"}, {"third"}, {"inner value"}}));
+}
