@@ -304,8 +304,10 @@ private:
     std::unique_ptr<UserInteraction> own_interaction;
     std::unique_ptr<SentenceTable> sentence_table;
     // The fields of the sentence being dispatched, split into the same list
-    // every time so that its strings keep their buffers.
+    // every time so that its strings keep their buffers; those a shorter
+    // sentence leaves over wait in `spare_fields`.
     QStringList sentence_fields;
+    QStringList spare_fields;
     bool dispatching = false;
     // What the device last reported, as the handlers decide by it.
     std::unique_ptr<DeviceState> state;

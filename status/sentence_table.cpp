@@ -37,6 +37,12 @@ QStringList split_sentence(const QString &line)
 
 void split_sentence(const QString &line, QStringList &fields)
 {
+    QStringList spare;
+    split_sentence(line, fields, spare);
+}
+
+void split_sentence(const QString &line, QStringList &fields, QStringList &spare)
+{
     const QChar *text = line.constData();
     const qsizetype size = line.size();
     qsizetype count = 0;
@@ -46,13 +52,13 @@ void split_sentence(const QString &line, QStringList &fields)
             continue;
         const qsizetype length = at - start;
         if (count == fields.size())
-            fields.append(QString(text + start, length));
-        else
-            fields[count].setUnicode(text + start, length);
+            fields.append(spare.isEmpty() ? QString() : spare.takeLast());
+        fields[count].setUnicode(text + start, length);
         ++count;
         start = at + 1;
     }
-    fields.resize(count);
+    while (fields.size() > count)
+        spare.append(fields.takeLast());
     QString &last = fields.last();
     const qsizetype star = last.indexOf(QLatin1Char('*'));
     if (star >= 0)

@@ -89,9 +89,11 @@ void telvista::dispatch_sentence(const QString &line)
 {
     // A handler that dispatches a sentence of its own gets a list of its own.
     QStringList own;
+    QStringList own_spare;
     QStringList &fields = dispatching ? own : sentence_fields;
+    QStringList &spare = dispatching ? own_spare : spare_fields;
     const QScopedValueRollback<bool> inside(dispatching, true);
-    split_sentence(line, fields);
+    split_sentence(line, fields, spare);
 
     // A WLAN scan reply or network list ends with the first sentence that is
     // not part of it.

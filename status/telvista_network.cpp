@@ -32,7 +32,7 @@ void telvista::update_signal_level(const QString &level)
         set_df_value(DfLine::signal, QString());
         return;
     }
-    const QString first = level.split(QLatin1Char(' ')).first();
+    const QString first = level.left(level.indexOf(QLatin1Char(' ')));  // all of it without a blank
     double value = 0;
     if (!read_device_number(first, value)) {
         ui->label_rx->setText(kNoData);
@@ -64,8 +64,9 @@ void telvista::update_temperature(const QString &temperature)
 void telvista::update_connection_state(const QString &state)
 {
     this->state->network.connection_state = state;
-    ui->label_state->setText(state.isEmpty() ? kUnknown : state);
-    set_df_value(DfLine::connection, ui->label_state->text());
+    const QString &shown = state.isEmpty() ? kUnknown : state;
+    ui->label_state->setText(shown);
+    set_df_value(DfLine::connection, shown);
 }
 
 // MCNTI: 3 radio access technology

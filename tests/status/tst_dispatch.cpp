@@ -52,19 +52,30 @@ void TestDispatch::split_cuts_the_checksum()
 void TestDispatch::split_into_a_list_used_again()
 {
     QStringList fields;
-    split_sentence(QStringLiteral("$GPGGA,1,2,3,4,5*00"), fields);
+    QStringList spare;
+    split_sentence(QStringLiteral("$GPGGA,1,2,3,4,5*00"), fields, spare);
     const QString kept = fields.at(2);
+    const QString kept_of_the_rest = fields.at(4);
     const QStringList kept_list = fields;
-    split_sentence(QStringLiteral("$GPVTG,,xx*00"), fields);
+    split_sentence(QStringLiteral("$GPVTG,,xx*00"), fields, spare);
     QCOMPARE(fields, (QStringList{"$GPVTG", "", "xx"}));
     QVERIFY(!fields.at(1).isNull());
+    QCOMPARE(spare.size(), 3);
     QCOMPARE(kept, QStringLiteral("2"));
     QCOMPARE(kept_list, (QStringList{"$GPGGA", "1", "2", "3", "4", "5"}));
-    split_sentence(QStringLiteral("$GPTXT,A,bcdefghijklmnop,,q*12"), fields);
+    split_sentence(QStringLiteral("$GPTXT,A,bcdefghijklmnop,,q*12"), fields, spare);
     QCOMPARE(fields, (QStringList{"$GPTXT", "A", "bcdefghijklmnop", "", "q"}));
+    QCOMPARE(spare.size(), 1);
     for (const QString &field : fields)
         QVERIFY(!field.isNull());
     QCOMPARE(kept_list, (QStringList{"$GPGGA", "1", "2", "3", "4", "5"}));
+    QCOMPARE(kept_of_the_rest, QStringLiteral("4"));
+    split_sentence(QStringLiteral("$GPTXT,,,,,,*00"), fields, spare);
+    QCOMPARE(fields, (QStringList{"$GPTXT", "", "", "", "", "", ""}));
+    for (const QString &field : fields)
+        QVERIFY(!field.isNull());
+    QVERIFY(spare.isEmpty());
+    QCOMPARE(kept_of_the_rest, QStringLiteral("4"));
 }
 
 void TestDispatch::routes_data()
