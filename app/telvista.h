@@ -100,9 +100,9 @@ public:
     void update_roaming(const QString &setting, const QString &state, const QString &operator_name_text);
     void update_mobile_ip(const QString &device, const QString &status);
     void update_ipsec(const QString &status);
-    void update_gga_record(QStringList fields);
+    void update_gga_record(const QStringList &fields);
     void update_gga_position(const QStringList &fields);
-    void update_vtg_record(QStringList fields);
+    void update_vtg_record(const QStringList &fields);
     void update_static_position(const QString &latitude, const QString &longitude);
     void update_data_transfer(const QString &sent, const QString &received);
     void update_analog_input(const QString &value);

@@ -219,8 +219,8 @@ GgaUpdate take_gga(GpsState &gps, const QStringList &fields)
     gps.latitude = nmea_to_degrees(lat) * (north_south == QLatin1String("S") ? -1 : 1);
     gps.longitude = nmea_to_degrees(lon) * (east_west == QLatin1String("W") ? -1 : 1);
     update.position = GgaUpdate::Position::Fix;
-    update.latitude_text = format_dms(lat) + north_south;
-    update.longitude_text = format_dms(lon) + (east_west == QLatin1String("E") ? QStringLiteral("O") : east_west);
+    update.latitude_text = format_dms(lat, north_south);
+    update.longitude_text = format_dms(lon, east_west == QLatin1String("E") ? QStringView(u"O") : QStringView(east_west));
     return update;
 }
 

@@ -27,7 +27,7 @@ double nmea_to_degrees(const QString &coordinate)
 }
 
 // Built in one string: the display shows a position several times a second.
-QString format_dms(const QString &coordinate)
+QString format_dms(const QString &coordinate, QStringView suffix)
 {
     const QStringView text(coordinate);
     const qsizetype start = minutes_start(text);
@@ -66,13 +66,16 @@ QString format_dms(const QString &coordinate)
             }
         }
     }
-    // Seconds to one decimal, without a trailing ".0".
+    // Seconds to one decimal, without a trailing ".0"; 0 to 59.9 here.
+    const int seconds = tenths / 10;
     QString shown;
-    shown.reserve(degrees.size() + minutes.size() + 16);
-    shown.append(degrees).append(QStringLiteral("° ")).append(minutes).append(QStringLiteral("' "));
-    shown.append(QString::number(tenths / 10));
+    shown.reserve(degrees.size() + minutes.size() + suffix.size() + 12);
+    shown.append(degrees).append(u"° ").append(minutes).append(u"' ");
+    if (seconds >= 10)
+        shown.append(QChar(u'0' + seconds / 10));
+    shown.append(QChar(u'0' + seconds % 10));
     if (tenths % 10 != 0)
         shown.append(QLatin1Char('.')).append(QChar(u'0' + tenths % 10));
-    shown.append(QStringLiteral("\" "));
+    shown.append(u"\" ").append(suffix);
     return shown;
 }

@@ -43,7 +43,7 @@ QString coordinate_entry(const QString &value, const QString &hemisphere)
 } // namespace
 
 // $GPGGA: 2 lat ddmm.mmmm, 3 N/S, 4 lon dddmm.mmmm, 5 E/W, 6 quality, 7 satellites
-void telvista::update_gga_record(QStringList fields)
+void telvista::update_gga_record(const QStringList &fields)
 {
     set_df_value(DfLine::gps_satellites, QString::number(field(fields, 7).toInt()));
     set_df_value(DfLine::latitude, coordinate_entry(field(fields, 2), field(fields, 3)));
@@ -67,7 +67,7 @@ void telvista::update_gga_position(const QStringList &fields)
 }
 
 // $GPVTG: 1 track over ground, 7 speed in km/h
-void telvista::update_vtg_record(QStringList fields)
+void telvista::update_vtg_record(const QStringList &fields)
 {
     set_df_value(DfLine::gps_speed, field(fields, 7));
     set_df_value(DfLine::gps_direction, field(fields, 1));
