@@ -25,6 +25,7 @@ const QString kTitle = QStringLiteral("Abnahmetest");
 // position, and its answer brings the report.
 void telvista::check_acceptance_test()
 {
+    show_held_values();  // what the window shows, whether or not a read is done
     AcceptanceStart start;
     start.tcp_connected = link->config().data_input == QLatin1String("tcp") && link->command_path_open();
     start.mode = ui->label_mode->text();
@@ -55,6 +56,7 @@ void telvista::ac_abort()
 void telvista::collect_acceptance_data()
 {
     ac_timer->stop();
+    show_held_values();  // the answer comes within a read
     AcceptanceData data;
     data.date = QDateTime::currentDateTime().toString();
     data.signal = ui->label_rx->text();

@@ -10,9 +10,11 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QVarLengthArray>
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class AcceptanceWindow;
 struct AcceptanceData;
@@ -21,6 +23,7 @@ class DeadReckoning;
 class DrWindow;
 class GyroCalibration;
 class OriWidget;
+class QLabel;
 class PositionCheck;
 struct DeviceState;
 struct DisplayPictures;
@@ -287,6 +290,11 @@ private:
     void close_channels();
     void take_line(const QString &line);
     void take_rejected_line(const QString &line);
+    // Labels whose value changes with nearly every report: within one read
+    // of the link only their last text is shown, when the read is done.
+    // Every text of such a label goes through show_value.
+    void show_value(QLabel *label, const QString &text);
+    void show_held_values();
     void switch_demo(bool d, bool from_timer);
     std::unique_ptr<SentenceTable> make_sentence_table();
     void take_orientation(const QString &calibrated, const QString &actual);
@@ -308,6 +316,7 @@ private:
     // sentence leaves over wait in `spare_fields`.
     QStringList sentence_fields;
     QStringList spare_fields;
+    QVarLengthArray<std::pair<QLabel *, QString>, 8> held_values;
     bool dispatching = false;
     // What the device last reported, as the handlers decide by it.
     std::unique_ptr<DeviceState> state;

@@ -4,6 +4,7 @@
 #include "display/pictures.h"
 #include "display/show_watch.h"
 #include "files/data_file.h"
+#include "link/device_link.h"
 #include "status/device_state.h"
 #include "ui_telvista.h"
 
@@ -76,7 +77,7 @@ void telvista::draw_arrows()
 void telvista::update_data_transfer(const QString &sent, const QString &received)
 {
     const TrafficUpdate shown = take_traffic(state->traffic, sent, received, nothing_flows(state->network));
-    ui->label_up_down->setText(shown.text);
+    show_value(ui->label_up_down, shown.text);
     show_arrows(shown.sent, shown.received);
     set_df_value(DfLine::data_upload, shown.valid ? sent : QString());
     set_df_value(DfLine::data_download, shown.valid ? received : QString());
@@ -89,13 +90,15 @@ void telvista::reset_display()
 {
     signal_bars.clear_all();
     update_tray_icon(0);
-    for (QLabel *label : {ui->label_mode, ui->label_rx, ui->label_state, ui->label_temp, ui->label_batt})
+    for (QLabel *label : {ui->label_mode, ui->label_state})
         label->setText(kNoData);
-    ui->label_up_down->setText(kTrafficReset);
+    for (QLabel *label : {ui->label_rx, ui->label_temp, ui->label_batt})
+        show_value(label, kNoData);
+    show_value(ui->label_up_down, kTrafficReset);
     show_arrows(-1, -1);
     state->traffic = {};
     for (QLabel *label : {ui->label_gps1, ui->label_gps2, ui->label_sat})
-        label->setText(kNoData);
+        show_value(label, kNoData);
     state->gps = {};
     for (QLabel *label : {ui->label_dr, ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3,
                           ui->label_sensor})
@@ -112,4 +115,29 @@ void telvista::reset_display()
     state->network = {};
     state->wlan.status = kNoData;
     state->wlan.ssid = kNoData;
+}
+
+// A device that sends each report in a datagram of its own sends many per
+// read under load; setting a label's text costs far more than keeping it.
+// Outside a read the text is shown at once.
+void telvista::show_value(QLabel *label, const QString &text)
+{
+    if (!link->reading()) {
+        label->setText(text);
+        return;
+    }
+    for (auto &[held_label, held_text] : held_values) {
+        if (held_label == label) {
+            held_text = text;
+            return;
+        }
+    }
+    held_values.append({label, text});
+}
+
+void telvista::show_held_values()
+{
+    for (const auto &[label, text] : std::as_const(held_values))
+        label->setText(text);
+    held_values.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTimer>
@@ -251,6 +252,15 @@ void DeviceLink::reopen_serial()
 // when a notification finds its datagrams already taken.
 void DeviceLink::read_udp()
 {
+    {
+        const QScopedValueRollback<bool> inside(reading_, true);
+        take_udp();
+    }
+    emit read_done();
+}
+
+void DeviceLink::take_udp()
+{
     const QPointer<QUdpSocket> socket = udp_socket_a_;
     int taken = 0;
     while (socket) {
@@ -304,8 +314,13 @@ void DeviceLink::refuse_sender(const QHostAddress &sender)
 void DeviceLink::read_serial()
 {
     const QByteArray chunk = serial_port_->read(kMaxReadChunk);
-    if (!chunk.isEmpty())
+    if (chunk.isEmpty())
+        return;
+    {
+        const QScopedValueRollback<bool> inside(reading_, true);
         frame_stream(chunk);
+    }
+    emit read_done();
 }
 
 void DeviceLink::read_tcp()
@@ -314,7 +329,11 @@ void DeviceLink::read_tcp()
     if (chunk.isEmpty())
         return;
     chunk.replace('\0', ' ');
-    frame_tcp(chunk);
+    {
+        const QScopedValueRollback<bool> inside(reading_, true);
+        frame_tcp(chunk);
+    }
+    emit read_done();
 }
 
 void DeviceLink::frame_stream(const QByteArray &chunk)

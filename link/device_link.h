@@ -104,6 +104,9 @@ public:
     void frame_tcp(const QByteArray &chunk);
     // Text received and not yet a complete line.
     const QString &pending_text() const { return receive_buffer_; }
+    // True while the lines of one read (the datagrams waiting, a TCP or
+    // serial chunk) are handed over; `read_done` follows them.
+    bool reading() const { return reading_; }
     void drop_pending_text() { receive_buffer_.clear(); }
 
 signals:
@@ -117,6 +120,8 @@ signals:
     void open_failed(const QString &text);
     // Once per second of silence, with the seconds since the last report.
     void silence(int seconds);
+    // The lines of one read were handed over.
+    void read_done();
 
 public slots:
     void read_udp();
@@ -136,6 +141,7 @@ private:
     void reopen_serial();
     void retry_udp_bind();
     void take_line(const QString &line, bool accepted);
+    void take_udp();
     void take_datagram(const QByteArray &data);
     void refuse_sender(const QHostAddress &sender);
     void write_tcp(const QByteArray &bytes);
@@ -145,6 +151,7 @@ private:
     QHostAddress device_address_;  // config_.device_ip, parsed once
     QByteArray datagram_buffer_;   // every datagram is read into it
     DatagramBatch batch_;          // ... or many at once into this
+    bool reading_ = false;
     bool udp_active_ = false;
     bool tcp_active_ = false;  // also: reconnect when the connection drops
     bool serial_active_ = false;

@@ -38,7 +38,7 @@ void telvista::show_link_failure(const QString &text)
 
 void telvista::show_silence(int seconds)
 {
-    ui->label_timer->setText(QString::number(seconds) + tr(" Sekunden"));
+    show_value(ui->label_timer, QString::number(seconds) + tr(" Sekunden"));
 }
 
 void telvista::change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,

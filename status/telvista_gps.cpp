@@ -56,13 +56,13 @@ void telvista::update_gga_position(const QStringList &fields)
 {
     const GgaUpdate shown = take_gga(state->gps, fields);
     if (shown.satellites_changed)
-        ui->label_sat->setText(shown.satellites);
+        show_value(ui->label_sat, shown.satellites);
     if (shown.position == GgaUpdate::Position::None) {
-        ui->label_gps1->setText(kNoData);
-        ui->label_gps2->setText(kNoData);
+        show_value(ui->label_gps1, kNoData);
+        show_value(ui->label_gps2, kNoData);
     } else if (shown.position == GgaUpdate::Position::Fix) {
-        ui->label_gps1->setText(shown.latitude_text);
-        ui->label_gps2->setText(shown.longitude_text);
+        show_value(ui->label_gps1, shown.latitude_text);
+        show_value(ui->label_gps2, shown.longitude_text);
     }
 }
 
@@ -77,9 +77,9 @@ void telvista::update_vtg_record(const QStringList &fields)
 void telvista::update_static_position(const QString &lat, const QString &lon)
 {
     take_static_position(state->gps, lat, lon);
-    ui->label_sat->setText(kStaticPosition);
-    ui->label_gps1->setText(lat + QStringLiteral(" N"));
-    ui->label_gps2->setText(lon + QStringLiteral(" O"));
+    show_value(ui->label_sat, kStaticPosition);
+    show_value(ui->label_gps1, lat + QStringLiteral(" N"));
+    show_value(ui->label_gps2, lon + QStringLiteral(" O"));
 }
 
 void telvista::show_gps_pos()

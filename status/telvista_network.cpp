@@ -35,16 +35,16 @@ void telvista::update_signal_level(const QString &level)
     const QString first = level.left(level.indexOf(QLatin1Char(' ')));  // all of it without a blank
     double value = 0;
     if (!read_device_number(first, value)) {
-        ui->label_rx->setText(kNoData);
+        show_value(ui->label_rx, kNoData);
         return;
     }
     if (value == 0)
         return;
     show_signal_bars(value);
-    ui->label_rx->setText(first + QStringLiteral(" dBm"));
+    show_value(ui->label_rx, first + QStringLiteral(" dBm"));
     add_history_value(int(value));
     link->signal_report();
-    ui->label_timer->setText(QStringLiteral("0") + tr(" Sekunden"));
+    show_value(ui->label_timer, QStringLiteral("0") + tr(" Sekunden"));
     set_df_value(DfLine::signal, first);
 }
 
@@ -56,7 +56,7 @@ void telvista::update_temperature(const QString &temperature)
     }
     bool ok = false;
     temperature.toInt(&ok);
-    ui->label_temp->setText(ok ? temperature + QStringLiteral(" °C") : kNoData);
+    show_value(ui->label_temp, ok ? temperature + QStringLiteral(" °C") : kNoData);
     set_df_value(DfLine::temperature, ok ? temperature : QString());
 }
 
@@ -94,13 +94,13 @@ void telvista::update_supply_voltage(const QString &millivolts)
     }
     double mv = 0;
     if (!read_device_number(millivolts, mv)) {
-        ui->label_batt->setText(kUnknown);
+        show_value(ui->label_batt, kUnknown);
         set_df_value(DfLine::supply_voltage, QString());
         return;
     }
     const int tenths = int(mv / 1000 * 10 + 0.5);
     const QString volts = QString::number(tenths / 10.0, 'g', 6);
-    ui->label_batt->setText(volts + QStringLiteral(" V"));
+    show_value(ui->label_batt, volts + QStringLiteral(" V"));
     set_df_value(DfLine::supply_voltage, volts);
 }
 

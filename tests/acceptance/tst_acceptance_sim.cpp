@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextEdit>
 
 // The acceptance test in the window: refused without a TCP connection, given
@@ -18,6 +19,7 @@ class TestAcceptanceSim : public QObject
 private slots:
     void refused_without_tcp();
     void time_out_and_a_late_answer();
+    void answer_read_with_new_values_reports_them();
     void end_to_end_over_tcp();
 };
 
@@ -56,6 +58,31 @@ void TestAcceptanceSim::time_out_and_a_late_answer()
     w->dispatch_sentence(with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")));
     QVERIFY(probe(*w).ac_window().isVisible());
     QVERIFY(probe(*w).ac_window().report().contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
+}
+
+// The window shows the values of one read when the read is done; the answer
+// that brings the report may come in the same read as new values, and the
+// report holds those.
+void TestAcceptanceSim::answer_read_with_new_values_reports_them()
+{
+    QTcpServer device;
+    QVERIFY(device.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    WindowFixture w(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(device.serverPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).link().command_path_open(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), kWaitMs);
+    QTcpSocket *const peer = device.nextPendingConnection();
+    for (const char *body : {"$GPTXT,MCNTI,26201,LTE,B20", "$GPTXT,MGSTA,-70,0,38"})
+        w->dispatch_sentence(with_checksum(QLatin1String(body)));
+    form(*w).actionAbnahmetest->trigger();
+    QCOMPARE(probe(*w).orientation_request(), QStringLiteral("waiting"));
+
+    peer->write((with_checksum(QStringLiteral("$GPTXT,MGSTA,-61,0,38")) + QStringLiteral("\r\n")
+                 + with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")) + QStringLiteral("\r\n"))
+                    .toLatin1());
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).ac_window().isVisible(), kWaitMs);
+    const QString report = probe(*w).ac_window().report();
+    QVERIFY2(report.contains(QStringLiteral("-61 dBm")), qPrintable(report));
+    QCOMPARE(form(*w).label_rx->text(), QStringLiteral("-61 dBm"));
 }
 
 void TestAcceptanceSim::end_to_end_over_tcp()

@@ -260,7 +260,18 @@ void TestDeviceLink::udp_takes_every_waiting_datagram_per_notification()
     QThread::msleep(50);  // no event loop: nothing is read before the one notification
     QVERIFY(seen.accepted.isEmpty());
 
+    // The lines of the read come as one: the window may hold what they show
+    // until it is done.
+    QList<bool> reading_at_line;
+    QList<int> lines_at_done;
+    connect(&link, &DeviceLink::line_accepted, this, [&] { reading_at_line << link.reading(); });
+    connect(&link, &DeviceLink::read_done, this, [&] {
+        QVERIFY(!link.reading());
+        lines_at_done << int(seen.accepted.size());
+    });
     link.read_udp();
+    QCOMPARE(reading_at_line, (QList<bool>{true, true}));
+    QCOMPARE(lines_at_done, QList<int>{2});
     QCOMPARE(seen.accepted_lines(), QStringList({with_checksum(analog(100)), with_checksum(analog(300))}));
     QCOMPARE(seen.events_with(QStringLiteral("verworfen")), 1);
     QTest::qWait(100);  // nothing was left behind for a later notification
@@ -376,6 +387,10 @@ void TestDeviceLink::stream_flood_is_taken_in_bounded_reads()
     Observed seen(link);
     QVERIFY(device.open(link, seen, channel));
 
+    int lines_outside_a_read = 0;
+    int reads = 0;
+    connect(&link, &DeviceLink::line_accepted, this, [&] { lines_outside_a_read += link.reading() ? 0 : 1; });
+    connect(&link, &DeviceLink::read_done, this, [&] { ++reads; });
     QByteArray flood;
     int count = 0;
     while (flood.size() < 3 * DeviceLink::kMaxReadChunk + 100)
@@ -396,6 +411,8 @@ void TestDeviceLink::stream_flood_is_taken_in_bounded_reads()
     QCOMPARE(seen.accepted_lines().last(),
              with_checksum(QStringLiteral("$GPGGA,%1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,").arg(count - 1)));
     QVERIFY(seen.rejected.isEmpty());
+    QCOMPARE(lines_outside_a_read, 0);
+    QVERIFY(reads >= 4);  // bounded reads, each one done on its own
 }
 
 // Another program holds the UDP port at start: the link says so once and
