@@ -45,7 +45,7 @@ void telvista::show_dr_off(const QString &state_text, bool unavailable)
     ui->dr_onoff->setChecked(false);
     ui->widget_dr->setEnabled(false);
     for (QLabel *label : {ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3, ui->label_sensor})
-        label->setText(texts::kNoData);
+        show_value(label, texts::kNoData);
     set_style_sheet(ui->label_sensor, kSensorGrey);
     ui->ButtonDR->setEnabled(false);
     if (unavailable) {
@@ -130,14 +130,14 @@ void telvista::update_ekf_report(QString report)
     QLabel *const calibration[] = {ui->label_cali1, ui->label_cali2, ui->label_cali3};
     for (int i = 0; i < 3; ++i) {
         if (out.calibration[i])
-            calibration[i]->setText(*out.calibration[i]);
+            show_value(calibration[i], *out.calibration[i]);
     }
     if (out.direction)
-        ui->label_direction->setText(*out.direction);
+        show_value(ui->label_direction, *out.direction);
     if (out.sensor) {
-        ui->label_sensor1->setText(out.sensor->caption);
+        show_value(ui->label_sensor1, out.sensor->caption);
         set_style_sheet(ui->label_sensor, out.sensor->ok ? kSensorGreen : kSensorRed);
-        ui->label_sensor->setText(out.sensor->text);
+        show_value(ui->label_sensor, out.sensor->text);
     }
     for (const auto &[line, value] : out.entries)
         set_df_value(line, value);

@@ -100,9 +100,9 @@ void telvista::reset_display()
     for (QLabel *label : {ui->label_gps1, ui->label_gps2, ui->label_sat})
         show_value(label, kNoData);
     state->gps = {};
-    for (QLabel *label : {ui->label_dr, ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3,
-                          ui->label_sensor})
-        label->setText(kNoData);
+    ui->label_dr->setText(kNoData);
+    for (QLabel *label : {ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3, ui->label_sensor})
+        show_value(label, kNoData);
     ui->label_sensor->setStyleSheet(QStringLiteral("QFrame {color: black; }"));
     clear_history();
     ui->label_net->setText(kNoData);
