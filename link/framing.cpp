@@ -72,6 +72,18 @@ void drop_taken(QString &buffer, qsizetype taken)
         buffer.remove(0, buffer.size() - kMaxPendingText);
 }
 
+// One line of the stream: the binary packet's header goes, and only lines
+// of the GPS family are taken.
+void take_stream_line(QString &line, const LineSink &take)
+{
+    // Looking for the packet's first byte alone is much cheaper, and it is
+    // seldom there.
+    if (line.contains(kBinaryPrefix.front()) && line.contains(kBinaryPrefix))
+        line.remove(kBinaryPrefix);
+    if (line.contains(QLatin1String("GP")))
+        hand_over(line, take);
+}
+
 } // namespace
 
 bool checksum_ok(const QString &line)
@@ -111,13 +123,16 @@ void frame_stream_text(QString &buffer, const QByteArray &chunk, const LineSink 
         return;
     qsizetype start = 0;
     for (qsizetype end; (end = line_end(buffer, start)) >= 0; start = end + kLineEnd.size()) {
+        // A datagram of one sentence, the usual case, is taken in the buffer
+        // itself, which then keeps its room for the next datagram.
+        if (start == 0 && end + kLineEnd.size() == buffer.size()) {
+            buffer.truncate(end);
+            take_stream_line(buffer, take);
+            buffer.truncate(0);
+            return;
+        }
         QString line = buffer.mid(start, end - start);
-        // Looking for the packet's first byte alone is much cheaper, and it
-        // is seldom there.
-        if (line.contains(kBinaryPrefix.front()) && line.contains(kBinaryPrefix))
-            line.remove(kBinaryPrefix);
-        if (line.contains(QLatin1String("GP")))
-            hand_over(line, take);
+        take_stream_line(line, take);
     }
     drop_taken(buffer, start);
 }

@@ -99,6 +99,10 @@ void TestFraming::stream_data()
         << QStringList{} << "";
     QTest::newRow("chunk ends right after the checksum")
         << QList<QByteArray>{kTxt.toLatin1(), "\r\n"} << QStringList{kTxt} << QStringList{} << "";
+    // Each is taken in the buffer itself; what the taker keeps must stay.
+    QTest::newRow("one sentence per datagram, each kept")
+        << QList<QByteArray>{crlf(kGga), crlf(kTxt), crlf(kVtg), crlf(kTxt)} << QStringList{kGga, kTxt, kVtg, kTxt}
+        << QStringList{} << "";
     QTest::newRow("CR and LF in two datagrams")
         << QList<QByteArray>{kTxt.toLatin1() + "\r", "\n" + crlf(kGga)} << QStringList{kTxt, kGga} << QStringList{}
         << "";
