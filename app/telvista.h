@@ -140,6 +140,7 @@ public:
 
     // --- data file (files/)
     void set_df_value(DfLine line, const QString &value);
+    void set_df_value(DfLine line, std::initializer_list<QStringView> parts);
 
 signals:
     void debug_full();

@@ -34,9 +34,15 @@ QStringList empty_df_list()
 
 void set_df_entry(QStringList &list, DfLine line, const QString &value)
 {
+    set_df_entry(list, line, {QStringView(value)});
+}
+
+void set_df_entry(QStringList &list, DfLine line, std::initializer_list<QStringView> parts)
+{
     QString &entry = list[static_cast<int>(line)];
     entry.truncate(entry.indexOf(QLatin1Char('=')) + 1);
-    entry += value;
+    for (const QStringView part : parts)
+        entry += part;
 }
 
 QByteArray df_file_content(const QStringList &list)

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
+
+#include <initializer_list>
 
 // The lines of the data file, in file order.
 enum class DfLine {
@@ -42,6 +45,8 @@ QStringList empty_df_list();
 
 // Replaces the value of one entry; its key and fill stay.
 void set_df_entry(QStringList &list, DfLine line, const QString &value);
+// The same with a value made of parts, put together in the entry itself.
+void set_df_entry(QStringList &list, DfLine line, std::initializer_list<QStringView> parts);
 
 // The whole file: a header, an empty line and one line per entry.
 QByteArray df_file_content(const QStringList &list);

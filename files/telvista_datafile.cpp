@@ -21,6 +21,11 @@ void telvista::set_df_value(DfLine line, const QString &value)
     set_df_entry(df_list, line, value);
 }
 
+void telvista::set_df_value(DfLine line, std::initializer_list<QStringView> parts)
+{
+    set_df_entry(df_list, line, parts);
+}
+
 void telvista::update_df()
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -35,10 +35,6 @@ QString fix_source(const QString &quality)
     return QString();
 }
 
-QString coordinate_entry(const QString &value, const QString &hemisphere)
-{
-    return value.isEmpty() ? QString() : value + QLatin1Char(',') + hemisphere;
-}
 
 } // namespace
 
@@ -46,8 +42,14 @@ QString coordinate_entry(const QString &value, const QString &hemisphere)
 void telvista::update_gga_record(const QStringList &fields)
 {
     set_df_value(DfLine::gps_satellites, QString::number(field(fields, 7).toInt()));
-    set_df_value(DfLine::latitude, coordinate_entry(field(fields, 2), field(fields, 3)));
-    set_df_value(DfLine::longitude, coordinate_entry(field(fields, 4), field(fields, 5)));
+    // A coordinate with its hemisphere, "4807.038,N"; nothing without one.
+    for (const auto &[line, at] : {std::pair{DfLine::latitude, 2}, std::pair{DfLine::longitude, 4}}) {
+        const QString value = field(fields, at);
+        if (value.isEmpty())
+            set_df_value(line, QString());
+        else
+            set_df_value(line, {value, u",", field(fields, at + 1)});
+    }
     set_df_value(DfLine::gps_or_dr, fix_source(field(fields, 6)));
 }
 
