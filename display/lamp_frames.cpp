@@ -10,6 +10,8 @@
 
 void LampFrames::add(QFrame *frame)
 {
+    if (!frames_.empty() && frame->parentWidget() != frames_.front()->parentWidget())
+        one_parent_ = false;
     frames_.push_back(frame);
     shown_.push_back(Lamp::Clear);
     frame->installEventFilter(this);
@@ -20,7 +22,23 @@ void LampFrames::light(std::size_t index, Lamp lamp)
     if (shown_.at(index) == lamp)
         return;
     shown_[index] = lamp;
-    frames_[index]->update();
+    if (together_ && one_parent_)
+        changed_ |= frames_[index]->geometry();
+    else
+        frames_[index]->update();
+}
+
+LampFrames::Together::Together(LampFrames &lamps) : lamps_(lamps)
+{
+    lamps_.together_ = true;
+    lamps_.changed_ = QRect();
+}
+
+LampFrames::Together::~Together()
+{
+    lamps_.together_ = false;
+    if (!lamps_.changed_.isNull() && lamps_.frames_.front()->parentWidget())
+        lamps_.frames_.front()->parentWidget()->update(lamps_.changed_);
 }
 
 void LampFrames::clear_all()

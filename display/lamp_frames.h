@@ -3,6 +3,7 @@
 #include "display/signal_levels.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <vector>
 
@@ -20,10 +21,28 @@ public:
     void light(std::size_t index, Lamp lamp);
     void clear_all();
 
+    // While one lives, the frames lit are repainted together when it goes:
+    // one update of the part of their parent that holds them, rather than
+    // one update each (a history shift lights most of its cells).
+    class Together
+    {
+    public:
+        explicit Together(LampFrames &lamps);
+        ~Together();
+        Together(const Together &) = delete;
+        Together &operator=(const Together &) = delete;
+
+    private:
+        LampFrames &lamps_;
+    };
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::vector<QFrame *> frames_;
     std::vector<Lamp> shown_;
+    bool one_parent_ = true;  // every frame is a child of the first one's parent
+    bool together_ = false;
+    QRect changed_;           // within the parent, while together
 };

@@ -57,6 +57,7 @@ void telvista::add_history_value(int level)
 void telvista::draw_history()
 {
     const auto thresholds = signal_thresholds(config);
+    const LampFrames::Together together(history_lamps);
     for (int column = 0; column < signal_history.size(); ++column) {
         const int level = signal_level(signal_history[column], thresholds);
         for (int row = 0; row < kLevelCount; ++row)

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
+#include <QSet>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <memory>
 #include <QLabel>
 #include <QGridLayout>
@@ -72,6 +74,7 @@ private slots:
     void thresholds_come_from_the_configuration();
     void history_keeps_the_last_ten();
     void history_cells_start_light_grey();
+    void changed_history_cells_are_repainted();
     void data_transfer_data();
     void data_transfer();
     void reset_display_empties_the_window();
@@ -154,6 +157,51 @@ void TestDisplay::history_keeps_the_last_ten()
     QCOMPARE(fill(*w, probe(*w).history_cells()[0][2]), kAmber);
     QCOMPARE(fill(*w, probe(*w).history_cells()[5][1]), kRed);
     QCOMPARE(fill(*w, probe(*w).history_cells()[9][5]), kGreen);
+}
+
+// A history shift asks for one repaint of the diagram's changed part; every
+// cell whose lamp changed must be painted anew on screen.
+void TestDisplay::changed_history_cells_are_repainted()
+{
+    WindowFixture w;
+    w->show_history(true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    // Ten values fill the diagram; from then on every value shifts it.
+    for (const QString &level : {"-95", "-75", "-55", "-85", "-65", "-95", "-75", "-55", "-85", "-65"})
+        w->update_signal_level(level);
+    QTest::qWait(200);  // the paint turn
+
+    struct PaintSpy : QObject
+    {
+        QSet<QObject *> painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted.insert(watched);
+            return false;
+        }
+    } spy;
+    QList<int> before;
+    for (int column = 0; column < 10; ++column)
+        before << lit_row(*w, column);
+    for (const auto &column : probe(*w).history_cells())
+        for (QFrame *cell : column)
+            cell->installEventFilter(&spy);
+    // The same level as before: the value and the bars stay, only the
+    // history moves.
+    w->update_signal_level(QStringLiteral("-65"));
+
+    QList<QFrame *> changed;
+    for (int column = 0; column < 10; ++column) {
+        const int after = lit_row(*w, column);
+        for (const int row : {before[column], after})
+            if (before[column] != after && row >= 0)
+                changed << probe(*w).history_cells()[column][row];
+    }
+    QVERIFY(changed.size() >= 10);
+    spy.painted.clear();  // reading the lamps painted them off screen
+    QTRY_VERIFY(std::all_of(changed.begin(), changed.end(), [&](QFrame *cell) { return spy.painted.contains(cell); }));
 }
 
 void TestDisplay::history_cells_start_light_grey()
