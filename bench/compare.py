@@ -17,6 +17,11 @@ sender is. With --udp-paced the program is not held: each burst goes out
 while it runs, and how many datagrams it finds per wake-up depends on the
 timing of both sides. Drops are read from /proc/net/udp and reported.
 
+Both sides' figures are medians over the runs. The ratio is the median of
+each run's ratio to the gpsdecode run made just before it, so that a
+machine that slows down for a while slows both sides of a pair; "fastest"
+divides the median by gpsdecode's fastest run, the harshest reading.
+
 Usage: compare.py --build DIR [--sentences N] [--repeat K] [--rows a,b] [--json FILE] [--udp-paced]
 """
 
@@ -345,16 +350,17 @@ def main() -> int:
     wanted = [r for r in ROWS if not args.rows or r[0] in args.rows.split(",")]
 
     results = []
-    print("%-42s %12s %12s %7s %7s %9s" % ("stream, path", "Telvista µs", "gpsdecode µs", "ratio", "drops",
-                                           "RSS MB"))
+    print("%-42s %12s %12s %7s %8s %7s %9s" % ("stream, path", "Telvista µs", "gpsdecode µs", "ratio",
+                                                "fastest", "drops", "RSS MB"))
     for key, title, stream, (path, per) in wanted:
         runs, stalls, references = [], 0, []
         while len(runs) < args.repeat and stalls < ATTEMPTS:
             # gpsdecode beside every run, so that both see the machine alike.
-            references.append(gpsdecode_us(joined[stream], len(streams[stream]), 1))
+            reference = gpsdecode_us(joined[stream], len(streams[stream]), 1)
             try:
                 runs.append(run_udp(args.build, streams[stream], per, args.udp_paced) if path == "udp"
                             else run_tcp(args.build, streams[stream]))
+                references.append(reference)
             except Stalled:
                 stalls += 1
         if not runs:
@@ -362,14 +368,20 @@ def main() -> int:
             results.append({"key": key, "title": title, "stalls": stalls})
             continue
         us = statistics.median(r["us"] for r in runs)
-        ref = min(references)
-        row = {"key": key, "title": title, "telvista_us": us, "gpsdecode_us": ref, "ratio": us / ref,
-               "drops": sum(r["drops"] for r in runs), "rss_mb": max(r["rss_kb"] for r in runs) / 1024,
-               "runs_us": [r["us"] for r in runs], "stalls": stalls}
+        ref = statistics.median(references)
+        # Each run against the gpsdecode run beside it, as the machine was
+        # then; the median of those. The ratio to gpsdecode's fastest run
+        # is the harshest reading and is kept beside it.
+        ratio = statistics.median(r["us"] / g for r, g in zip(runs, references))
+        harsh = us / min(references)
+        row = {"key": key, "title": title, "telvista_us": us, "gpsdecode_us": ref, "ratio": ratio,
+               "ratio_to_fastest": harsh, "drops": sum(r["drops"] for r in runs),
+               "rss_mb": max(r["rss_kb"] for r in runs) / 1024, "runs_us": [r["us"] for r in runs],
+               "gpsdecode_runs_us": references, "stalls": stalls}
         results.append(row)
-        print("%-42s %12.2f %12.2f %7.2f %7d %9.1f%s" % (title, us, ref, us / ref, row["drops"], row["rss_mb"],
-                                                       "  (stopped receiving in %d runs)" % stalls if stalls else ""),
-              flush=True)
+        print("%-42s %12.2f %12.2f %7.2f %8.2f %7d %9.1f%s" % (
+            title, us, ref, ratio, harsh, row["drops"], row["rss_mb"],
+            "  (stopped receiving in %d runs)" % stalls if stalls else ""), flush=True)
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"sentences": args.sentences, "repeat": args.repeat, "udp_paced": args.udp_paced,
