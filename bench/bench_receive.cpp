@@ -40,16 +40,29 @@ enum class Framer { Stream, Tcp };
 
 enum class Chunks { Datagrams, TcpReads, Sentences };
 
-// The whole dead-reckoning report in every cycle, one sentence per datagram.
+// The whole dead-reckoning report in every cycle.
+const RecordedStream &whole_report_recording()
+{
+    static const RecordedStream stream = record_stream(kCycles / 2, Report::Whole);
+    return stream;
+}
+
+// ... sent one sentence per datagram.
 const QList<QByteArray> &sentence_datagrams()
 {
     static const QList<QByteArray> datagrams = [] {
         QList<QByteArray> out;
-        for (const QString &line : record_stream(kCycles / 2, Report::Whole).lines)
+        for (const QString &line : whole_report_recording().lines)
             out.append(line.toLatin1() + "\r\n");
         return out;
     }();
     return datagrams;
+}
+
+// The recording whose sentences and bytes the chunks carry.
+const RecordedStream &recording_of(Chunks kind)
+{
+    return kind == Chunks::Sentences ? whole_report_recording() : recording();
 }
 
 const QList<QByteArray> &chunks_of(Chunks kind)
@@ -76,11 +89,11 @@ void frame_alone(benchmark::State &state, Framer framer, Chunks kind)
         }
         benchmark::DoNotOptimize(buffer);
     }
-    const qint64 expected = qint64(recording().sentences) * state.iterations();
+    const qint64 expected = qint64(recording_of(kind).sentences) * state.iterations();
     if (accepted != expected || rejected != 0)
         state.SkipWithError("the framing did not take every sentence of the recording exactly once");
     state.SetItemsProcessed(accepted);
-    state.SetBytesProcessed(qint64(recording().bytes.size()) * state.iterations());
+    state.SetBytesProcessed(qint64(recording_of(kind).bytes.size()) * state.iterations());
 }
 
 // (2) Framing and dispatch into the hidden main window, through the members
@@ -99,8 +112,8 @@ void frame_into(telvista *target, benchmark::State &state, Framer framer, Chunks
             QCoreApplication::processEvents();
         }
     }
-    state.SetItemsProcessed(qint64(recording().sentences) * state.iterations());
-    state.SetBytesProcessed(qint64(recording().bytes.size()) * state.iterations());
+    state.SetItemsProcessed(qint64(recording_of(kind).sentences) * state.iterations());
+    state.SetBytesProcessed(qint64(recording_of(kind).bytes.size()) * state.iterations());
 }
 
 void frame_into_window(benchmark::State &state, Framer framer, Chunks kind)
