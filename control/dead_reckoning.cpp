@@ -14,16 +14,15 @@ const QString kOff = QStringLiteral("Aus");
 const QString kUnavailable = QStringLiteral("nicht verfügbar");
 
 // The text after the first colon; empty when there is none.
-QString after_colon(const QString &text)
-{
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : text.mid(colon + 1);
-}
-
 QStringView view_after_colon(QStringView text)
 {
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     return colon < 0 ? QStringView() : text.mid(colon + 1);
+}
+
+QString after_colon(const QString &text)
+{
+    return view_after_colon(text).toString();
 }
 
 // The words a report line is known by. One line can carry several.

@@ -252,9 +252,16 @@ void DeviceLink::reopen_serial()
 // when a notification finds its datagrams already taken.
 void DeviceLink::read_udp()
 {
+    as_one_read([this] { take_udp(); });
+}
+
+// The lines that `take` hands over come as one read: `reading()` holds while
+// they do, and `read_done` follows.
+void DeviceLink::as_one_read(const std::function<void()> &take)
+{
     {
         const QScopedValueRollback<bool> inside(reading_, true);
-        take_udp();
+        take();
     }
     emit read_done();
 }
@@ -314,13 +321,8 @@ void DeviceLink::refuse_sender(const QHostAddress &sender)
 void DeviceLink::read_serial()
 {
     const QByteArray chunk = serial_port_->read(kMaxReadChunk);
-    if (chunk.isEmpty())
-        return;
-    {
-        const QScopedValueRollback<bool> inside(reading_, true);
-        frame_stream(chunk);
-    }
-    emit read_done();
+    if (!chunk.isEmpty())
+        as_one_read([&] { frame_stream(chunk); });
 }
 
 void DeviceLink::read_tcp()
@@ -329,11 +331,7 @@ void DeviceLink::read_tcp()
     if (chunk.isEmpty())
         return;
     chunk.replace('\0', ' ');
-    {
-        const QScopedValueRollback<bool> inside(reading_, true);
-        frame_tcp(chunk);
-    }
-    emit read_done();
+    as_one_read([&] { frame_tcp(chunk); });
 }
 
 void DeviceLink::frame_stream(const QByteArray &chunk)

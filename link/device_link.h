@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QSerialPort;
 class QTcpSocket;
 class QTimer;
@@ -141,6 +143,7 @@ private:
     void reopen_serial();
     void retry_udp_bind();
     void take_line(const QString &line, bool accepted);
+    void as_one_read(const std::function<void()> &take);
     void take_udp();
     void take_datagram(const QByteArray &data);
     void refuse_sender(const QHostAddress &sender);

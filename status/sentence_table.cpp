@@ -31,14 +31,9 @@ QString row_name(const SentenceTable::RowNames &known)
 QStringList split_sentence(const QString &line)
 {
     QStringList fields;
-    split_sentence(line, fields);
-    return fields;
-}
-
-void split_sentence(const QString &line, QStringList &fields)
-{
     QStringList spare;
     split_sentence(line, fields, spare);
+    return fields;
 }
 
 void split_sentence(const QString &line, QStringList &fields, QStringList &spare)
@@ -114,8 +109,6 @@ bool SentenceTable::dispatch(const QStringList &fields)
         qsizetype matched = 1;
         while (matched < names.size && matched < count && fields.at(matched) == names.names[matched])
             ++matched;
-        if (matched == 0)
-            continue;
         known = std::max(known, matched);
         if (matched < names.size) {
             too_short = too_short || matched == count;

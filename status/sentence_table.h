@@ -51,10 +51,9 @@ struct SentenceRow
 // off the last field.
 QStringList split_sentence(const QString &line);
 // The same into a list that is used again for every sentence: fields that
-// nobody kept from the sentence before take the new text in their buffers.
-void split_sentence(const QString &line, QStringList &fields);
-// The same, keeping the strings a shorter sentence leaves over in `spare`
-// for the next longer one.
+// nobody kept from the sentence before take the new text in their buffers,
+// and the strings a shorter sentence leaves over wait in `spare` for the
+// next longer one.
 void split_sentence(const QString &line, QStringList &fields, QStringList &spare);
 
 // The whole dispatcher: rows are tried in order and the first row whose

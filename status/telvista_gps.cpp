@@ -35,7 +35,6 @@ QString fix_source(const QString &quality)
     return QString();
 }
 
-
 } // namespace
 
 // $GPGGA: 2 lat ddmm.mmmm, 3 N/S, 4 lon dddmm.mmmm, 5 E/W, 6 quality, 7 satellites
