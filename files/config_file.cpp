@@ -1,5 +1,8 @@
 #include "config_file.h"
 
+#include "connection_options.h"
+
+#include <QHostAddress>
 #include <QIODevice>
 
 #include <variant>
@@ -12,13 +15,14 @@ struct ConfigKey
 {
     const char *name;
     Field field;
-    bool port = false;  // 1 to 65535, or the value stays
+    bool port = false;     // 1 to 65535, or the value stays
+    bool address = false;  // a device address, or the value stays
 };
 
 // The order matters: once a key has matched, the later keys are tested
 // against its value only (so "polling_text_1" does not also set "text_1").
 const ConfigKey kConfigKeys[] = {
-    {"device_ip", &ConfigValues::device_ip},
+    {"device_ip", &ConfigValues::device_ip, false, true},
     {"polling_rate", &ConfigValues::polling_rate},
     {"demo_rate", &ConfigValues::demo_rate},
     {"snmp_process", &ConfigValues::snmp_process},
@@ -71,6 +75,19 @@ struct StoreValue
     void operator()(double ConfigValues::*field) const { values.*field = text.toDouble(); }
 };
 
+bool is_ipv6_address(const QString &text)
+{
+    QHostAddress address;
+    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+QString rejected_address_text(const QString &where, const QString &text, const QString &kept)
+{
+    return QStringLiteral("Ungültige Geräteadresse \"%1\" bei %2 (erlaubt ist eine IP-Adresse oder ein "
+                          "Rechnername), es bleibt %3")
+        .arg(text, where, kept);
+}
+
 // Cuts a comment, from its first "#" to the end, off one line.
 QString without_comment(const QString &line)
 {
@@ -101,6 +118,11 @@ QString find_config_section(QIODevice &file)
     return section;
 }
 
+bool is_device_address(const QString &text)
+{
+    return is_ipv4_address(text) || is_host_name(text) || is_ipv6_address(text);
+}
+
 bool is_config_section(const QString &section)
 {
     return section.contains(kConfigHeader);
@@ -121,6 +143,12 @@ void parse_config(const QString &section, ConfigValues &values, QStringList *rej
                 if (rejected)
                     rejected->append(rejected_port_text(QLatin1String(key.name), line,
                                                         values.*std::get<int ConfigValues::*>(key.field)));
+                continue;
+            }
+            if (key.address && !is_device_address(line)) {
+                if (rejected)
+                    rejected->append(rejected_address_text(QLatin1String(key.name), line,
+                                                           values.*std::get<QString ConfigValues::*>(key.field)));
                 continue;
             }
             std::visit(StoreValue{values, line}, key.field);

@@ -21,7 +21,13 @@ QString find_config_section(QIODevice &file);
 
 bool is_config_section(const QString &section);
 
+// An IPv4 or IPv6 address or a host name. None of them holds a blank or
+// begins with "-", so the device address stays one argument of the query
+// program and is never read as an option.
+bool is_device_address(const QString &text);
+
 // Fills the values from a section text and recomposes snmp_arguments. A port
-// number outside 1 to 65535 leaves the value as it was; `rejected` then gets
-// a line for the debug window that names it.
+// number outside 1 to 65535, and a device address that is none (see
+// is_device_address), leave the value as it was; `rejected` then gets a line
+// for the debug window that names it.
 void parse_config(const QString &section, ConfigValues &values, QStringList *rejected = nullptr);

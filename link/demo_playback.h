@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -9,24 +11,36 @@ inline const QString kDemoEndOfCycle = QStringLiteral("***end of data***");
 // cycles at its end-of-cycle markers, and each tick takes the next cycle.
 // The window decides when to tick and feeds the sentences of a cycle into
 // its normal dispatch path.
+//
+// The log is read as it is played, one cycle ahead: however large it is,
+// only a cycle and a read buffer are held, and a tick reads no more than
+// the cycle it plays.
 class DemoPlayback
 {
 public:
     enum class Load { Ok, Missing, Empty };
 
-    // Reads the log at `path` (Latin-1, up to its first 0x00 byte) and cuts
-    // it into cycles; at most `limit` bytes are read, so that a log grown
-    // huge cannot take all memory. When cut, only whole cycles are kept.
+    // The most one cycle holds: a recording without end-of-cycle markers (or
+    // with very long cycles) is played in pieces of at most this many lines
+    // and bytes, each cut behind a line end where there is one.
+    static constexpr int kMaxCycleLines = 200;
+    static constexpr qsizetype kMaxCycleBytes = 64 * 1024;
+    // Read from the file at a time.
+    static constexpr qint64 kReadChunk = 64 * 1024;
+
+    // Opens the log at `path` (Latin-1, up to its first 0x00 byte) and reads
+    // its first cycle; at most `limit` bytes of it are played. When the log
+    // is longer than that, a cycle cut at the limit is not played, unless
+    // there is no marker at all before it.
     Load load(const QString &path, qint64 limit);
     // The log was longer than the limit at the last load.
     bool truncated() const { return truncated_; }
 
-    // The cycles not yet played.
-    const QStringList &blocks() const { return blocks_; }
-    bool finished() const { return blocks_.isEmpty(); }
-    // The next cycle, taken from the list; empty when all have been played.
+    // All cycles have been played.
+    bool finished() const { return next_.isNull(); }
+    // The next cycle, the one after it read ahead; empty when all have been played.
     QString take_next();
-    void clear() { blocks_.clear(); }
+    void clear();
 
     // The text cut into cycles: split at every end-of-cycle marker, empty
     // parts dropped.
@@ -37,6 +51,14 @@ public:
     static QStringList sentences(const QString &block);
 
 private:
-    QStringList blocks_;
+    QString read_cycle();
+    void fill();
+
+    QFile file_;
+    QByteArray buffer_;  // read, not yet handed out
+    QString next_;       // the cycle read ahead; null: none left
+    qint64 left_ = 0;    // bytes of the file still to be read
+    bool at_end_ = true;
+    bool marker_seen_ = false;
     bool truncated_ = false;
 };

@@ -388,24 +388,24 @@ void DeviceLink::connect_found_host()
         open_tcp();
 }
 
+// Every socket that is open is closed, not only the active channel's: a
+// command sent while no channel was active (during the demo) has bound the
+// UDP socket to a port of its own, and a bound socket cannot be bound again.
 void DeviceLink::close_channels()
 {
-    if (udp_active_) {
-        udp_active_ = false;
-        udp_bind_timer_->stop();
-        udp_socket_a_->close();
-    }
-    if (tcp_active_) {
-        tcp_active_ = false;  // first, so that the disconnection does not reopen it
-        tcp_retry_timer_->stop();
+    udp_active_ = false;
+    udp_bind_timer_->stop();
+    udp_socket_a_->close();
+    udp_socket_b_->close();
+    tcp_active_ = false;  // first, so that the disconnection does not reopen it
+    tcp_retry_timer_->stop();
+    if (tcp_socket_->state() != QAbstractSocket::UnconnectedState)
         tcp_socket_->close();
-    }
     probe_socket_->abort();  // a probe still under way must not reconnect later
-    if (serial_active_) {
-        serial_active_ = false;
-        serial_reopen_timer_->stop();
+    serial_active_ = false;
+    serial_reopen_timer_->stop();
+    if (serial_port_->isOpen())
         serial_port_->close();
-    }
 }
 
 void DeviceLink::send(const QString &command)

@@ -2,6 +2,14 @@
 
 #include <QTimer>
 
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
 QString analyze_polled_data(const QByteArray &output)
 {
     const int end = output.indexOf('\0');
@@ -31,6 +39,14 @@ SnmpPolling::SnmpPolling(QObject *parent)
     limit_timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &SnmpPolling::tick);
     connect(limit_timer, &QTimer::timeout, this, &SnmpPolling::time_out);
+    // Only the beginning of the output is kept; the error output is not used.
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::readyReadStandardOutput, this, &SnmpPolling::take_output);
+#ifdef Q_OS_UNIX
+    // A process group of its own: a query that is ended takes the programs
+    // it has started (a wrapper script's hung child) along.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     connect(process, &QProcess::finished, this, &SnmpPolling::finished);
     connect(process, &QProcess::errorOccurred, this, &SnmpPolling::process_error);
 }
@@ -40,7 +56,7 @@ SnmpPolling::~SnmpPolling()
     // A query still running goes with the window.
     disconnect(process, nullptr, this, nullptr);
     if (process->state() != QProcess::NotRunning) {
-        process->kill();
+        end_query();
         process->waitForFinished(1000);
     }
 }
@@ -55,6 +71,7 @@ bool SnmpPolling::poll(const QString &program, const QString &arguments)
         return false;
     program_name = program;
     timed_out = false;
+    output.clear();
     process->start(program, split_snmp_arguments(arguments), QIODevice::ReadWrite);
     if (process->state() == QProcess::NotRunning)
         return false;  // errorOccurred has reported it
@@ -65,26 +82,31 @@ bool SnmpPolling::poll(const QString &program, const QString &arguments)
 void SnmpPolling::finished(int exit_code, QProcess::ExitStatus status)
 {
     limit_timer->stop();
-    const QByteArray output = process->readAllStandardOutput();
-    process->readAllStandardError();
+    take_output();
+    const QByteArray answer = std::exchange(output, QByteArray());
     if (timed_out) {
         report(tr("Datenabfrage: %1 lief länger als %2 s und wurde beendet")
                    .arg(program_name)
                    .arg(time_limit / 1000.0));
         return;
     }
-    if (status != QProcess::NormalExit) {
-        report(tr("Datenabfrage: %1 ist abgestürzt").arg(program_name));
-        return;
-    }
-    if (exit_code != 0) {
-        report(tr("Datenabfrage: %1 endete mit Status %2").arg(program_name).arg(exit_code));
-        return;
-    }
-    failed.reset();
-    const QString value = analyze_polled_data(output);
+    // What the program wrote counts, however it ended.
+    const QString value = analyze_polled_data(answer);
     if (!value.isNull())
         emit level(value);
+    if (status != QProcess::NormalExit)
+        report(tr("Datenabfrage: %1 ist abgestürzt").arg(program_name));
+    else if (exit_code != 0)
+        report(tr("Datenabfrage: %1 endete mit Status %2").arg(program_name).arg(exit_code));
+    else
+        failed.reset();
+}
+
+void SnmpPolling::take_output()
+{
+    const QByteArray chunk = process->readAllStandardOutput();
+    if (output.size() < kMaxOutputBytes)
+        output += chunk.left(kMaxOutputBytes - output.size());
 }
 
 void SnmpPolling::process_error(QProcess::ProcessError error)
@@ -98,6 +120,17 @@ void SnmpPolling::process_error(QProcess::ProcessError error)
 void SnmpPolling::time_out()
 {
     timed_out = true;
+    end_query();
+}
+
+// The query program and every program in its process group.
+void SnmpPolling::end_query()
+{
+#ifdef Q_OS_UNIX
+    const qint64 pid = process->processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+#endif
     process->kill();
 }
 
@@ -105,4 +138,15 @@ void SnmpPolling::report(const QString &reason)
 {
     if (failed.failed())
         emit failure(reason);
+}
+
+qint64 SnmpPolling::held_output_bytes()
+{
+    const QProcess::ProcessChannel channel = process->readChannel();
+    process->setReadChannel(QProcess::StandardError);
+    const qint64 error = process->bytesAvailable();
+    process->setReadChannel(QProcess::StandardOutput);
+    const qint64 output = process->bytesAvailable();
+    process->setReadChannel(channel);
+    return this->output.size() + error + output;
 }

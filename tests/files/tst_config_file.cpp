@@ -38,6 +38,8 @@ private slots:
     void comment_cut_applies_to_equal_lines();
     void port_numbers_data();
     void port_numbers();
+    void device_addresses_data();
+    void device_addresses();
     void many_comment_lines();
     void last_line_of_a_key_wins();
     void snmp_arguments_after_parse();
@@ -140,8 +142,8 @@ void TestConfigFile::text_1_only_from_its_own_line()
 // names a later key sets that one as well.
 void TestConfigFile::value_naming_a_later_key_sets_it_too()
 {
-    const ConfigValues values = parse(section("device_ip = text_1\n"));
-    QCOMPARE(values.device_ip, QStringLiteral("text_1"));
+    const ConfigValues values = parse(section("snmp_process = text_1\n"));
+    QCOMPARE(values.snmp_process, QStringLiteral("text_1"));
     QCOMPARE(values.text_1, QStringLiteral("text_1"));
 }
 
@@ -190,6 +192,47 @@ void TestConfigFile::port_numbers()
         QCOMPARE(debug_lines.size(), 1);
         QVERIFY2(debug_lines[0].contains(rejected), qPrintable(debug_lines[0]));
         QVERIFY(debug_lines[0].contains(QStringLiteral("_port")));
+    }
+}
+
+// The device address goes into the query program's arguments between other
+// options: only an address or a host name is taken, so that nothing in it
+// can be read as an option or split into further arguments.
+void TestConfigFile::device_addresses_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("device_ip");
+    QTest::addColumn<QString>("rejected");  // the value named, empty: none
+
+    QTest::newRow("IPv4") << "device_ip = 127.0.0.2\n" << "127.0.0.2" << QString();
+    QTest::newRow("host name") << "device_ip = vantabox.local\n" << "vantabox.local" << QString();
+    QTest::newRow("IPv6") << "device_ip = ::1\n" << "::1" << QString();
+    QTest::newRow("an option") << "device_ip = -Oq\n" << "192.168.1.3" << "\"-Oq\"";
+    QTest::newRow("address with further options")
+        << "device_ip = 127.0.0.2 -Ln -d\n" << "192.168.1.3" << "\"127.0.0.2 -Ln -d\"";
+    QTest::newRow("empty") << "device_ip =\n" << "192.168.1.3" << "\"\"";
+    QTest::newRow("shell text") << "device_ip = $(reboot)\n" << "192.168.1.3" << "\"$(reboot)\"";
+    QTest::newRow("earlier line of the key stays")
+        << "device_ip = 127.0.0.2\ndevice_ip = --help\n" << "127.0.0.2" << "\"--help\"";
+}
+
+void TestConfigFile::device_addresses()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, device_ip);
+    QFETCH(QString, rejected);
+
+    QStringList debug_lines;
+    const ConfigValues values = parse(section(lines), &debug_lines);
+    QCOMPARE(values.device_ip, device_ip);
+    QCOMPARE(values.snmp_arguments, values.arguments1 + QLatin1Char(' ') + device_ip + QLatin1Char(' ') +
+                                        values.arguments2);
+    if (rejected.isEmpty()) {
+        QVERIFY(debug_lines.isEmpty());
+    } else {
+        QCOMPARE(debug_lines.size(), 1);
+        QVERIFY2(debug_lines[0].contains(rejected), qPrintable(debug_lines[0]));
+        QVERIFY(debug_lines[0].contains(QStringLiteral("device_ip")));
     }
 }
 

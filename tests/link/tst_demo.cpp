@@ -60,6 +60,27 @@ QString shown(telvista &window)
     return QStringLiteral("%1/%2").arg(form(window).gpio_analog->value()).arg(debug_count(window, kDemoLine));
 }
 
+// Lines that set the analogue input to first, first + 1, ... first + count - 1.
+QByteArray analog_entries(int first, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += entry(analog(first + i));
+    return bytes;
+}
+
+// Every cycle of the log at `path`, as the playback hands them out.
+QStringList all_cycles(const QString &path, qint64 limit = 100000000)
+{
+    DemoPlayback demo;
+    if (demo.load(path, limit) != DemoPlayback::Load::Ok)
+        return {};
+    QStringList cycles;
+    while (!demo.finished())
+        cycles << demo.take_next();
+    return cycles;
+}
+
 } // namespace
 
 class TestDemo : public QObject
@@ -74,6 +95,9 @@ private slots:
     void sentences();
     void load_is_capped_data();
     void load_is_capped();
+    void long_cycles_are_played_in_bounded_pieces_data();
+    void long_cycles_are_played_in_bounded_pieces();
+    void log_without_markers_is_read_once_per_pass();
     void plays_cycles_in_order_and_starts_over_data();
     void plays_cycles_in_order_and_starts_over();
     void polling_ticks_play_in_addition();
@@ -159,15 +183,66 @@ void TestDemo::load_is_capped()
     write_log(log);
     DemoPlayback demo;
     QCOMPARE(demo.load(kReceiveLogName, limit), DemoPlayback::Load::Ok);
-    QCOMPARE(demo.blocks().size(), blocks);
     QCOMPARE(demo.truncated(), truncated);
-    for (const QString &block : demo.blocks())
+    const QStringList played = all_cycles(kReceiveLogName, limit);
+    QCOMPARE(played.size(), blocks);
+    for (const QString &block : played)
         QVERIFY(!block.contains(QLatin1Char('\0')));
 
     // The window says so when it plays only the beginning.
     WindowFixture window(QStringLiteral("logsize = %1\n").arg(limit));
     window->start_demo(true);
     QCOMPARE(debug_count(*window, QStringLiteral("nur ihr Anfang wird abgespielt")), truncated ? 1 : 0);
+}
+
+void TestDemo::long_cycles_are_played_in_bounded_pieces_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<int>("cycles");
+
+    const int lines = DemoPlayback::kMaxCycleLines;
+    QTest::newRow("no marker, a little more than one piece") << analog_entries(0, lines + 1) << 2;
+    QTest::newRow("no marker, many pieces") << analog_entries(0, lines * 20) << 20;
+    QTest::newRow("a long cycle closed by a marker, then a short one")
+        << analog_entries(0, lines + 5) + entry(QStringLiteral("$GPTXT,MGSMIA,1,up")) + cycle(7) << 2 + 1 + 1;
+    QTest::newRow("one long line without line end") << QByteArray(3 * DemoPlayback::kMaxCycleBytes + 1, 'x') << 4;
+}
+
+// Each piece is bounded, pieces end behind a line end where there is one, and
+// the pieces put together are the log with its markers taken out (and, the
+// log being read as text, without carriage returns).
+void TestDemo::long_cycles_are_played_in_bounded_pieces()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, cycles);
+    write_log(log);
+    const QStringList played = all_cycles(kReceiveLogName);
+    QCOMPARE(played.size(), cycles);
+    for (const QString &cycle : played) {
+        QVERIFY(cycle.count(QLatin1Char('\n')) <= DemoPlayback::kMaxCycleLines);
+        QVERIFY(cycle.size() <= DemoPlayback::kMaxCycleBytes);
+        if (log.contains('\n') && cycle.contains(QLatin1String("ADCA")))
+            QVERIFY2(cycle.endsWith(QLatin1Char('\n')), qPrintable(cycle.right(40)));
+    }
+    QCOMPARE(played.join(QString()), QString::fromLatin1(log).remove(kDemoEndOfCycle).remove(QLatin1Char('\r')));
+}
+
+// A recording without markers is read once for each pass through it, and a
+// tick plays one bounded piece of it.
+void TestDemo::log_without_markers_is_read_once_per_pass()
+{
+    const int lines = DemoPlayback::kMaxCycleLines;
+    write_log(analog_entries(1, lines * 3));
+    WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
+    window->start_demo(true);
+    QStringList seen{shown(*window)};
+    for (int tick = 0; tick < 4; ++tick) {
+        window->run_demo();
+        seen << shown(*window);
+    }
+    const auto at = [](int value, int reads) { return QStringLiteral("%1/%2").arg(value).arg(reads); };
+    QCOMPARE(seen, (QStringList{at(lines, 1), at(2 * lines, 1), at(3 * lines, 1), at(lines, 2), at(2 * lines, 2)}));
+    QVERIFY(window.interaction.messages.isEmpty());
 }
 
 void TestDemo::plays_cycles_in_order_and_starts_over_data()
@@ -373,9 +448,7 @@ void copy_sample()
 void TestDemo::recorded_sample_plays()
 {
     copy_sample();
-    DemoPlayback demo;
-    QCOMPARE(demo.load(kReceiveLogName, 100000000), DemoPlayback::Load::Ok);
-    QVERIFY(demo.blocks().size() > 20);
+    QVERIFY(all_cycles(kReceiveLogName).size() > 20);
     WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
     window->start_demo(true);
     for (int tick = 0; tick < 3; ++tick)

@@ -166,6 +166,7 @@ private slots:
     void stream_flood_is_taken_in_bounded_reads();
     void udp_port_taken_at_start_is_bound_later();
     void udp_bind_retry_ends_with_the_channel();
+    void udp_reopens_after_commands_while_closed();
     void tcp_channel_reconnects_after_a_drop();
     void unreachable_tcp_device_is_retried_calmly();
     void silent_tcp_device_is_probed();
@@ -461,6 +462,27 @@ void TestDeviceLink::udp_bind_retry_ends_with_the_channel()
     // The port stayed free for anybody else.
     QUdpSocket next_holder;
     QVERIFY(next_holder.bind(kProgramAddress, port, QUdpSocket::DontShareAddress));
+}
+
+// While the channel is closed (the demo plays), a command still goes out and
+// binds the UDP socket to a port of its own; closing the channels closes it
+// again, so that the configured port is bound at once when it reopens.
+void TestDeviceLink::udp_reopens_after_commands_while_closed()
+{
+    Device device;
+    DeviceLink link;
+    Observed seen(link);
+    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
+    link.close_channels();
+    link.send(QStringLiteral("MXCTL:gpio"));
+    QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>({"MXCTL:gpio"}));
+
+    link.close_channels();
+    link.open_configured();
+    QCOMPARE(seen.events_with(QStringLiteral("nicht möglich")), 0);
+    QVERIFY(link.command_path_open());
+    device.send(QStringLiteral("udp"), wire(analog(400)));
+    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(400))});
 }
 
 void TestDeviceLink::tcp_channel_reconnects_after_a_drop()

@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 // A query program of the test's own: a shell script with the given body.
@@ -19,6 +22,17 @@ QString write_script(const QTemporaryDir &dir, const QString &name, const QByteA
     return path;
 }
 
+// Whether the process `pid` still runs (a zombie does not).
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) != "Z";
+}
+
 } // namespace
 
 class TestSnmpPolling : public QObject
@@ -32,6 +46,11 @@ private slots:
     void output_in_two_pieces_is_read_whole();
     void one_query_at_a_time();
     void query_past_the_limit_is_ended_and_reported();
+    void query_past_the_limit_takes_its_children_along();
+    void flood_of_output_is_held_bounded_data();
+    void flood_of_output_is_held_bounded();
+    void arguments_reach_the_program_as_they_are();
+    void level_is_taken_whatever_the_exit_status();
     void failures_reported_once_per_run();
 
 private:
@@ -120,6 +139,98 @@ void TestSnmpPolling::query_past_the_limit_is_ended_and_reported()
     QCOMPARE(failures.size(), 1);
 }
 
+// A query program that is a wrapper around another one: when the query is
+// ended, the program it started goes as well.
+void TestSnmpPolling::query_past_the_limit_takes_its_children_along()
+{
+    const QString pid_file = dir.filePath(QStringLiteral("child.pid"));
+    const QString program = write_script(dir, "wrapper.sh",
+                                         "sleep 30 &\necho $! > '" + pid_file.toLocal8Bit() + "'\nwait");
+    SnmpPolling polling;
+    polling.set_time_limit(300);
+    QSignalSpy failures(&polling, &SnmpPolling::failure);
+    QVERIFY(polling.poll(program, QString()));
+    QTRY_VERIFY(QFileInfo(pid_file).size() > 0);
+    QFile file(pid_file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 child = file.readAll().trimmed().toLongLong();
+    QVERIFY(child > 0);
+    QVERIFY(running(child));
+    QTRY_COMPARE(failures.size(), 1);
+    QTRY_VERIFY(!running(child));
+    if (running(child))
+        ::kill(pid_t(child), SIGKILL);  // not left behind by a failed run
+}
+
+void TestSnmpPolling::flood_of_output_is_held_bounded_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("standard output") << QByteArray("echo 'RX level: -71 dBm'; yes 0123456789 | head -c 30000000");
+    QTest::newRow("error output")
+        << QByteArray("yes 0123456789 | head -c 30000000 >&2; echo 'RX level: -71 dBm'");
+}
+
+// A query program that prints on and on: what is held of its output stays
+// bounded, and the level in its first line is still found.
+void TestSnmpPolling::flood_of_output_is_held_bounded()
+{
+    QFETCH(QByteArray, body);
+    const QString program = write_script(dir, "flood.sh", body);
+    SnmpPolling polling;
+    QSignalSpy levels(&polling, &SnmpPolling::level);
+    QVERIFY(polling.poll(program, QString()));
+    qint64 most = 0;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, this, [&] { most = qMax(most, polling.held_output_bytes()); });
+    sample.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!polling.query_running(), 20000);
+    QVERIFY2(most <= 4 * SnmpPolling::kMaxOutputBytes, qPrintable(QString::number(most)));
+    QCOMPARE(levels.size(), 1);
+    QCOMPARE(levels[0][0].toString(), QStringLiteral("-71"));
+}
+
+// No shell stands between the window and the query program: every argument
+// arrives as it is.
+void TestSnmpPolling::arguments_reach_the_program_as_they_are()
+{
+    const QString seen = dir.filePath(QStringLiteral("arguments.txt"));
+    const QString program = write_script(dir, "arguments.sh",
+                                         "printf '%s|' \"$@\" > '" + seen.toLocal8Bit() + "'; echo 'RX level: -1'");
+    SnmpPolling polling;
+    QSignalSpy levels(&polling, &SnmpPolling::level);
+    QVERIFY(polling.poll(program, QStringLiteral("-c $(touch;x) 127.0.0.2 1.3.6*")));
+    QTRY_COMPARE(levels.size(), 1);
+    QFile file(seen);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("-c|$(touch;x)|127.0.0.2|1.3.6*|"));
+}
+
+// The query program's exit status is not what it answers with: a level in
+// the output of a query with an error status is shown, and the status is
+// named once per run of such queries.
+void TestSnmpPolling::level_is_taken_whatever_the_exit_status()
+{
+    const QString error = write_script(dir, "status.sh", "echo 'RX level: -60'; exit 2");
+    const QString good = write_script(dir, "fine.sh", "echo 'RX level: -65'");
+    SnmpPolling polling;
+    QSignalSpy levels(&polling, &SnmpPolling::level);
+    QSignalSpy failures(&polling, &SnmpPolling::failure);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(polling.poll(error, QString()));
+        QTRY_COMPARE(levels.size(), i + 1);
+        QTRY_VERIFY(!polling.query_running());
+    }
+    QCOMPARE(levels[2][0].toString(), QStringLiteral("-60"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0][0].toString().contains(QStringLiteral("Status 2")), qPrintable(failures[0][0].toString()));
+
+    QVERIFY(polling.poll(good, QString()));
+    QTRY_COMPARE(levels.size(), 4);
+    QVERIFY(polling.poll(error, QString()));
+    QTRY_COMPARE(failures.size(), 2);
+    QCOMPARE(levels.size(), 5);
+}
+
 // Missing program, error status, crash: one report for the run; a query that
 // succeeds ends the run.
 void TestSnmpPolling::failures_reported_once_per_run()
@@ -140,15 +251,15 @@ void TestSnmpPolling::failures_reported_once_per_run()
         QTRY_VERIFY(!polling.query_running());
     }
     QCOMPARE(failures.size(), 1);
-    QCOMPARE(levels.size(), 0);  // output of a failed query is not used
+    QCOMPARE(levels.size(), 1);  // the level of the query with an error status
 
     QVERIFY(polling.poll(good, QString()));
-    QTRY_COMPARE(levels.size(), 1);
+    QTRY_COMPARE(levels.size(), 2);
     QVERIFY(polling.poll(error, QString()));
     QTRY_COMPARE(failures.size(), 2);
     QVERIFY2(failures[1][0].toString().contains(QStringLiteral("Status 2")), qPrintable(failures[1][0].toString()));
     QVERIFY(polling.poll(good, QString()));
-    QTRY_COMPARE(levels.size(), 2);
+    QTRY_COMPARE(levels.size(), 4);
     QVERIFY(polling.poll(crash, QString()));
     QTRY_COMPARE(failures.size(), 3);
 }

@@ -45,6 +45,7 @@ private slots:
     void button_and_action_switch_polling();
     void level_from_the_agent_reaches_display_and_data_file();
     void device_address_change_recomposes_the_arguments();
+    void device_address_with_options_is_not_passed_on();
     void demo_playback_takes_the_ticks();
 };
 
@@ -139,6 +140,26 @@ void TestSnmpWindow::device_address_change_recomposes_the_arguments()
     QString serial_ip = QStringLiteral("127.0.0.2"), serial_input = QStringLiteral("none"), port, baud;
     w->change_serial(serial_ip, serial_input, port, baud);
     QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
+}
+
+// An address in config.txt that carries options of its own is not taken: the
+// query goes to the address before it, and the debug window names the value.
+void TestSnmpWindow::device_address_with_options_is_not_passed_on()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("query.sh"));
+    const QString seen = dir.filePath(QStringLiteral("arguments.txt"));
+    QVERIFY(write_file(program, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + seen.toLocal8Bit() + "'\necho 'RX level: -66'\n",
+                       true));
+    WindowFixture w(QStringLiteral("device_ip = 127.0.0.2 -Ln -d\nsnmp_process = ") + program +
+                    QStringLiteral("\narguments1 = -v 2c\narguments2 = 1.3.6.1\n"));
+    QCOMPARE(probe(*w).config().device_ip, QStringLiteral("127.0.0.2"));
+    QCOMPARE(debug_lines_with(*w, QStringLiteral("\"127.0.0.2 -Ln -d\" bei device_ip")), 1);
+    w->poll_data();
+    QTRY_COMPARE(form(*w).label_rx->text(), QStringLiteral("-66 dBm"));
+    QFile file(seen);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("-v|2c|127.0.0.2|1.3.6.1|"));
 }
 
 // While a recorded log plays, a tick starts no query; afterwards it does.
