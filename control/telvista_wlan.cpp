@@ -46,6 +46,8 @@ void telvista::show_wlan(const WlanEffects &effects)
         wlan_timers[int(timer)]->start(ms);
     for (const QString &command : effects.commands)
         send_to_device(command);
+    for (const QString &line : effects.debug)
+        debug_append(line);
 
     if (effects.buttons_changed) {
         const std::vector<WlanWorkflow::NetworkButton> &model = wlan->buttons();

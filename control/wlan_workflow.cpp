@@ -20,9 +20,26 @@ const QString kNoIp = QStringLiteral("no ip address");
 const QString kScanHeader = QStringLiteral("bssid / frequency / signal level / flags / ssid");
 const QString kListHeader = QStringLiteral("network id / ssid / bssid / flags");
 
+// The separators of the device's tables: blanks, or tabs.
+bool is_separator(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
 QStringList words_of(const QString &text)
 {
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        const bool end = at == text.size() || is_separator(text.at(at));
+        if (end && start >= 0) {
+            words.append(text.mid(start, at - start));
+            start = -1;
+        } else if (!end && start < 0) {
+            start = at;
+        }
+    }
+    return words;
 }
 
 // A network entry id of the device: digits only, as it goes into commands.
@@ -41,6 +58,25 @@ bool breaks_quoting(const QString &text)
             return true;
     }
     return false;
+}
+
+// The device has no end of command: it starts a new one wherever it reads
+// one of the two prefixes, inside quotes too.
+bool holds_command_start(const QString &text)
+{
+    return text.contains(QLatin1String("SHELL: "), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("MXCTL:"), Qt::CaseInsensitive);
+}
+
+// A value that can go between '"…"' as it is. Commands are ASCII: a value
+// beyond it goes in a byte-exact form.
+bool quotable(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7e)
+            return false;
+    }
+    return !breaks_quoting(text) && !holds_command_start(text);
 }
 
 bool is_hex_key(const QString &key)
@@ -66,14 +102,37 @@ void bound(QString &text, int limit)
 // address).
 bool names_network(const QString &row, const QString &ssid)
 {
-    const qsizetype blank = row.indexOf(QLatin1Char(' '));
-    if (blank < 0 || ssid.isEmpty())
+    qsizetype blank = 0;
+    while (blank < row.size() && !is_separator(row.at(blank)))
+        ++blank;
+    if (blank == row.size() || ssid.isEmpty())
         return false;
     const QString rest = row.mid(blank + 1);
-    if (!rest.startsWith(ssid + QLatin1Char(' ')))
+    if (!rest.startsWith(ssid) || rest.size() == ssid.size() || !is_separator(rest.at(ssid.size())))
         return false;
     static const QRegularExpression bssid(QStringLiteral("^(any|[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5})$"));
     return bssid.match(words_of(rest.mid(ssid.size() + 1)).value(0)).hasMatch();
+}
+
+// A scan row "bssid frequency level flags ssid": its first four words, and
+// the name as the device sent it (tabs, runs of blanks and all), from the
+// separator after the flags to the end. False for a row without a name.
+bool split_scan_row(const QString &row, QStringList &words, QString &ssid)
+{
+    words.clear();
+    qsizetype at = 0;
+    while (words.size() < 4) {
+        while (at < row.size() && is_separator(row.at(at)))
+            ++at;
+        const qsizetype start = at;
+        while (at < row.size() && !is_separator(row.at(at)))
+            ++at;
+        if (start == at)
+            return false;
+        words.append(row.mid(start, at - start));
+    }
+    ssid = row.mid(at + 1);
+    return !words_of(ssid).isEmpty();
 }
 
 } // namespace
@@ -107,21 +166,30 @@ bool is_interface_name(const QString &text)
 
 QString ssid_argument(const QString &ssid)
 {
-    if (!breaks_quoting(ssid))
+    if (quotable(ssid))
         return quoted(ssid);
-    return QString::fromLatin1(ssid.toUtf8().toHex());
+    // Received text holds the device's bytes one to a character.
+    return QString::fromLatin1(ssid.toLatin1().toHex());
 }
 
 QString psk_argument(const QString &ssid, const QString &key)
 {
     if (is_hex_key(key))
         return key.toLower();
-    if (!breaks_quoting(key))
+    if (quotable(key))
         return quoted(key);
-    // The standard derivation of a WPA key from passphrase and network name.
+    // The standard derivation of a WPA key from passphrase and network name;
+    // the name's bytes as the device sent them.
     const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, key.toUtf8(),
-                                                                  ssid.toUtf8(), 4096, 32);
+                                                                  ssid.toLatin1(), 4096, 32);
     return QString::fromLatin1(derived.toHex());
+}
+
+QString credential_argument(const QString &text)
+{
+    if (quotable(text))
+        return quoted(text);
+    return QString::fromLatin1(text.toUtf8().toHex());
 }
 
 QString passphrase_problem(const QString &key)
@@ -141,6 +209,9 @@ QString credential_problem(const QString &text)
 {
     if (breaks_quoting(text))
         return QStringLiteral("Anführungszeichen, Apostroph, Backslash und Steuerzeichen sind hier nicht möglich.");
+    if (holds_command_start(text))
+        return QStringLiteral("Die Zeichenfolgen „SHELL: “ und „MXCTL:“ sind hier nicht möglich: "
+                              "das Gerät nähme sie als Beginn eines weiteren Befehls.");
     return QString();
 }
 
@@ -498,7 +569,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
         if (answer == QLatin1String("OK")) {
             state_ = State::PasswordSent;
             out.commands.append(QStringLiteral("SHELL: wlan set %1 %2 password %3")
-                                    .arg(device_, network_id_, quoted(pending_password_)));
+                                    .arg(device_, network_id_, credential_argument(pending_password_)));
             pending_password_.clear();
         } else {
             ask_again(QStringLiteral("Username falsch"), out);
@@ -569,12 +640,21 @@ WlanWorkflow::Effects WlanWorkflow::credentials_entered(const QString &user, con
         cancel_step(out);
         return out;
     }
+    // The dialog refuses these already; no command may carry them.
+    QString problem = credential_problem(user);
+    if (problem.isEmpty())
+        problem = credential_problem(password);
+    if (!problem.isEmpty()) {
+        ask_again(problem, out);
+        return out;
+    }
     state_ = State::UserSent;
     list_enabled_ = false;
     search_enabled_ = false;
     busy_ = true;
     pending_password_ = password;
-    out.commands.append(QStringLiteral("SHELL: wlan set %1 %2 identity %3").arg(device_, network_id_, quoted(user)));
+    out.commands.append(
+        QStringLiteral("SHELL: wlan set %1 %2 identity %3").arg(device_, network_id_, credential_argument(user)));
     return out;
 }
 
@@ -704,11 +784,17 @@ void WlanWorkflow::build_list(Effects &out)
         bool kept = false;  // others of the same name are judged against it
     };
     std::vector<Row> rows;
+    int overlong = 0;
+    QStringList words;
+    QString ssid;
     for (const QString &text : std::as_const(scan_rows_)) {
-        QStringList words = words_of(text);
-        if (words.size() <= 4)
+        if (!split_scan_row(text, words, ssid))
             continue;
-        const QString ssid = words.mid(4).join(QLatin1Char(' '));
+        // Not a network name: one has at most 32 bytes, one to a character here.
+        if (ssid.size() > kMaxSsidBytes) {
+            ++overlong;
+            continue;
+        }
         auto same = std::find_if(rows.begin(), rows.end(), [&](const Row &row) { return row.kept && row.ssid == ssid; });
         if (same != rows.end()) {
             if (words.at(2).toInt() <= same->words.at(2).toInt())
@@ -724,6 +810,10 @@ void WlanWorkflow::build_list(Effects &out)
     scan_rows_.clear();
     for (const Row &row : rows)
         scan_rows_.append(row.text);
+    if (overlong > 0)
+        out.debug.append(QStringLiteral("WLAN-Suche: %1 Zeile(n) mit einem Netznamen über %2 Bytes übergangen")
+                             .arg(overlong)
+                             .arg(kMaxSsidBytes));
 
     out.buttons_changed = true;
     const int shown = std::min<int>(rows.size(), buttons_.size());

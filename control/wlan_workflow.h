@@ -33,6 +33,7 @@ struct WlanEffects
     std::vector<WlanTimer> stop;
     WlanAsk ask = WlanAsk::Nothing;
     bool buttons_changed = false;
+    QStringList debug;  // lines for the debug window
 };
 
 
@@ -92,6 +93,8 @@ public:
     static constexpr int kMaxRowLength = 1024;
     static constexpr int kMaxStatusText = 4096;
     static constexpr int kMaxFirstListText = 16384;
+    // The longest network name there is.
+    static constexpr int kMaxSsidBytes = 32;
 
     // `view` holds the texts of the WLAN labels, which mobile IP writes too.
     WlanWorkflow(WlanState &view, int button_count);
@@ -207,14 +210,23 @@ QString ip_of_status(const QString &text);
 
 // A device interface name fit to go into a command ("wlan0").
 bool is_interface_name(const QString &text);
+// Commands go out as ASCII, and the device starts a new command at every
+// "SHELL: " and "MXCTL:" it reads, inside quotes too. A value goes quoted
+// only when it is printable ASCII without quote characters, backslash or
+// either prefix (in any case); otherwise in a byte-exact form as below.
+//
 // The SSID argument of "set ... ssid": quoted as the device's shell expects
-// it, or as hexadecimal digits when the name holds a character that would
-// end the quoting.
+// it, or else the name's bytes as the device sent them (`ssid` holds them one
+// to a character, as received text does) in hexadecimal digits.
 QString ssid_argument(const QString &ssid);
 // The psk argument: the passphrase quoted, a raw key of 64 hexadecimal
-// digits as it is, or the key derived from passphrase and SSID when the
-// passphrase holds a character that would end the quoting.
+// digits as it is, or else the key derived from the passphrase and the SSID's
+// bytes.
 QString psk_argument(const QString &ssid, const QString &key);
+// The identity or password argument of a typed text: quoted, or else its
+// UTF-8 bytes in hexadecimal digits. Only for a text credential_problem lets
+// pass.
+QString credential_argument(const QString &text);
 // Why a passphrase cannot be used, in German; empty when it can.
 QString passphrase_problem(const QString &key);
 // Why a user name or EAP password cannot be used; empty when it can.

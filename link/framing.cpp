@@ -44,12 +44,31 @@ bool already_simple(QStringView line)
     return !after_blank || line.isEmpty();
 }
 
+// The WLAN client's shell output: network names in it count to the byte
+// (a tab, a run of blanks, a byte that reads as white space in Latin-1).
+bool is_wlan_shell_text(const QString &line)
+{
+    return line.contains(QLatin1String("GPTXT,SHELL,WLAN,")) || line.contains(QLatin1String("GPTXT,CONT,"));
+}
+
+QString trimmed_front(const QString &line)
+{
+    qsizetype start = 0;
+    while (start < line.size() && line.at(start).isSpace())
+        ++start;
+    return line.mid(start);
+}
+
 void hand_over(const QString &line, const LineSink &take)
 {
-    if (checksum_ok(line))
-        take(already_simple(line) ? line : line.simplified(), true);
-    else
+    if (!checksum_ok(line))
         take(line, false);
+    else if (already_simple(line))
+        take(line, true);
+    else if (is_wlan_shell_text(line))
+        take(trimmed_front(line), true);  // it ends in its checksum digits
+    else
+        take(line.simplified(), true);
 }
 
 // Where the next CR LF from `from` starts, or -1. A line feed is looked for

@@ -7,7 +7,8 @@
 
 // Turning received bytes into checked sentences. Both framers keep the text
 // that is not yet a complete line in `buffer` and hand every complete line to
-// `take` with the verdict of its checksum (accepted lines already simplified).
+// `take` with the verdict of its checksum (accepted lines already simplified,
+// but for the WLAN client's shell output, which keeps its inner text as sent).
 
 // Longest text kept while waiting for the end of a line; older text is
 // dropped so that a peer that never ends its lines cannot fill the memory.

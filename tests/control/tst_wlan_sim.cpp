@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPasswordDigestor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -25,6 +26,8 @@ private slots:
     void search_lists_the_networks();
     void join_data();
     void join();
+    void names_and_keys_go_as_meant_data();
+    void names_and_keys_go_as_meant();
     void wrong_key_is_asked_again();
     void join_that_never_completes_is_given_up();
     void reception_goes_on_while_the_scan_waits();
@@ -185,6 +188,74 @@ void TestWlanSim::join()
     const QString secret = input.section(QLatin1Char('|'), -1);
     if (!secret.isEmpty())
         QVERIFY(!probe(s.window()).debug_text().toPlainText().contains(secret));
+}
+
+namespace {
+
+// The key a WPA passphrase gives on a network, from their UTF-8 bytes.
+QString derived(const QString &key, const QString &ssid)
+{
+    return QString::fromLatin1(
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, key.toUtf8(), ssid.toUtf8(), 4096, 32).toHex());
+}
+
+} // namespace
+
+// A network whose name (or key) holds a command start, or bytes beyond
+// ASCII: the device receives exactly the commands meant, none injected, and
+// joins.
+void TestWlanSim::names_and_keys_go_as_meant_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("ssid");  // as the simulator is told it; on the air as UTF-8
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("ssid_argument");
+    QTest::addColumn<QString>("psk_argument");
+
+    const QString injecting = QStringLiteral("x SHELL: wlan remove wlan0 0 #");
+    QTest::newRow("command starts in name and key, tcp")
+        << "tcp" << injecting << "abcdefgh SHELL: reboot" << QString::fromLatin1(injecting.toUtf8().toHex())
+        << derived(QStringLiteral("abcdefgh SHELL: reboot"), injecting);
+    QTest::newRow("command starts in name and key, udp")
+        << "udp" << "x mxctl:ekfreset" << "abcdefgh Mxctl:gpi" << "78206d7863746c3a656b667265736574"
+        << derived(QStringLiteral("abcdefgh Mxctl:gpi"), QStringLiteral("x mxctl:ekfreset"));
+    QTest::newRow("accent and apostrophe in the name, tcp")
+        << "tcp" << "Café's" << "kaffee-123" << "436166c3a92773" << "'\"kaffee-123\"'";
+    QTest::newRow("accent in the name, derived key, udp")
+        << "udp" << "Café" << "kaf'fee-123" << "436166c3a9" << derived(QStringLiteral("kaf'fee-123"), "Café");
+    QTest::newRow("tab and no-break space in the name, tcp")
+        << "tcp" << QString::fromLatin1("Tab\tNetz\xa0" "B") << "tabnetz-123" << "546162094e65747ac2a042"
+        << "'\"tabnetz-123\"'";
+}
+
+void TestWlanSim::names_and_keys_go_as_meant()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, ssid);
+    QFETCH(QString, key);
+    QFETCH(QString, ssid_argument);
+    QFETCH(QString, psk_argument);
+    Setup s;
+    QVERIFY(s.start(channel, {"--wlan-extra-ssid", ssid, "--wlan-extra-key", key}));
+    // Received text holds the bytes one to a character.
+    const QString received = QString::fromLatin1(ssid.toUtf8());
+    const QStringList shown = s.search();
+    QRadioButton *button = s.button(received);
+    QVERIFY2(button, qPrintable(shown.join(QLatin1Char(';'))));
+    const qsizetype before = s.device.commands().size();
+    button->click();
+    QVERIFY(s.answer_dialog(key));
+    QTRY_VERIFY_WITH_TIMEOUT(s.message(QStringLiteral("WLAN-Verbindung ist hergestellt.")), kWaitMs);
+    QCOMPARE(s.ui().label_wlan->text(), received);
+    QCOMPARE(s.ui().label_wlan->toolTip(), QStringLiteral("203.0.113.99"));
+
+    QStringList sent = s.device.commands().mid(before);
+    sent.removeAll(QStringLiteral("SHELL: wlan status wlan0"));
+    sent.removeAll(QStringLiteral("MXCTL:gpi"));
+    const QString set = QStringLiteral("SHELL: wlan set wlan0 1 ");
+    QCOMPARE(sent, (QStringList{"SHELL: wlan select wlan0 0", "SHELL: wlan list wlan0", "SHELL: wlan add wlan0",
+                                set + "ssid " + ssid_argument, set + "key_mgmt WPA-PSK", set + "psk " + psk_argument,
+                                "SHELL: wlan select wlan0 1"}));
 }
 
 void TestWlanSim::wrong_key_is_asked_again()

@@ -15,6 +15,7 @@ private slots:
     void list_building_data();
     void list_building();
     void list_shows_at_most_the_buttons();
+    void overlong_names_are_no_networks();
     void search_data();
     void search();
     void connect_paths_data();
@@ -27,6 +28,8 @@ private slots:
     void new_attempt_cancels_the_old_timers();
     void arguments_data();
     void arguments();
+    void credential_arguments_data();
+    void credential_arguments();
     void no_command_breaks_the_quoting_data();
     void no_command_breaks_the_quoting();
     void dialog_checks_data();
@@ -51,10 +54,12 @@ struct Session
     QStringList sent;
     std::vector<WlanMessage> messages;
     WlanAsk asked = WlanAsk::Nothing;
+    QStringList debug;
 
     void take(const Effects &effects)
     {
         sent += effects.commands;
+        debug += effects.debug;
         messages.insert(messages.end(), effects.messages.begin(), effects.messages.end());
         if (effects.ask != WlanAsk::Nothing)
             asked = effects.ask;
@@ -139,6 +144,13 @@ void TestWlanWorkflow::list_building_data()
                                         << QStringList{"Zeta / -90 dBm|NONE", "Alpha / -30 dBm|NONE"};
     QTest::newRow("the update answer is no row") << QStringList{"OK", "a 1 -90 [WPA-PSK-TKIP] Bob's Phone"}
                                                  << QStringList{"Bob's Phone / -90 dBm|WPA-PSK"};
+    // A name keeps its bytes: received text holds them one to a character.
+    QTest::newRow("tab, blank run and no-break space stay in the name")
+        << QStringList{QString::fromLatin1("a 1 -50 [ESS] Tab\tNetz  zwei\xc2\xa0" "drei ")}
+        << QStringList{QString::fromLatin1("Tab\tNetz  zwei\xc2\xa0" "drei  / -50 dBm|NONE")};
+    QTest::newRow("columns parted by tabs") << QStringList{"a\t1\t-50\t[WPA2-PSK-CCMP]\tHome Net"}
+                                           << QStringList{"Home Net / -50 dBm|WPA-PSK"};
+    QTest::newRow("a name of blanks is none") << QStringList{"a 1 -50 [ESS]   "} << QStringList();
 }
 
 void TestWlanWorkflow::list_building()
@@ -162,6 +174,22 @@ void TestWlanWorkflow::list_shows_at_most_the_buttons()
     QCOMPARE(s.shown().size(), 20);
     QCOMPARE(s.shown().last(), QStringLiteral("Netz 19 / -59 dBm|NONE"));
     QCOMPARE(s.wlan.scan_rows().size(), 25);
+}
+
+// A network name has at most 32 bytes: a longer one is no network, and the
+// debug window says once per search how many rows went.
+void TestWlanWorkflow::overlong_names_are_no_networks()
+{
+    const QString longest(32, QLatin1Char('n'));
+    // 17 characters, 34 bytes in UTF-8.
+    const QString umlauts = QString::fromLatin1(QString(17, QChar(0xfc)).toUtf8());
+    Session s;
+    s.scan({"a 1 -50 [ESS] " + longest, "b 1 -50 [ESS] " + longest + "x", "c 1 -50 [ESS] " + umlauts});
+    QCOMPARE(s.shown(), QStringList{longest + " / -50 dBm|NONE"});
+    QCOMPARE(s.debug, QStringList{"WLAN-Suche: 2 Zeile(n) mit einem Netznamen über 32 Bytes übergangen"});
+    s.debug.clear();
+    s.scan({"a 1 -50 [ESS] Netz"});
+    QVERIFY(s.debug.isEmpty());
 }
 
 void TestWlanWorkflow::search_data()
@@ -260,6 +288,28 @@ void TestWlanWorkflow::connect_paths_data()
                                         "SHELL: wlan set wlan0 2 identity '\"techniker\"'",
                                         "SHELL: wlan set wlan0 2 password '\"geheim\"'", "SHELL: wlan select wlan0 2"}
                          << int(State::SelectionSent) << "";
+    QTest::newRow("eap: user and password beyond ASCII as their UTF-8 bytes")
+        << 1 << QStringList{"OK", kListHeader, "<end>", "2", "OK", "OK"} << "jürgen|pa€€word" << QStringList{"OK", "OK"}
+        << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan add wlan0", "SHELL: wlan set wlan0 2 ssid '\"Firma\"'",
+                       "SHELL: wlan set wlan0 2 key_mgmt WPA-EAP", "SHELL: wlan set wlan0 2 identity 6ac3bc7267656e",
+                       "SHELL: wlan set wlan0 2 password 7061e282ace282ac776f7264", "SHELL: wlan select wlan0 2"}
+        << int(State::SelectionSent) << "";
+    const QString command_start = credential_problem(QStringLiteral("SHELL: "));
+    QTest::newRow("eap: a command start in the user name is refused")
+        << 1 << QStringList{"OK", kListHeader, "<end>", "2", "OK", "OK"} << "x SHELL: reboot|geheim" << QStringList()
+        << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan add wlan0", "SHELL: wlan set wlan0 2 ssid '\"Firma\"'",
+                       "SHELL: wlan set wlan0 2 key_mgmt WPA-EAP"}
+        << int(State::AwaitingCredentials) << command_start;
+    QTest::newRow("eap: a command start in the password is refused")
+        << 1 << QStringList{"OK", kListHeader, "<end>", "2", "OK", "OK"} << "techniker|abc mxctl:ekfreset"
+        << QStringList()
+        << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan add wlan0", "SHELL: wlan set wlan0 2 ssid '\"Firma\"'",
+                       "SHELL: wlan set wlan0 2 key_mgmt WPA-EAP"}
+        << int(State::AwaitingCredentials) << command_start;
+    QTest::newRow("list parted by tabs") << 2 << QStringList{"OK", kListHeader, "5\tCafe\tany\t[DISABLED]", "<end>"}
+                                         << "" << QStringList()
+                                         << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan select wlan0 5"}
+                                         << int(State::SelectionSent) << "";
     QTest::newRow("FAIL for the new entry")
         << 0 << QStringList{"OK", kListHeader, "<end>", "FAIL"} << "" << QStringList()
         << QStringList{"SHELL: wlan list wlan0", "SHELL: wlan add wlan0"} << int(State::Idle)
@@ -493,6 +543,35 @@ void TestWlanWorkflow::arguments_data()
                                              QCryptographicHash::Sha1, "pass\"word", "IEEE", 4096, 32)
                                                                  .toHex());
     QTest::newRow("raw key") << "Home" << QString(64, QLatin1Char('A')) << "'\"Home\"'" << QString(64, QLatin1Char('a'));
+    // The device starts a command at every "SHELL: " and "MXCTL:", in quotes too.
+    QTest::newRow("command start in the name") << "x SHELL: wlan remove wlan0 0 #" << "geheimnis1"
+                                               << QString::fromLatin1(QByteArray("x SHELL: wlan remove wlan0 0 #").toHex())
+                                               << "'\"geheimnis1\"'";
+    QTest::newRow("command start in lower case") << "x shell: reboot" << "geheimnis1"
+                                                 << QString::fromLatin1(QByteArray("x shell: reboot").toHex())
+                                                 << "'\"geheimnis1\"'";
+    QTest::newRow("control command in the name") << "MxCtL:ekfreset" << "geheimnis1" << "4d7843744c3a656b667265736574"
+                                                 << "'\"geheimnis1\"'";
+    QTest::newRow("command start in the key: derived")
+        << "Home" << "abcdefgh SHELL: reboot" << "'\"Home\"'"
+        << QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, "abcdefgh SHELL: reboot",
+                                                                  "Home", 4096, 32)
+                                   .toHex());
+    QTest::newRow("control command in the key: derived")
+        << "Home" << "abcdefgh mxctl:gpi" << "'\"Home\"'"
+        << QString::fromLatin1(
+               QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, "abcdefgh mxctl:gpi", "Home", 4096, 32)
+                   .toHex());
+    // Names as received: the device's bytes, one to a character.
+    QTest::newRow("UTF-8 name with apostrophe: its bytes")
+        << QString::fromLatin1("Caf\xc3\xa9's") << "geheimnis1" << "436166c3a92773" << "'\"geheimnis1\"'";
+    QTest::newRow("UTF-8 name: its bytes, and the salt of the key")
+        << QString::fromLatin1("Caf\xc3\xa9") << "pass'word" << "436166c3a9"
+        << QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, "pass'word",
+                                                                  "Caf\xc3\xa9", 4096, 32)
+                                   .toHex());
+    QTest::newRow("tab and no-break space in the name")
+        << QString::fromLatin1("a\tb\xc2\xa0" "c") << "geheimnis1" << "610962c2a063" << "'\"geheimnis1\"'";
 }
 
 void TestWlanWorkflow::arguments()
@@ -508,6 +587,27 @@ void TestWlanWorkflow::arguments()
              QByteArray("f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e"));
 }
 
+void TestWlanWorkflow::credential_arguments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("argument");  // empty: refused
+    QTest::newRow("plain") << "techniker" << "'\"techniker\"'";
+    QTest::newRow("beyond ASCII: UTF-8 bytes") << "pa€€word" << "7061e282ace282ac776f7264";
+    QTest::newRow("no-break space") << QString::fromLatin1("a\xa0" "b") << "61c2a062";
+    QTest::newRow("command start") << "abcdefgh SHELL: reboot" << "";
+    QTest::newRow("control command, any case") << "x Mxctl:gpi" << "";
+    QTest::newRow("quote") << "a\"b" << "";
+}
+
+void TestWlanWorkflow::credential_arguments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, argument);
+    QCOMPARE(credential_problem(text).isEmpty(), !argument.isEmpty());
+    if (!argument.isEmpty())
+        QCOMPARE(credential_argument(text), argument);
+}
+
 void TestWlanWorkflow::no_command_breaks_the_quoting_data()
 {
     QTest::addColumn<QString>("ssid");
@@ -516,6 +616,9 @@ void TestWlanWorkflow::no_command_breaks_the_quoting_data()
     QTest::newRow("quotes and backslash") << "\"x\\y'" << "a\"b'c\\d1234";
     QTest::newRow("shell text") << "x'; reboot; echo '" << "'; rm -rf / #";
     QTest::newRow("newline") << "Zeile\nzwei" << "schluessel\n1";
+    QTest::newRow("command starts") << "x SHELL: wlan remove wlan0 0 #" << "abcdefgh SHELL: reboot";
+    QTest::newRow("command starts in lower case") << "x mxctl:ekfreset" << "abcdefgh shell: reboot";
+    QTest::newRow("beyond ASCII") << QString::fromLatin1("Caf\xc3\xa9") << "pässwort-1";
 }
 
 // Whatever the names and keys, every quote a command opens, it closes.
@@ -530,6 +633,13 @@ void TestWlanWorkflow::no_command_breaks_the_quoting()
     s.answers({"OK", kListHeader, "<end>", "4", "OK", "OK"});
     s.take(s.wlan.key_entered(key));
     for (const QString &command : std::as_const(s.sent)) {
+        // One command each: the device would start another at either prefix.
+        QCOMPARE(command.count(QLatin1String("SHELL: "), Qt::CaseInsensitive), 1);
+        QVERIFY2(command.startsWith(QLatin1String("SHELL: wlan ")), qPrintable(command));
+        QVERIFY2(!command.contains(QLatin1String("MXCTL:"), Qt::CaseInsensitive), qPrintable(command));
+        // Commands are ASCII.
+        QVERIFY2(std::all_of(command.begin(), command.end(), [](QChar c) { return c.unicode() < 0x7f; }),
+                 qPrintable(command));
         QCOMPARE(command.count(QLatin1Char('\'')) % 2, 0);
         QCOMPARE(command.count(QLatin1Char('"')) % 2, 0);
         QVERIFY2(!command.contains(QLatin1Char('\n')) && !command.contains(QLatin1Char('\\')), qPrintable(command));
@@ -555,6 +665,8 @@ void TestWlanWorkflow::dialog_checks_data()
     QTest::newRow("not ASCII") << "schlüssel123" << false << true;
     QTest::newRow("apostrophe") << "it's-a-key" << true << false;
     QTest::newRow("control character") << "tab\there!" << false << false;
+    // The key goes derived; a user name or password cannot.
+    QTest::newRow("command start") << "abcdefgh SHELL: reboot" << true << false;
 }
 
 void TestWlanWorkflow::dialog_checks()

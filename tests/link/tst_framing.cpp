@@ -132,6 +132,13 @@ void TestFraming::stream_data()
     QTest::newRow("a tab becomes a space")
         << QList<QByteArray>{crlf(with_checksum("$GPTXT,EKF,a\tb"))}
         << QStringList{with_checksum("$GPTXT,EKF,a\tb").replace("a\tb", "a b")} << QStringList{} << "";
+    // Network names count to the byte: bytes 0x85 and 0xa0 are parts of UTF-8 characters.
+    const QString scan_row = with_checksum(QString::fromLatin1("$GPTXT,SHELL,WLAN,a 1 -50 [ESS] x\ty  \xc3\x85" "z\xc2\xa0"));
+    QTest::newRow("WLAN shell output keeps its inner text")
+        << QList<QByteArray>{" " + crlf(scan_row)} << QStringList{scan_row} << QStringList{} << "";
+    const QString continued = with_checksum(QStringLiteral("$GPTXT,CONT,a\t b"));
+    QTest::newRow("so does the rest of a scan row")
+        << QList<QByteArray>{crlf(continued)} << QStringList{continued} << QStringList{} << "";
     QTest::newRow("a blank before the sentence is cut")
         << QList<QByteArray>{" " + crlf(kTxt)} << QStringList{kTxt} << QStringList{} << "";
     QTest::newRow("garbage without $ is kept up to 999 characters")

@@ -250,12 +250,14 @@ QStringList program_buttons(const QStringList &rows)
 // "scan-fail", "never-join", "depot" (the depot's networks in range).
 struct WlanDevice
 {
-    explicit WlanDevice(const QStringList &flags = {}, int join_ms = 0)
+    explicit WlanDevice(const QStringList &flags = {}, int join_ms = 0, const QString &extra_ssid = {},
+                        const QString &extra_key = {})
         : model(kSeeds.first(), kStart,
                 sim::DeviceBehaviour{3000, false,
                                      sim::WlanBehaviour{join_ms, flags.contains("no-device"),
                                                         flags.contains("scan-fail"), flags.contains("never-join"),
-                                                        flags.contains("depot"), [this] { return now_ms; }}})
+                                                        flags.contains("depot"), [this] { return now_ms; },
+                                                        extra_ssid, extra_key}})
     {
         model.next_cycle();
     }
@@ -305,6 +307,7 @@ private slots:
     void wlan_network_table();
     void wlan_keys_data();
     void wlan_keys();
+    void wlan_extra_network();
     void wlan_derived_key_data();
     void wlan_derived_key();
     void wlan_join_data();
@@ -546,6 +549,10 @@ void TestSimulator::split_commands_data()
     QTest::newRow("quoted argument with blanks") << QByteArray("SHELL: wlan set wlan0 1 ssid '\"Depot Gast\"'")
                                                  << QStringList{"SHELL: wlan set wlan0 1 ssid '\"Depot Gast\"'"};
     QTest::newRow("only noise") << QByteArray("\r\n") << QStringList{};
+    // Quotes do not hide a prefix: a value that holds one makes two commands.
+    QTest::newRow("prefix inside quotes") << QByteArray("SHELL: wlan set wlan0 1 ssid '\"x SHELL: wlan remove wlan0 0 #\"'")
+                                          << QStringList{"SHELL: wlan set wlan0 1 ssid '\"x",
+                                                         "SHELL: wlan remove wlan0 0 #\"'"};
 }
 
 void TestSimulator::split_commands()
@@ -920,6 +927,25 @@ void TestSimulator::wlan_keys()
     QCOMPARE(device("SHELL: wlan add wlan0"), QStringList{"1"});
     QCOMPARE(device("SHELL: wlan set wlan0 1 ssid " + ssid), QStringList{"OK"});
     QCOMPARE(device(QStringLiteral("SHELL: wlan set wlan0 1 %1 %2").arg(field, value)), QStringList{expected});
+}
+
+// The network given on the command line is on the air with its name's UTF-8
+// bytes; it takes them in hexadecimal and the key derived from them.
+void TestSimulator::wlan_extra_network()
+{
+    const QString bytes = QString::fromLatin1("Caf\xc3\xa9");
+    WlanDevice device({}, 0, QStringLiteral("Café"), QStringLiteral("kaffee-123"));
+    QVERIFY(device("SHELL: wlan scan wlan0").contains("02:5a:11:20:00:99 2472 -60 [WPA2-PSK-CCMP][ESS] " + bytes));
+    const QString key = QString::fromLatin1(
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, "kaffee-123", "Caf\xc3\xa9", 4096, 32).toHex());
+    const QString set = "SHELL: wlan set wlan0 1 ";
+    QCOMPARE(device("SHELL: wlan add wlan0"), QStringList{"1"});
+    QCOMPARE(device(set + "ssid 436166c3a9"), QStringList{"OK"});
+    QCOMPARE(device(set + "key_mgmt WPA-PSK"), QStringList{"OK"});
+    QCOMPARE(device(set + "psk " + key), QStringList{"OK"});
+    QCOMPARE(device(set + "psk '\"kaffee-123\"'"), QStringList{"OK"});
+    QCOMPARE(device("SHELL: wlan select wlan0 1"), QStringList{"OK"});
+    QVERIFY(device("SHELL: wlan status wlan0").value(0).contains(" ssid=" + bytes + " id=1 "));
 }
 
 // Published test vectors of the passphrase-to-key derivation.

@@ -104,6 +104,11 @@ void add_options(QCommandLineParser &parser)
          QStringLiteral("Keine WLAN-Verbindung kommt zustande (wpa_state bleibt SCANNING/ASSOCIATING).")},
         {QStringLiteral("wlan-depot-in-range"),
          QStringLiteral("Die WLAN-Netze des Depots sind die ganze Fahrt über in Reichweite.")},
+        {QStringLiteral("wlan-extra-ssid"),
+         QStringLiteral("Ein weiteres WLAN-Netz mit diesem Namen (als UTF-8 gesendet), überall in Reichweite."),
+         QStringLiteral("name")},
+        {QStringLiteral("wlan-extra-key"),
+         QStringLiteral("Schlüssel (WPA-PSK) des weiteren Netzes; ohne ihn ist es offen."), QStringLiteral("schlüssel")},
     });
 }
 
@@ -148,6 +153,8 @@ bool read_values(const QCommandLineParser &parser, SimOptions &options, QString 
     options.wlan_scan_fail = parser.isSet(QStringLiteral("wlan-scan-fail"));
     options.wlan_never_join = parser.isSet(QStringLiteral("wlan-never-join"));
     options.wlan_depot_in_range = parser.isSet(QStringLiteral("wlan-depot-in-range"));
+    options.wlan_extra_ssid = parser.value(QStringLiteral("wlan-extra-ssid"));
+    options.wlan_extra_key = parser.value(QStringLiteral("wlan-extra-key"));
     if (flood > 0) {
         options.flood = true;
         options.max_cycles = flood;

@@ -26,6 +26,8 @@ struct SimOptions
     bool wlan_scan_fail = false;
     bool wlan_never_join = false;
     bool wlan_depot_in_range = false; // the depot's networks all trip long
+    QString wlan_extra_ssid;          // one more network, in range everywhere
+    QString wlan_extra_key;           // its WPA passphrase; none: open
 };
 
 struct ParsedOptions

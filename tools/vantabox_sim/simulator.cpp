@@ -22,7 +22,8 @@ Simulator::Simulator(const SimOptions &options, DeviceLink &link)
       model_(options.seed, QDateTime::currentDateTimeUtc().time(),
              DeviceBehaviour{options.gyro_delay_ms, options.gyro_error,
                              WlanBehaviour{options.wlan_join_ms, options.wlan_no_device, options.wlan_scan_fail,
-                                           options.wlan_never_join, options.wlan_depot_in_range, {}}}),
+                                           options.wlan_never_join, options.wlan_depot_in_range, {},
+                                           options.wlan_extra_ssid, options.wlan_extra_key}}),
       link_(link)
 {
     cycle_timer_.setSingleShot(true);

@@ -38,7 +38,8 @@ bool is_hex(const QString &text)
 
 // A value as the program writes it: '"text"' (the shell passes "text" on),
 // or the text's bytes as bare hexadecimal digits when the text itself holds
-// quote characters.
+// quote characters or bytes beyond ASCII. The value holds the bytes, one to
+// a character.
 bool decode_value(const QString &raw, QString &value)
 {
     const QString text = raw.trimmed();
@@ -51,7 +52,7 @@ bool decode_value(const QString &raw, QString &value)
         return true;
     }
     if (is_hex(text) && text.size() % 2 == 0) {
-        value = QString::fromUtf8(QByteArray::fromHex(text.toLatin1()));
+        value = QString::fromLatin1(QByteArray::fromHex(text.toLatin1()));
         return true;
     }
     return false;
@@ -64,42 +65,45 @@ QByteArray wlan_sentence(const QString &payload)
 
 } // namespace
 
-const QList<WlanModel::Network> &WlanModel::networks()
+QList<WlanModel::Network> WlanModel::standard_networks()
 {
-    static const QList<Network> all = [] {
-        const QString psk2 = QStringLiteral("[WPA2-PSK-CCMP][ESS]");
-        QList<Network> list = {
-            // The depot's own network, on 2.4 and 5 GHz.
-            {"02:5a:11:20:00:01", 2437, -52, psk2, "Depot", Security::Psk, "lager-netz-24", {}, kAddress, false, true},
-            {"02:5a:11:20:00:02", 5180, -67, psk2, "Depot", Security::Psk, "lager-netz-24", {}, kAddress, false, true},
-            // The guest network's second access point is the stronger one.
-            {"02:5a:11:20:00:10", 2412, -71, psk2, "Depot Gast", Security::Psk, "gast-passwort", {},
-             "198.51.100.77", false, true},
-            {"02:5a:11:20:00:11", 5200, -64, psk2, "Depot Gast", Security::Psk, "gast-passwort", {},
-             "198.51.100.78", false, true},
-            {"02:5a:11:20:00:20", 2462, -78, "[WPA2-EAP-CCMP][ESS]", "Depot Office", Security::Eap, "techniker",
-             "geheim", "198.51.100.24", false, true},
-            {"02:5a:11:20:00:30", 2437, -74, "[ESS]", "Kantine offen", Security::Open, {}, {}, "198.51.100.131", false,
-             true},
-            {"02:77:31:00:00:05", 2412, -85, "[WEP][ESS]", "Lager alt", Security::Wep, {}, {}, {}, false, true},
-            {"02:5a:11:20:00:40", 2422, -80, "[WPA-PSK-TKIP][WPA2-PSK-CCMP][ESS]", "Werkstatt", Security::Psk,
-             "werk'statt\"24", {}, "198.51.100.45", false, true},
-            {"3a:1f:0c:77:20:4b", 2462, -69, psk2, "Bob's Phone", Security::Psk, "bobs-key-123", {}, "203.0.113.5",
-             true, true},
-            {"02:77:40:00:00:01", 2412, -81, "[ESS]", "Rastplatz", Security::Open, {}, {}, "203.0.113.140", true,
-             false},
-        };
-        for (Network &network : list) {
-            if (network.security == Security::Psk)
-                network.psk = derived_key(network.key, network.ssid);
-        }
-        return list;
-    }();
-    return all;
+    const QString psk2 = QStringLiteral("[WPA2-PSK-CCMP][ESS]");
+    QList<Network> list = {
+        // The depot's own network, on 2.4 and 5 GHz.
+        {"02:5a:11:20:00:01", 2437, -52, psk2, "Depot", Security::Psk, "lager-netz-24", {}, kAddress, false, true},
+        {"02:5a:11:20:00:02", 5180, -67, psk2, "Depot", Security::Psk, "lager-netz-24", {}, kAddress, false, true},
+        // The guest network's second access point is the stronger one.
+        {"02:5a:11:20:00:10", 2412, -71, psk2, "Depot Gast", Security::Psk, "gast-passwort", {},
+         "198.51.100.77", false, true},
+        {"02:5a:11:20:00:11", 5200, -64, psk2, "Depot Gast", Security::Psk, "gast-passwort", {},
+         "198.51.100.78", false, true},
+        {"02:5a:11:20:00:20", 2462, -78, "[WPA2-EAP-CCMP][ESS]", "Depot Office", Security::Eap, "techniker",
+         "geheim", "198.51.100.24", false, true},
+        {"02:5a:11:20:00:30", 2437, -74, "[ESS]", "Kantine offen", Security::Open, {}, {}, "198.51.100.131", false,
+         true},
+        {"02:77:31:00:00:05", 2412, -85, "[WEP][ESS]", "Lager alt", Security::Wep, {}, {}, {}, false, true},
+        {"02:5a:11:20:00:40", 2422, -80, "[WPA-PSK-TKIP][WPA2-PSK-CCMP][ESS]", "Werkstatt", Security::Psk,
+         "werk'statt\"24", {}, "198.51.100.45", false, true},
+        {"3a:1f:0c:77:20:4b", 2462, -69, psk2, "Bob's Phone", Security::Psk, "bobs-key-123", {}, "203.0.113.5",
+         true, true},
+        {"02:77:40:00:00:01", 2412, -81, "[ESS]", "Rastplatz", Security::Open, {}, {}, "203.0.113.140", true,
+         false},
+    };
+    return list;
 }
 
-WlanModel::WlanModel(const WlanBehaviour &behaviour) : behaviour_(behaviour)
+WlanModel::WlanModel(const WlanBehaviour &behaviour) : behaviour_(behaviour), networks_(standard_networks())
 {
+    if (!behaviour_.extra_ssid.isEmpty()) {
+        const bool psk = !behaviour_.extra_key.isEmpty();
+        networks_.append({"02:5a:11:20:00:99", 2472, -60, psk ? "[WPA2-PSK-CCMP][ESS]" : "[ESS]",
+                          QString::fromLatin1(behaviour_.extra_ssid.toUtf8()), psk ? Security::Psk : Security::Open,
+                          QString::fromLatin1(behaviour_.extra_key.toUtf8()), {}, "203.0.113.99", true, true});
+    }
+    for (Network &network : networks_) {
+        if (network.security == Security::Psk)
+            network.psk = derived_key(network.key, network.ssid);
+    }
     clock_.start();
     // The device knows the depot's network from the start.
     Entry depot{0, QStringLiteral("Depot")};
@@ -110,8 +114,8 @@ WlanModel::WlanModel(const WlanBehaviour &behaviour) : behaviour_(behaviour)
 
 QString WlanModel::derived_key(const QString &passphrase, const QString &ssid)
 {
-    return QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, passphrase.toUtf8(),
-                                                                  ssid.toUtf8(), kKeyRounds, kKeyBytes)
+    return QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, passphrase.toLatin1(),
+                                                                  ssid.toLatin1(), kKeyRounds, kKeyBytes)
                                    .toHex());
 }
 
@@ -186,16 +190,16 @@ bool WlanModel::in_range(const Network &network) const
 const WlanModel::Network *WlanModel::network_of(const QString &ssid) const
 {
     const Network *strongest = nullptr;
-    for (const Network &network : networks()) {
+    for (const Network &network : networks_) {
         if (network.ssid == ssid && in_range(network) && (!strongest || network.level > strongest->level))
             strongest = &network;
     }
     return strongest;
 }
 
-const WlanModel::Network *WlanModel::known_network(const QString &ssid)
+const WlanModel::Network *WlanModel::known_network(const QString &ssid) const
 {
-    for (const Network &network : networks()) {
+    for (const Network &network : networks_) {
         if (network.ssid == ssid)
             return &network;
     }
@@ -235,7 +239,7 @@ QStringList WlanModel::scan_answer() const
     if (behaviour_.scan_fail)
         return {kError};
     QStringList rows{kScanHeader};
-    for (const Network &network : networks()) {
+    for (const Network &network : networks_) {
         if (in_range(network)) {
             rows.append(QStringLiteral("%1 %2 %3 %4 %5")
                             .arg(network.bssid)

@@ -27,6 +27,11 @@ struct WlanBehaviour
     bool depot_in_range = false;
     // Milliseconds of a monotonic clock; empty: the real one.
     std::function<qint64()> clock;
+    // One more network, in range everywhere, when the name is not empty:
+    // WPA-PSK with this passphrase, open without one. Name and passphrase go
+    // on the air as their UTF-8 bytes.
+    QString extra_ssid = {};
+    QString extra_key = {};
 };
 
 // The device's WLAN client as its shell commands see it: the networks in
@@ -46,6 +51,9 @@ struct WlanBehaviour
 //                 in range on the road too)
 //   Rastplatz     open, -81, only on the road
 // All but Bob's Phone and Rastplatz are in range only at the depot.
+//
+// Names, keys and credentials are held as their bytes, one to a character
+// (Latin-1), as the device's answers carry them.
 class WlanModel
 {
 public:
@@ -68,6 +76,7 @@ public:
 
     // The 256-bit key a WPA passphrase gives on a network, as 64 lower-case
     // hexadecimal digits (PBKDF2-HMAC-SHA1, the SSID as salt, 4096 rounds).
+    // Both as bytes, one to a character.
     static QString derived_key(const QString &passphrase, const QString &ssid);
 
 private:
@@ -99,7 +108,7 @@ private:
         QString password = {};
     };
 
-    static const QList<Network> &networks();
+    static QList<Network> standard_networks();
 
     QStringList scan_answer() const;
     QStringList list_answer() const;
@@ -113,12 +122,13 @@ private:
     // The strongest access point of an SSID in range, nullptr for none.
     const Network *network_of(const QString &ssid) const;
     // Any access point of an SSID, in range or not; nullptr for none.
-    static const Network *known_network(const QString &ssid);
+    const Network *known_network(const QString &ssid) const;
     bool can_join(const Entry &entry) const;
     void start_join();
     qint64 now_ms() const;
 
     WlanBehaviour behaviour_;
+    QList<Network> networks_;
     QElapsedTimer clock_;
     bool at_depot_ = false;
     QList<Entry> entries_;
