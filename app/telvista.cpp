@@ -34,7 +34,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     : QMainWindow(parent),
       state(std::make_unique<DeviceState>()),
       ui(std::make_unique<Ui::Form>()),
-      pictures(std::make_unique<DisplayPictures>()),
+      pictures(std::make_unique<DisplayPictures>([this](const QString &line) { debug_append(line); })),
       dead_reckoning(std::make_unique<DeadReckoning>()),
       gyro(std::make_unique<GyroCalibration>()),
       position_check(std::make_unique<PositionCheck>())
