@@ -138,6 +138,7 @@ void telvista::init_actions_connections()
     connect(ui->actionVerbindungsoptionen, &QAction::triggered, this, &telvista::open_dialog);
 
     connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
+    connect(tray_watch, &QTimer::timeout, this, &telvista::watch_tray);
     connect(findChild<QAction *>(QStringLiteral("tray_open")), &QAction::triggered, this, &QWidget::show);
     connect(findChild<QAction *>(QStringLiteral("tray_quit")), &QAction::triggered, this, &telvista::quit_event);
 

@@ -278,6 +278,7 @@ private:
     void create_display_window();
     QTextBrowser *create_help_window();
     void create_tray_icon();
+    void watch_tray();
     void open_config_file();
     void report_wrong_config();
     void apply_fix_position();
@@ -380,6 +381,8 @@ private:
 
     QSystemTrayIcon *tray_icon = nullptr;
     bool tray_available = false;  // a tray host exists: closing the window only hides it
+    bool tray_seen = false;       // whether the desktop had a tray host when last asked
+    QTimer *tray_watch = nullptr;  // asks now and then whether a tray host came or went
     OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
     QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
     QStringList debug_pending;  // lines not yet in the hidden debug window
