@@ -8,6 +8,7 @@
 #include "display/signal_levels.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVarLengthArray>
@@ -392,8 +393,10 @@ private:
     OnDemand<OriWidget> position_window{&create_position_window};
     OnDemand<AcceptanceWindow> ac_window{&create_ac_window};
     QTimer *ac_timer = nullptr;  // the acceptance test waits this long for the device
-    QDialog *calibration_result = nullptr;  // the open result of a gyro calibration, if any
-    QDialog *wlan_dialog = nullptr;         // the open key or user name dialog, if any
+    // Empty once the dialog has gone, however it went: with the window
+    // itself too, without a call back into the window being destroyed.
+    QPointer<QDialog> calibration_result;  // the open result of a gyro calibration, if any
+    QPointer<QDialog> wlan_dialog;         // the open key or user name dialog, if any
     QAction *always_extended_action = nullptr;
     QAction *change_password_action = nullptr;  // in extended mode only
 };
