@@ -1,7 +1,5 @@
 #include "app/collapsible_box.h"
 #include "app/telvista.h"
-#include "acceptance/acceptance_window.h"
-#include "control/control_windows.h"
 #include "app/window_placement.h"
 #include "support/fake_interaction.h"
 #include "support/window_probe.h"
