@@ -89,7 +89,7 @@ void telvista::build_acceptance_report(const AcceptanceData &data)
 void telvista::show_acceptance_window()
 {
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    ac_window->move(side_window_position(desktop, geometry(), ac_window->width()));
+    ac_window->move(side_window_position(desktop, geometry(), ac_window->size()));
     ac_window->show();
     ac_window->raise();
     ac_window->activateWindow();

@@ -34,7 +34,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     : QMainWindow(parent),
       state(std::make_unique<DeviceState>()),
       ui(std::make_unique<Ui::Form>()),
-      pictures(std::make_unique<DisplayPictures>()),
+      pictures(std::make_unique<DisplayPictures>([this](const QString &line) { debug_append(line); })),
       dead_reckoning(std::make_unique<DeadReckoning>()),
       gyro(std::make_unique<GyroCalibration>()),
       position_check(std::make_unique<PositionCheck>())
@@ -138,6 +138,7 @@ void telvista::init_actions_connections()
     connect(ui->actionVerbindungsoptionen, &QAction::triggered, this, &telvista::open_dialog);
 
     connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
+    connect(tray_watch, &QTimer::timeout, this, &telvista::watch_tray);
     connect(findChild<QAction *>(QStringLiteral("tray_open")), &QAction::triggered, this, &QWidget::show);
     connect(findChild<QAction *>(QStringLiteral("tray_quit")), &QAction::triggered, this, &telvista::quit_event);
 

@@ -8,6 +8,7 @@
 #include "display/signal_levels.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QVarLengthArray>
@@ -278,6 +279,7 @@ private:
     void create_display_window();
     QTextBrowser *create_help_window();
     void create_tray_icon();
+    void watch_tray();
     void open_config_file();
     void report_wrong_config();
     void apply_fix_position();
@@ -380,6 +382,8 @@ private:
 
     QSystemTrayIcon *tray_icon = nullptr;
     bool tray_available = false;  // a tray host exists: closing the window only hides it
+    bool tray_seen = false;       // whether the desktop had a tray host when last asked
+    QTimer *tray_watch = nullptr;  // asks now and then whether a tray host came or went
     OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
     QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
     QStringList debug_pending;  // lines not yet in the hidden debug window
@@ -389,8 +393,10 @@ private:
     OnDemand<OriWidget> position_window{&create_position_window};
     OnDemand<AcceptanceWindow> ac_window{&create_ac_window};
     QTimer *ac_timer = nullptr;  // the acceptance test waits this long for the device
-    QDialog *calibration_result = nullptr;  // the open result of a gyro calibration, if any
-    QDialog *wlan_dialog = nullptr;         // the open key or user name dialog, if any
+    // Empty once the dialog has gone, however it went: with the window
+    // itself too, without a call back into the window being destroyed.
+    QPointer<QDialog> calibration_result;  // the open result of a gyro calibration, if any
+    QPointer<QDialog> wlan_dialog;         // the open key or user name dialog, if any
     QAction *always_extended_action = nullptr;
     QAction *change_password_action = nullptr;  // in extended mode only
 };

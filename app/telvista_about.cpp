@@ -3,9 +3,11 @@
 #include "app/interaction.h"
 #include "ui_telvista.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -43,23 +45,45 @@ void telvista::follow_help_link(const QUrl &url)
         interaction->open_url(url);
 }
 
+// The logo, the name with the version, the maker's web site and OK. Enter
+// closes the box: OK is its default button, and the link button never
+// takes Enter, even with the focus on it. The box takes the size its texts
+// need, whatever the font.
 void telvista::about()
 {
-    QMessageBox box;
-    box.setIconPixmap(QPixmap(QStringLiteral("data/corvanet_logo.png")));
+    QDialog box;
     box.setWindowTitle(tr("Über Telvista"));
-    box.setInformativeText(QStringLiteral(" \n\n\n\n\n\n "));
+
+    auto *logo = new QLabel(&box);
+    logo->setObjectName(QStringLiteral("about_logo"));
+    logo->setPixmap(QPixmap(QStringLiteral("data/corvanet_logo.png")));
 
     auto *name = new QLabel(QStringLiteral("Telvista\nVersion " TELVISTA_VERSION), &box);
-    name->setGeometry(15, 75, 500, 50);
+    name->setObjectName(QStringLiteral("about_name"));
+    name->setTextFormat(Qt::PlainText);
     QFont font = name->font();
     font.setPointSize(13);
     name->setFont(font);
 
     auto *link = new QPushButton(kMakerHost, &box);
-    link->setGeometry(10, 130, 100, 20);
+    link->setObjectName(QStringLiteral("about_link"));
     link->setFlat(true);
-    // The box lives only while it is shown, so its one button is wired here.
+    link->setAutoDefault(false);
+    link->setCursor(Qt::PointingHandCursor);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+
+    auto *layout = new QGridLayout(&box);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(logo, 0, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(name, 0, 1);
+    layout->addWidget(link, 1, 1, Qt::AlignLeft);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+
+    // The box lives only while it is shown, so its buttons are wired here.
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     connect(link, &QPushButton::clicked, this, &telvista::open_about_link);
 
     interaction->run_modal(box);

@@ -6,16 +6,21 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 constexpr int kBalloonMs = 10000;
+constexpr int kTrayWatchMs = 2000;
 }
 
+// The icon is made whether or not a tray host is up, for a panel that comes
+// up after the program (an autostart). On X11 it is shown at once and docks
+// in whichever tray appears; elsewhere it is shown when the watch sees one.
 void telvista::create_tray_icon()
 {
-    tray_available = QSystemTrayIcon::isSystemTrayAvailable();
-    // The tray keeps the program alive: closing a box or an auxiliary window
-    // while the main window is hidden must not end it.
+    // The window's close ends the program itself while there is no tray
+    // (saving the settings first); a box or an auxiliary window closing while
+    // the window is hidden in the tray must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto *open_action = new QAction(tr("Öffnen"), this);
@@ -32,8 +37,28 @@ void telvista::create_tray_icon()
     tray_icon->setContextMenu(tray_menu);
     tray_icon->setToolTip(QStringLiteral("Telvista"));
     update_tray_icon(0);
-    if (tray_available)
+
+    tray_seen = QSystemTrayIcon::isSystemTrayAvailable();
+    tray_available = tray_seen;
+    if (tray_seen || QGuiApplication::platformName() == QLatin1String("xcb"))
         tray_icon->show();
+    tray_watch = new QTimer(this);
+    tray_watch->start(kTrayWatchMs);
+}
+
+// Qt tells nobody when a tray host comes or goes: the watch asks now and then.
+void telvista::watch_tray()
+{
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available == tray_seen)
+        return;
+    // With a tray, closing the window hides it there; without one, closing
+    // the window ends the program.
+    tray_seen = tray_available = available;
+    if (available)
+        tray_icon->show();
+    else
+        show();  // the window is now the only way in
 }
 
 void telvista::tray_icon_clicked(QSystemTrayIcon::ActivationReason reason)

@@ -1,11 +1,18 @@
 #include "window_placement.h"
 
+#include <algorithm>
+
 namespace {
 // Space kept free at the bottom of the desktop for a task bar.
 constexpr int kTaskBarMargin = 39;
-// Space kept free at the right edge of the desktop beside a side window.
-constexpr int kRightEdgeMargin = 39;
+// Space between a side window and the main window, and kept free between a
+// side window on the right and the edge of the screen.
 constexpr int kWindowGap = 20;
+
+// `start` moved as little as needed to lie within [low, high]; `low` wins
+// when the range is empty (a window larger than the screen shows its top
+// left corner).
+int pull_into(int start, int low, int high) { return std::max(low, std::min(start, high)); }
 } // namespace
 
 QPoint fixed_window_position(const QSize &desktop, const QSize &window, int pos_x, int pos_y)
@@ -19,12 +26,19 @@ QPoint fixed_window_position(const QSize &desktop, const QSize &window, int pos_
     return {pos_x, pos_y};
 }
 
-QPoint side_window_position(const QRect &desktop, const QRect &main_window, int side_width)
+QPoint side_window_position(const QRect &available, const QRect &main_window, const QSize &side)
 {
-    const int x = main_window.x();
-    const int y = main_window.y();
-    const int room = desktop.right() - kRightEdgeMargin - desktop.left() - side_width - main_window.width();
-    if (room < x)
-        return {x - kWindowGap - side_width, y};
-    return {x + main_window.width() + kWindowGap, y};
+    const int right = main_window.x() + main_window.width() + kWindowGap;
+    const int left = main_window.x() - kWindowGap - side.width();
+    const int end_x = available.x() + available.width();
+    const bool fits_right = right + side.width() + kWindowGap <= end_x;
+    const bool fits_left = left >= available.x();
+    const int x = pull_into(fits_right || !fits_left ? right : left, available.x(), end_x - side.width());
+    const int y = pull_into(main_window.y(), available.y(), available.y() + available.height() - side.height());
+    return {x, y};
+}
+
+QPoint side_window_position(const QRect &available, const QRect &main_window, int side_width)
+{
+    return side_window_position(available, main_window, QSize(side_width, main_window.height()));
 }

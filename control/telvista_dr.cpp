@@ -80,7 +80,7 @@ void telvista::reset_dr()
 void telvista::open_dr_display()
 {
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    dr_window->move(side_window_position(desktop, geometry(), dr_window->width()));
+    dr_window->move(side_window_position(desktop, geometry(), dr_window->size()));
     dr_window->add_report(true, dead_reckoning->report_box());
     dr_window->show();
     dr_window->raise();

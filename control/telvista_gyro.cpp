@@ -49,10 +49,6 @@ void telvista::open_orientation()
     auto *dialog = new orientation(position_picture(gyro->calibrated_position()), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     calibration_result = dialog;
-    connect(dialog, &QObject::destroyed, this, [this, dialog] {
-        if (calibration_result == dialog)
-            calibration_result = nullptr;
-    });
     dialog->open();
 }
 

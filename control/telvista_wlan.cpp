@@ -113,10 +113,6 @@ void telvista::show_wlan(const WlanEffects &effects)
 void telvista::keep_wlan_dialog(QDialog *dialog)
 {
     wlan_dialog = dialog;
-    connect(dialog, &QObject::destroyed, this, [this, dialog] {
-        if (wlan_dialog == dialog)
-            wlan_dialog = nullptr;
-    });
 }
 
 void telvista::check_wlan_devs()

@@ -7,13 +7,19 @@
 #include <QPixmap>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 // The tray and arrow pictures, read once from the working directory: the
 // display changes them several times a second and reading the files each
 // time would cost more than all the rest of a status sentence.
 // Each is read when first shown: most of them are not needed at the start.
+// A picture that cannot be read is tried once and then shows as none.
 struct DisplayPictures
 {
+    // `report` hears once of each picture that cannot be read.
+    explicit DisplayPictures(std::function<void(const QString &)> report = {});
+
     // The tray picture of a level, 0 for none.
     const QIcon &tray(int level);
     // Pfeil*_1 idle, _2 no data, _3 traffic, by 0..2.
@@ -21,8 +27,12 @@ struct DisplayPictures
     const QPixmap &down(int picture);
 
 private:
+    using Arrows = std::array<std::optional<QPixmap>, 3>;  // empty until read; null if unreadable
+    const QPixmap &arrow(Arrows &pictures, const char *direction, int picture);
+
+    std::function<void(const QString &)> report_;
     std::array<QIcon, 6> tray_;
-    std::array<QPixmap, 3> up_, down_;
+    Arrows up_, down_;
 };
 
 // Colours of the signal bars and history cells.

@@ -113,7 +113,7 @@ void telvista::open_debugwindow()
 {
     debug_window->resize(kDebugWindowWidth, height());
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    debug_window->move(side_window_position(desktop, geometry(), debug_window->width()));
+    debug_window->move(side_window_position(desktop, geometry(), debug_window->size()));
     flush_debug();
     debug_window->show();
     debug_window->raise();

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -47,6 +48,7 @@ private slots:
     void fix_position_clamps_data();
     void fix_position_clamps();
     void fix_position_overrides_saved_position();
+    void side_windows_stay_on_the_screen();
 
 private:
     std::unique_ptr<telvista> make_window();
@@ -265,6 +267,35 @@ void TestPanels::fix_position_overrides_saved_position()
     const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
     // Placed before the window manager adds its frame, so by the client width.
     QCOMPARE(window->pos(), QPoint(desktop.width() - window->width(), 7));
+}
+
+// With every panel shown the window is wide; at the left edge of the screen
+// there is no room beside it, and the debug, dead-reckoning and acceptance
+// windows still open on the screen.
+void TestPanels::side_windows_stay_on_the_screen()
+{
+    auto window = make_window();
+    for (int i = 0; i < telvista::kShownPanelCount; ++i)
+        probe(*window).display_check(Panel(i))->setChecked(true);
+    window->show();
+    window->move(0, 0);
+    QTRY_VERIFY(window->width() >= window->sizeHint().width());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(window->width() + 2 * 20 + 350 > available.width(), "the screen leaves room beside the window");
+
+    window->open_debugwindow();
+    window->open_dr_display();
+    window->show_acceptance_window();
+    const QList<QWidget *> sides{probe(*window).debug_text().window(), &probe(*window).dr_window(),
+                                 &probe(*window).ac_window()};
+    for (QWidget *side : sides) {
+        // Where it was put, by its size without the frame: the frame is not
+        // known before a window is first shown.
+        const QRect placed(side->pos(), side->size());
+        QVERIFY2(placed.left() >= available.left() && placed.top() >= available.top()
+                     && placed.right() <= available.right(),
+                 qPrintable(side->windowTitle() + QStringLiteral(" at ") + QString::number(placed.x())));
+    }
 }
 
 TELVISTA_TEST_MAIN(TestPanels)

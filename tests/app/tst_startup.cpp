@@ -2,12 +2,15 @@
 #include "files/config_file.h"
 #include "support/window_probe.h"
 #include "support/fake_interaction.h"
+#include "support/sandbox.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -47,6 +50,7 @@ private slots:
     void closing_without_tray_saves_and_quits();
     void tray_click_reasons();
     void about_box_and_link();
+    void about_box_enter_closes_it();
     void help_window_keeps_its_page();
     void auxiliary_windows_are_made_when_first_wanted();
 
@@ -335,6 +339,47 @@ void TestStartup::about_box_and_link()
     window->open_about_link();
     QCOMPARE(interaction.urls.size(), 1);
     QCOMPARE(interaction.urls[0].scheme(), QStringLiteral("https"));
+}
+
+// Enter closes the box, with the focus wherever the box put it and with it
+// on the link, and opens no browser; every text fits its label. With a
+// folder for pictures (the Xvfb run of tray_e2e.sh) the box is kept as one.
+void TestStartup::about_box_enter_closes_it()
+{
+    QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR)));
+    auto window = make_window();
+    QStringList clipped;  // texts that do not fit where they are shown
+    QList<int> results;
+    for (const bool focus_on_link : {false, true}) {
+        interaction.while_modal = [&](QDialog &box) {
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            auto *link = box.findChild<QPushButton *>(QStringLiteral("about_link"));
+            QVERIFY(link);
+            QCOMPARE(link->text(), QStringLiteral("www.corvanet.de"));
+            QCOMPARE(box.findChild<QLabel *>(QStringLiteral("about_name"))->text(),
+                     QStringLiteral("Telvista\nVersion 2.6.0"));
+            QList<QWidget *> texts{link};
+            for (QLabel *label : box.findChildren<QLabel *>())
+                texts << label;
+            for (const QWidget *text : texts) {
+                if (text->width() < text->sizeHint().width() || text->height() < text->sizeHint().height()
+                    || !box.rect().contains(text->geometry()))
+                    clipped << text->objectName();
+            }
+            const QString folder = qEnvironmentVariable("TELVISTA_ARTIFACTS");
+            if (!folder.isEmpty() && !focus_on_link)
+                QVERIFY(box.grab().save(QDir(folder).filePath(QStringLiteral("about_box.png"))));
+            if (focus_on_link)
+                link->setFocus();
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+            results << (box.isHidden() ? box.result() : -1);
+        };
+        window->about();
+    }
+    QCOMPARE(results, QList<int>({QDialog::Accepted, QDialog::Accepted}));
+    QVERIFY(interaction.urls.isEmpty());
+    QCOMPARE(clipped, QStringList());
 }
 
 void TestStartup::help_window_keeps_its_page()

@@ -42,6 +42,8 @@ private slots:
     void repeated_answers_do_not_pile_up_windows();
     void wlan_dialogs_refuse_what_the_device_cannot_take_data();
     void wlan_dialogs_refuse_what_the_device_cannot_take();
+    void window_goes_while_a_dialog_is_open_data();
+    void window_goes_while_a_dialog_is_open();
 };
 
 namespace {
@@ -548,6 +550,46 @@ void TestControlWindow::wlan_dialogs_refuse_what_the_device_cannot_take()
     QLabel *problem = box->findChild<QLabel *>(QStringLiteral("problem"));
     QCOMPARE(problem->isVisible(), !taken);
     QCOMPARE(box->windowTitle(), QStringLiteral("Dialog"));
+}
+
+void TestControlWindow::window_goes_while_a_dialog_is_open_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("gyro calibration result") << "gyro";
+    QTest::newRow("WLAN key") << "wlan";
+}
+
+// The window goes (the program ends) while a dialog it opened is still up:
+// the dialog goes with it and calls nothing back in the window on its way.
+// A call back into the half-destroyed window shows only under the
+// undefined-behaviour sanitizer.
+void TestControlWindow::window_goes_while_a_dialog_is_open()
+{
+    QFETCH(QString, dialog);
+    WindowFixture w;
+    QPointer<QDialog> open;
+    if (dialog == QLatin1String("gyro")) {
+        feed(w, {"$GPTXT,SHELL,GYRO,calibrated position: 1", "$GPTXT,SHELL,GYRO,GPS configuration saved"});
+        open = w->findChild<orientation *>();
+    } else {
+        // In the extended functions, a search that finds one network with a
+        // key, then joining it up to the question for the key.
+        open_extended(w);
+        form(*w).ButtonWLAN->click();
+        feed(w, {"$GPTXT,SHELL,WLAN,wlan0", "$GPTXT,SHELL,WLAN,OK"});
+        probe(*w).fire(WlanTimer::ScanDelay);
+        feed(w, {"$GPTXT,SHELL,WLAN,bssid / frequency / signal level / flags / ssid",
+                 "$GPTXT,SHELL,WLAN,00:11:22:33:44:55 2412 -70 [WPA2-PSK-CCMP] Home Net", "$GPTXT,MGSTA,-71,0,40"});
+        QVERIFY(!probe(*w).wlan_buttons().empty());
+        probe(*w).wlan_buttons()[0]->click();
+        feed(w, {"$GPTXT,SHELL,WLAN,OK", "$GPTXT,SHELL,WLAN,network id / ssid / bssid / flags", "$GPTXT,MGSTA,-71,0,40",
+                 "$GPTXT,SHELL,WLAN,4", "$GPTXT,SHELL,WLAN,OK", "$GPTXT,SHELL,WLAN,OK"});
+        open = w->findChild<wlanpskdialog *>();
+    }
+    QVERIFY(open);
+    QVERIFY(open->isVisible());
+    w.window.reset();
+    QVERIFY(open.isNull());
 }
 
 TELVISTA_TEST_MAIN(TestControlWindow)

@@ -9,12 +9,14 @@
 #include "display/lazy_icon.h"
 #include "display/paint_pacer.h"
 
+#include <QAtomicInt>
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
 #include <QSet>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <memory>
@@ -83,6 +85,7 @@ private slots:
     void damaged_icon_files();
     void deferred_style_icons_look_the_same();
     void lazy_icon_reads_once_when_wanted();
+    void unreadable_pictures_are_tried_once();
     void changes_close_together_are_shown_in_one_turn();
     void value_label_measures_as_a_label_data();
     void value_label_measures_as_a_label();
@@ -342,6 +345,70 @@ void TestDisplay::lazy_icon_reads_once_when_wanted()
     QCOMPARE(copy.pixmap(22).toImage(), QIcon(QStringLiteral("Icons/Icon3.png")).pixmap(22).toImage());
     QVERIFY(!icon.pixmap(22).isNull());
     QCOMPARE(reads, 1);
+}
+
+namespace {
+
+QAtomicInt warnings;
+void count_warning(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtWarningMsg)
+        warnings.fetchAndAddRelaxed(1);
+}
+
+// Damages a picture file for one test and puts the good one back after it.
+struct DamagedPicture
+{
+    QString path;
+    explicit DamagedPicture(const QString &path_, const QByteArray &content) : path(path_)
+    {
+        QFile::remove(path);
+        if (!content.isNull()) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(content);
+        }
+    }
+    ~DamagedPicture()
+    {
+        QFile::remove(path);
+        sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR));
+    }
+};
+
+} // namespace
+
+// A picture that cannot be read, damaged or missing, is tried once: the
+// arrows are drawn again with every traffic report and the tray asks for its
+// picture again and again, but there is one line in the debug window for it
+// and no new warning.
+void TestDisplay::unreadable_pictures_are_tried_once()
+{
+    const DamagedPicture damaged(QStringLiteral("data/Pfeilup_2.png"), QByteArray("\x89PNG\r\n\x1a\nbroken", 16));
+    const DamagedPicture missing(QStringLiteral("data/Pfeildown_2.png"), QByteArray());
+    const DamagedPicture tray(QStringLiteral("Icons/Icon0.png"), QByteArray("not a picture"));
+    WindowFixture w;
+    w->show_datarate(true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+
+    warnings.storeRelaxed(0);
+    const QtMessageHandler previous = qInstallMessageHandler(count_warning);
+    int after_first = -1;
+    for (int report = 0; report < 5; ++report) {
+        w->show_arrows(-1, -1);  // "no data", as after every report of an idle link
+        (void)probe(*w).tray_icon().icon().pixmap(22);
+        form(*w).label_arr_up->repaint();
+        if (report == 0)
+            after_first = warnings.loadRelaxed();
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(warnings.loadRelaxed(), after_first);
+    QVERIFY(form(*w).label_arr_up->pixmap().isNull());
+
+    const QStringList lines = probe(*w).debug_text().toPlainText().split(QLatin1Char('\n'));
+    for (const QString &name : {damaged.path, missing.path, tray.path})
+        QCOMPARE(lines.filter(name).size(), 1);
 }
 
 namespace {
