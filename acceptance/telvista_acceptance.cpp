@@ -5,12 +5,12 @@
 #include "app/interaction.h"
 #include "app/window_placement.h"
 #include "control/dead_reckoning.h"
+#include "files/replace_file.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
 #include "ui_telvista.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -99,14 +99,8 @@ void telvista::save_ac_content()
 {
     const QString name = interaction->save_file_name(ac_window.get(), tr("Inhalt speichern"),
                                                      QStringLiteral("abnahme.txt"), tr("Text (*.txt)"));
-    QFile file(name);
-    if (name.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        interaction->message(QMessageBox::Information, tr("Abnahmeprotokoll"), tr("Keine Datei erstellt"), ac_window.get());
-        debug_append(tr("Inhalt wurde nicht gespeichert"));
-        return;
-    }
-    const QByteArray content = acceptance_columns(ac_window->report());
-    if (file.write(content) != content.size() || !file.flush()) {
+    // In one step: a failing write leaves a file of the same name whole.
+    if (!replace_file(name, acceptance_columns(ac_window->report()))) {
         interaction->message(QMessageBox::Information, tr("Abnahmeprotokoll"), tr("Keine Datei erstellt"), ac_window.get());
         debug_append(tr("Inhalt wurde nicht gespeichert"));
     }

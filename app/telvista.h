@@ -80,6 +80,9 @@ public:
     // --- panels and display settings (app/)
     void load_settings();
     void save_settings();
+    // The save at the end of the run, made once however the run ends:
+    // "Beenden", the application's quit, a signal (see main).
+    void save_settings_at_end();
 
     // --- device link (link/)
     void open_udp_channel();
@@ -372,6 +375,8 @@ private:
     QStringList df_list;
     QTimer *df_timer = nullptr;
     RewrittenFile df_file;
+
+    bool settings_saved_at_end = false;
 
     // Persisted state that belongs to later dialogs and workflows.
     QString password_hash;

@@ -78,6 +78,14 @@ void telvista::save_settings()
     settings.setValue(QStringLiteral("df_interval"), df_interval);
 }
 
+void telvista::save_settings_at_end()
+{
+    if (settings_saved_at_end)
+        return;
+    settings_saved_at_end = true;
+    save_settings();
+}
+
 void telvista::apply_fix_position()
 {
     // The window's final size decides how far right it may go.

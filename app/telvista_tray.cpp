@@ -93,6 +93,6 @@ void telvista::closeEvent(QCloseEvent *event)
 // while the tray holds the program.
 void telvista::quit_event()
 {
-    save_settings();
+    save_settings_at_end();
     QCoreApplication::exit(0);
 }

@@ -10,9 +10,6 @@ namespace password {
 namespace {
 
 const QLatin1String kScheme("pbkdf2-sha256");
-// A stored value may come from an edited settings file: more iterations
-// than this would freeze the window instead of being a password check.
-constexpr int kMaxIterations = 10000000;
 
 // Compares every byte, whatever the first difference, so the time taken
 // says nothing about how much of a guess was right.

@@ -11,8 +11,8 @@ class changepwdialog;
 }
 
 // Asks for the service password before extended mode opens. It checks the
-// entry against the stored value it was given; the caller learns the outcome
-// from the dialog's result.
+// entry against the stored value it was given, off the GUI thread; the
+// caller learns the outcome from the dialog's result.
 class Passworddialog : public QDialog
 {
     Q_OBJECT
@@ -39,11 +39,13 @@ private:
     QString stored_hash;
     QString upgraded;
     bool wrong = false;
+    bool checking = false;  // OK was pressed and the outcome is not in yet
 };
 
 // Changes the service password: the old one, the new one and its
-// repetition. The new stored value goes out through request_change_hash
-// before the dialog closes with Changed.
+// repetition, checked and hashed off the GUI thread. The new stored value
+// goes out through request_change_hash before the dialog closes with
+// Changed.
 class changepwdialog : public QDialog
 {
     Q_OBJECT
@@ -66,4 +68,5 @@ public slots:
 private:
     std::unique_ptr<Ui::changepwdialog> ui;
     QString stored_hash;
+    bool checking = false;
 };

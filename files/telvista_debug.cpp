@@ -3,8 +3,8 @@
 #include "app/interaction.h"
 #include "app/window_placement.h"
 #include "files/debug_file.h"
+#include "files/replace_file.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -126,10 +126,8 @@ void telvista::save_debug_content()
                                                      QStringLiteral("debug.txt"), tr("Text (*.txt)"));
     flush_debug();
     const QByteArray content = debug_file_content(QDateTime::currentDateTime(), debug_text->toPlainText());
-    QFile file(name);
-    const bool saved = !name.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Text)
-                       && file.write(content) == content.size();
-    if (!saved) {
+    // In one step: a disk that fills up leaves the previous file whole.
+    if (!replace_file(name, content)) {
         interaction->message(QMessageBox::Information, tr("Debug Fenster"), tr("Keine Datei erstellt"),
                              debug_window.get());
         debug_append(tr("Inhalt wurde nicht gespeichert"));

@@ -44,9 +44,24 @@ void telvista::open_passworddialog(bool check)
         leave_extended();
         return;
     }
+    // Asked already: an earlier tick's dialog is open.
+    if (findChild<Passworddialog *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
     if (password_hash.isEmpty()) {
-        password_hash = password::make_hash(QString::fromLatin1(password::kDefault));
-        store_password_hash();
+        // The default password's stored value is made off the GUI thread and
+        // stored before the dialog asks; reception goes on meanwhile.
+        password::in_background(
+            this, [] { return password::make_hash(QString::fromLatin1(password::kDefault)); },
+            [this](const QString &made) {
+                if (password_hash.isEmpty()) {
+                    password_hash = made;
+                    store_password_hash();
+                }
+                // Unless extended mode was switched off (or entered) meanwhile.
+                if (ui->actionErweitert->isChecked() && panel_box(Panel::Gpioout)->isHidden())
+                    open_passworddialog(true);
+            });
+        return;
     }
     for (;;) {
         Passworddialog dialog(this);

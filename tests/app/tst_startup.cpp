@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,9 @@ private slots:
     void quit_with_the_window_shown();
     void window_without_tray();
     void closing_without_tray_saves_and_quits();
+    void ending_by_signal_saves_settings_data();
+    void ending_by_signal_saves_settings();
+    void settings_are_saved_once_when_the_loop_ends();
     void tray_click_reasons();
     void about_box_and_link();
     void about_box_enter_closes_it();
@@ -316,6 +321,90 @@ void TestStartup::closing_without_tray_saves_and_quits()
     QVERIFY(window->close());
     QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
     QCOMPARE(settings.value(QStringLiteral("show_mip")).toBool(), true);
+}
+
+void TestStartup::ending_by_signal_saves_settings_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// The program itself, ended as a shutdown or the run script ends it: it
+// quits normally and has saved its settings.
+void TestStartup::ending_by_signal_saves_settings()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QDir home(dir.path());
+    for (const char *sub : {"config", "runtime", "work"})
+        QVERIFY(home.mkpath(QLatin1String(sub)));
+    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile config(home.filePath("work/config.txt"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[Configuration for Telvista]\ndevice_ip = 127.0.0.2\nudp_ip = 127.0.0.1\ndata_input = none\n[End]\n");
+    config.close();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.filePath("work"));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(TELVISTA_PROGRAM), {"-devip", "127.0.0.2", "-uip", "127.0.0.1"});
+    QVERIFY(program.waitForStarted());
+
+    // Sent once the program handles the signal (before, it would only die).
+    const auto catches = [&] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1) != 0;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(catches(), 10000);
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(15000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    QSettings saved(home.filePath("config/Corvanet/Telvista.conf"), QSettings::IniFormat);
+    QVERIFY2(QFile::exists(saved.fileName()), qPrintable(saved.fileName()));
+    QCOMPARE(saved.value("df_interval").toInt(), 30);
+    QCOMPARE(saved.value("extend").toString(), QStringLiteral("false"));
+}
+
+// The application's quit saves the settings (as main connects it), once:
+// after "Beenden" has saved them, the end of the loop writes nothing more.
+void TestStartup::settings_are_saved_once_when_the_loop_ends()
+{
+    QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+    for (const bool beenden : {false, true}) {
+        test_env::clear_settings();
+        auto window = make_window();
+        const auto mip = [&] { return probe(*window).display_check(telvista::Panel::Mip); };
+        mip()->setChecked(true);
+        // Changed between "Beenden" and the end of the loop: not saved again.
+        QMetaObject::Connection late
+            = connect(qApp, &QCoreApplication::aboutToQuit, window.get(), [&] { mip()->setChecked(false); });
+        QMetaObject::Connection save
+            = connect(qApp, &QCoreApplication::aboutToQuit, window.get(), &telvista::save_settings_at_end);
+        if (beenden)
+            QTimer::singleShot(0, form(*window).actionBeenden, &QAction::trigger);
+        else
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCOMPARE(QApplication::exec(), 0);
+        disconnect(late);
+        disconnect(save);
+        settings.sync();
+        QVERIFY(settings.contains(QStringLiteral("show_mip")));
+        QCOMPARE(settings.value(QStringLiteral("show_mip")).toBool(), beenden);
+    }
 }
 
 void TestStartup::tray_click_reasons()

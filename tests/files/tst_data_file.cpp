@@ -179,6 +179,7 @@ private slots:
     void ok_reports_the_options_data();
     void ok_reports_the_options();
     void cancel_reports_nothing();
+    void no_recording_into_an_empty_path();
     void menu_action_runs_the_dialog_data();
     void menu_action_runs_the_dialog();
 
@@ -626,7 +627,7 @@ void TestDataFile::ok_reports_the_options_data()
     QTest::addColumn<int>("interval");
     QTest::newRow("on") << true << "fahrt.data" << 1;
     QTest::newRow("off keeps the path") << false << "/var/tmp/x.data" << 99999;
-    QTest::newRow("empty path") << true << QString() << 30;
+    QTest::newRow("off with an empty path") << false << QString() << 30;
 }
 
 void TestDataFile::ok_reports_the_options()
@@ -663,6 +664,58 @@ void TestDataFile::cancel_reports_nothing()
     w.click(QDialogButtonBox::Cancel);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(requests.list.isEmpty());
+}
+
+// A cancelled path chooser empties the path: OK then refuses to switch
+// recording on, says why and keeps the dialog open, and the options stay as
+// they were, also for the next start.
+void TestDataFile::no_recording_into_an_empty_path()
+{
+    make_window();
+    const QString old_path = probe(*window).df_path();
+    int shown = 0;
+    interaction.during_modal = [&](QDialog &dialog) {
+        DialogWidgets w(dialog);
+        QVERIFY(w.complete());
+        dialog.show();
+        w.box->setChecked(true);
+        w.path_button->click();  // cancelled
+        QCOMPARE(w.path->text(), QString());
+        w.click(QDialogButtonBox::Ok);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(interaction.messages.size(), 1);
+        QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
+        QCOMPARE(interaction.messages[0].title, QStringLiteral("Datenfile abspeichern"));
+        QCOMPARE(interaction.messages[0].text, QStringLiteral("Kein Speicherort angegeben\nBitte einen Speicherort für "
+                                                              "das Datenfile wählen oder das Speichern ausschalten."));
+        QVERIFY(interaction.messages[0].blocking);
+        QCOMPARE(dialog.focusWidget(), w.path);
+        ++shown;
+        if (shown == 1) {
+            w.click(QDialogButtonBox::Cancel);
+        } else {
+            // Given a path, the same OK takes the options.
+            w.path->setText(QStringLiteral("neu.data"));
+            w.click(QDialogButtonBox::Ok);
+            QVERIFY(!dialog.isVisible());
+        }
+    };
+    form(*window).actionDatafile->trigger();
+    QCOMPARE(shown, 1);
+    QVERIFY(!probe(*window).df_status());
+    QCOMPARE(probe(*window).df_path(), old_path);
+    QVERIFY(!form(*window).actionDatafile->isChecked());
+    window->save_settings();
+    make_window();
+    QCOMPARE(interaction.messages.size(), 1);  // no failure at the next start
+
+    interaction.messages.clear();
+    form(*window).actionDatafile->trigger();
+    QCOMPARE(shown, 2);
+    QVERIFY(probe(*window).df_status());
+    QCOMPARE(probe(*window).df_path(), QStringLiteral("neu.data"));
+    QCOMPARE(file_lines(QStringLiteral("neu.data")).size(), 30);
+    QCOMPARE(interaction.messages.size(), 1);
 }
 
 void TestDataFile::menu_action_runs_the_dialog_data()

@@ -6,8 +6,12 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class TestDebugWindow : public QObject
 {
@@ -19,6 +23,8 @@ private slots:
     void saving_writes_header_date_and_protocol();
     void cancelled_chooser_saves_nothing();
     void unwritable_file_saves_nothing();
+    void full_disk_keeps_the_old_file_data();
+    void full_disk_keeps_the_old_file();
     void file_content_is_latin1();
     void device_text_is_shown_and_saved_as_plain_text();
     void long_lines_are_cut();
@@ -95,6 +101,67 @@ void TestDebugWindow::unwritable_file_saves_nothing()
     window->save_debug_content();
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
+}
+
+void TestDebugWindow::full_disk_keeps_the_old_file_data()
+{
+    QTest::addColumn<bool>("report");  // the acceptance report's "Speichern", else the debug window's
+    QTest::addColumn<QString>("title");
+    QTest::newRow("debug window") << false << "Debug Fenster";
+    QTest::newRow("acceptance report") << true << "Abnahmeprotokoll";
+}
+
+// Saving over a file onto a disk that fills up: the failure is reported as
+// for a file that cannot be opened, and the old file stays whole, with
+// nothing left beside it.
+void TestDebugWindow::full_disk_keeps_the_old_file()
+{
+    QFETCH(bool, report);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alt.txt"));
+    const QByteArray old_content(300, 'o');
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(old_content), old_content.size());
+    }
+    window->debug_append(QString(2000, QLatin1Char('n')));
+    if (report)
+        probe(*window).ac_window().set_report({QStringLiteral("Telvista Abnahmeprotokoll"), QString(2000, QLatin1Char('n'))});
+    interaction.file_names << path;
+    QWidget *holder = report ? static_cast<QWidget *>(&probe(*window).ac_window()) : probe(*window).debug_text().window();
+    auto *save = holder->findChild<QPushButton *>(report ? QStringLiteral("ac_save") : QStringLiteral("debug_save"));
+    QVERIFY(save);
+
+    // No file may grow beyond 16 bytes: writing more fails as on a full disk.
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    save->click();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old_content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("alt.txt")});
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
+    QCOMPARE(interaction.messages[0].title, title);
+    QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
+    QVERIFY(probe(*window).debug_text().toPlainText().endsWith(QStringLiteral("\nInhalt wurde nicht gespeichert")));
+
+    // With room on the disk the same save replaces the file.
+    interaction.file_names << path;
+    save->click();
+    QCOMPARE(interaction.messages.size(), 1);
+    QFile replaced(path);
+    QVERIFY(replaced.open(QIODevice::ReadOnly));
+    QVERIFY(replaced.readAll().startsWith(report ? "Fehler beim speichern" : "Telvista: Inhalt vom Debug Fenster\n"));
 }
 
 void TestDebugWindow::file_content_is_latin1()

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using Panel = telvista::Panel;
@@ -53,7 +55,10 @@ std::function<void(QDialog &)> answer(const QStringList &input)
                 QCOMPARE(edit->echoMode(), QLineEdit::Password);
                 edit->setText(input.value(i));
             }
+            // The check runs in the background; the dialog closes with its outcome.
+            QSignalSpy finished(&dialog, &QDialog::finished);
             buttons->button(QDialogButtonBox::Ok)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
         }
     };
 }
@@ -62,6 +67,14 @@ void queue(FakeInteraction &interaction, const QList<QStringList> &inputs)
 {
     for (const QStringList &input : inputs)
         interaction.modal_answers.append(answer(input));
+}
+
+// Ticks or unticks "erweiterter Modus". The first entry makes the stored
+// value of the default password in the background before it asks.
+void switch_extended(telvista &window)
+{
+    form(window).actionErweitert->trigger();
+    QTRY_VERIFY(!stored_pw().isEmpty());
 }
 
 QStringList menu_texts(telvista &window)
@@ -121,6 +134,9 @@ private slots:
     void stored_value_forms_data();
     void stored_value_forms();
     void always_extended_survives_restart_until_extended_mode_is_left();
+    void checks_leave_the_event_loop_running_data();
+    void checks_leave_the_event_loop_running();
+    void dialog_gone_before_its_check_ends();
 };
 
 void TestExtended::default_password_opens_extended_mode_and_is_stored_hashed()
@@ -136,7 +152,7 @@ void TestExtended::default_password_opens_extended_mode_and_is_stored_hashed()
         pw_while_asking = stored_pw();  // stored before anything is typed
         answer({kDefault})(dialog);
     });
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
 
     QVERIFY(extended(*w));
     QCOMPARE(w.interaction.modal_titles, QStringList{"erweiteter Modus"});
@@ -171,7 +187,7 @@ void TestExtended::password_dialog_answers()
     QFETCH(bool, entered);
     WindowFixture w;
     queue(w.interaction, inputs);
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
 
     QCOMPARE(w.interaction.modal_titles.size(), std::max<qsizetype>(inputs.size(), 1));
     QVERIFY(w.interaction.modal_answers.isEmpty());
@@ -217,7 +233,7 @@ void TestExtended::change_password()
     QFETCH(QString, now);
     WindowFixture w;
     queue(w.interaction, {{kDefault}});
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     QVERIFY(extended(*w));
     const QString before = stored_pw();
 
@@ -252,24 +268,24 @@ void TestExtended::new_password_works_at_once_and_after_restart_never_in_plain_t
     const QString secret = QStringLiteral("Klartext-42");
     WindowFixture w;
     queue(w.interaction, {{kDefault}, {kDefault, secret, secret}});
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     menu_action(*w, kChange)->trigger();
     QVERIFY(w.interaction.modal_answers.isEmpty());
 
     // Takes effect at once: out of extended mode and back in.
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     QVERIFY(normal(*w));
     queue(w.interaction, {{kDefault}, {secret}});
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     QVERIFY(extended(*w));
     QVERIFY(w.interaction.modal_answers.isEmpty());
 
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     w.window = restart(w.window, w.interaction);
     QVERIFY(normal(*w));
     w.interaction.modal_titles.clear();
     queue(w.interaction, {{kDefault}, {secret}});
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     QVERIFY(extended(*w));
     QCOMPARE(w.interaction.modal_titles.size(), 2);
 
@@ -310,7 +326,7 @@ void TestExtended::stored_value_forms()
     settings().setValue(QStringLiteral("pw"), stored);
     w.window = restart(w.window, w.interaction);
     queue(w.interaction, {{typed}, {"<cancel>"}});
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     QCOMPARE(extended(*w), entered);
     QCOMPARE(w.interaction.modal_answers.size(), entered ? 1 : 0);
 
@@ -320,11 +336,11 @@ void TestExtended::stored_value_forms()
         QVERIFY(now.startsWith("pbkdf2-sha256$"));
         QVERIFY(password::verify(typed, now));
         // Once replaced, the new form is what is asked against.
-        form(*w).actionErweitert->trigger();
+        switch_extended(*w);
         w.window = restart(w.window, w.interaction);
         w.interaction.modal_answers.clear();
         queue(w.interaction, {{typed}});
-        form(*w).actionErweitert->trigger();
+        switch_extended(*w);
         QVERIFY(extended(*w));
         QCOMPARE(stored_pw(), now);
     }
@@ -334,7 +350,7 @@ void TestExtended::always_extended_survives_restart_until_extended_mode_is_left(
 {
     WindowFixture w;
     queue(w.interaction, {{kDefault}});
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     menu_action(*w, kAlways)->trigger();
     QVERIFY(menu_action(*w, kAlways)->isChecked());
     QVERIFY(extended(*w));  // ticking it changes nothing else
@@ -350,13 +366,110 @@ void TestExtended::always_extended_survives_restart_until_extended_mode_is_left(
     QVERIFY(extended(*w));
 
     QPointer<QAction> change = menu_action(*w, kChange);
-    form(*w).actionErweitert->trigger();
+    switch_extended(*w);
     QVERIFY(normal(*w));
     QVERIFY(change.isNull());
     w.window = restart(w.window, w.interaction);
     QVERIFY(normal(*w));
     QCOMPARE(settings().value(QStringLiteral("extend")).toBool(), false);
     QCOMPARE(w.interaction.modal_titles.size(), 1);
+}
+
+void TestExtended::checks_leave_the_event_loop_running_data()
+{
+    QTest::addColumn<bool>("change");   // the change dialog, else the password dialog
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<int>("result");
+    QTest::newRow("right password") << false << QStringList{kDefault} << int(Passworddialog::Right);
+    QTest::newRow("wrong password") << false << QStringList{"falsch"} << int(Passworddialog::Wrong);
+    QTest::newRow("password changed") << true << QStringList{kDefault, "Neu", "Neu"} << int(changepwdialog::Changed);
+    QTest::newRow("wrong old password") << true << QStringList{"falsch", "Neu", "Neu"}
+                                        << int(changepwdialog::WrongOld);
+}
+
+// The hashing of an entry takes a good part of a second: the event loop (and
+// with it reception) keeps running meanwhile, and OK takes no second press
+// before the outcome is in.
+void TestExtended::checks_leave_the_event_loop_running()
+{
+    QFETCH(bool, change);
+    QFETCH(QStringList, input);
+    QFETCH(int, result);
+    const QString stored = password::make_hash(kDefault);
+    std::unique_ptr<QDialog> dialog;
+    QStringList new_hashes;
+    if (change) {
+        auto *d = new changepwdialog;
+        d->set_stored_hash(stored);
+        connect(d, &changepwdialog::request_change_hash, this, [&](QString &hash) { new_hashes << hash; });
+        dialog.reset(d);
+    } else {
+        auto *d = new Passworddialog;
+        d->set_stored_hash(stored);
+        dialog.reset(d);
+    }
+    const QStringList fields = change ? QStringList{"password1", "password2", "password3"} : QStringList{"password"};
+    for (int i = 0; i < fields.size(); ++i)
+        dialog->findChild<QLineEdit *>(fields[i])->setText(input[i]);
+
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start(5);
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QPushButton *ok = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+    ok->click();
+    const bool finished_within_the_click = !finished.isEmpty();
+    QVERIFY(!ok->isEnabled());
+    ok->click();
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    QVERIFY2(!finished_within_the_click, "the check ran within the click");
+    QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("%1 timer ticks during the check").arg(ticks)));
+    QCOMPARE(dialog->result(), result);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+    if (change) {
+        QCOMPARE(new_hashes.size(), result == changepwdialog::Changed ? 1 : 0);
+        if (!new_hashes.isEmpty())
+            QVERIFY(password::verify("Neu", new_hashes[0]));
+    }
+}
+
+// Closing the dialog (or its window) while a check runs: the late outcome
+// changes nothing and reaches no dead object.
+void TestExtended::dialog_gone_before_its_check_ends()
+{
+    const QString stored = password::make_hash(kDefault);
+    auto press_ok = [&](QDialog &dialog) {
+        for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+            edit->setText(kDefault);
+        dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    };
+    {
+        Passworddialog cancelled;
+        cancelled.set_stored_hash(stored);
+        QSignalSpy finished(&cancelled, &QDialog::finished);
+        press_ok(cancelled);
+        cancelled.reject();
+        QCOMPARE(finished.size(), 1);
+        QTest::qWait(1500);  // the outcome comes in meanwhile
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(cancelled.result(), int(Passworddialog::Cancelled));
+        QVERIFY(cancelled.upgraded_hash().isEmpty());
+    }
+    auto *entry = new Passworddialog;
+    entry->set_stored_hash(stored);
+    press_ok(*entry);
+    delete entry;
+    auto *change = new changepwdialog;
+    change->set_stored_hash(stored);
+    bool changed = false;
+    connect(change, &changepwdialog::request_change_hash, this, [&] { changed = true; });
+    press_ok(*change);
+    delete change;
+    QTest::qWait(1500);
+    QVERIFY(!changed);
 }
 
 TELVISTA_TEST_MAIN(TestExtended)

@@ -14,6 +14,7 @@ private slots:
     void fresh_hash_is_salted_and_verifies();
     void legacy_form_data();
     void legacy_form();
+    void huge_iteration_count_is_refused_at_once();
 };
 
 // Published PBKDF2-HMAC-SHA256 vectors (first 32 bytes); the password is
@@ -122,6 +123,22 @@ void TestPassword::legacy_form()
     QFETCH(QString, stored);
     QFETCH(bool, legacy);
     QCOMPARE(password::is_legacy(stored), legacy);
+}
+
+// A stored value edited by hand to ask for a huge number of iterations is
+// malformed: refused at once, where hashing it would hold the check for
+// half a minute or more.
+void TestPassword::huge_iteration_count_is_refused_at_once()
+{
+    const QString right = password::make_hash("passwd", "salt", 1);
+    for (const QString &count :
+         {QString::number(password::kMaxIterations + 1), QStringLiteral("10000000"), QStringLiteral("2147483647")}) {
+        const QString stored = QString(right).replace("$1$", '$' + count + '$');
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!password::verify("passwd", stored));
+        QVERIFY2(clock.elapsed() < 500, qPrintable(count + QStringLiteral(" iterations: %1 ms").arg(clock.elapsed())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPassword)
