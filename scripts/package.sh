@@ -24,10 +24,10 @@ rm -f "$build_dir"/telvista_*.deb
 (cd "$build_dir" && cpack -G DEB >cpack.log) || { cat "$build_dir/cpack.log"; exit 1; }
 deb=$(ls "$build_dir"/telvista_*.deb)
 echo "package: $deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 
 echo "lintian:"
-lintian --no-tag-display-limit "$deb" | tee "$build_dir/lintian.log"
+lintian --tag-display-limit 0 "$deb" | tee "$build_dir/lintian.log"
 if grep -q '^E: ' "$build_dir/lintian.log"; then
     echo "lintian found errors" >&2
     exit 1

@@ -52,7 +52,7 @@ grep -q "running after" "$tmp/run.log" || fail "the event loop did not run"
 "$root/usr/bin/telvista" --version | grep -qx "telvista ${version%-*}" || fail "--version of the packaged program"
 
 # Debian's checker finds no error (its warnings are listed by scripts/package.sh).
-lintian --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1
 cat "$tmp/lintian.log"
 ! grep -q '^E: ' "$tmp/lintian.log" || fail "lintian reports errors"
 echo "PASS"
