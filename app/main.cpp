@@ -1,5 +1,7 @@
+#include "app/command_line.h"
 #include "app/exit_when_running.h"
 #include "app/telvista.h"
+#include "app/translations.h"
 #include "display/deferred_icon_style.h"
 #include "display/icon_files.h"
 
@@ -63,8 +65,12 @@ void quit_on_signals(QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
+    if (const int code = answer_info_option(argc, argv); code >= 0)
+        return code;
     QApplication app(argc, argv);
     quit_on_signals(app);
+    install_german_qt_translations(app);
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.corvanet.telvista"));
     QApplication::setStyle(new DeferredIconStyle);
     QStringList args = QApplication::arguments();
     if (args.size() == 1)

@@ -9,7 +9,11 @@
 #   resources/data/arlage1..4.png        mounting position sketches (top view)
 #   resources/data/corvanet_logo.png     maker logo for the about box
 #
-# Needs ImageMagick 6 (convert). Every run redraws all files from scratch,
+# and, from the drawn desktop icon packaging/icons/de.corvanet.telvista.svg,
+# the installed icon sizes packaging/icons/NxN/de.corvanet.telvista.png
+# (N = 48, 64, 128, 256).
+#
+# Needs ImageMagick 6 (convert) and rsvg-convert (librsvg2-bin). Every run redraws all files from scratch,
 # so the script can be run any number of times.
 #
 # Usage: scripts/make_pictures.sh [output-directory]   (default: resources/)
@@ -22,6 +26,7 @@ mkdir -p "$out/Icons" "$out/data"
 out="$(cd "$out" && pwd)"
 
 command -v convert >/dev/null 2>&1 || { echo "convert (ImageMagick) not found" >&2; exit 1; }
+command -v rsvg-convert >/dev/null 2>&1 || { echo "rsvg-convert (librsvg2-bin) not found" >&2; exit 1; }
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -204,4 +209,13 @@ convert -size 256x256 xc:none \
     -gravity south -annotate +0+14 "Corvanet" \
     -filter Lanczos -resize 64x64 "${png_opts[@]}" "PNG32:$out/data/corvanet_logo.png"
 
-echo "pictures written to $out"
+# ---------------------------------------------------------------------------
+# Desktop icon sizes for the installation (hicolor theme), drawn from the SVG.
+icons="$here/../packaging/icons"
+for size in 48 64 128 256; do
+    mkdir -p "$icons/${size}x$size"
+    rsvg-convert -w "$size" -h "$size" "$icons/de.corvanet.telvista.svg" -o "$tmp/icon$size.png"
+    convert "$tmp/icon$size.png" "${png_opts[@]}" "PNG32:$icons/${size}x$size/de.corvanet.telvista.png"
+done
+
+echo "pictures written to $out and $(cd "$icons" && pwd)"

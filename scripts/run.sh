@@ -1,41 +1,52 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program against the device
-# simulator, everything on loopback: the program on 127.0.0.1, the simulated
-# device on 127.0.0.2. Without a desktop (no DISPLAY) it starts a virtual one
-# with a tray. Usage: scripts/run.sh [udp|tcp|serial|demo] [seconds]
+# Installs what is missing, builds the program and the device simulator (not
+# the tests), and runs the program against the simulator, everything on
+# loopback: the program on 127.0.0.1, the simulated device on 127.0.0.2.
+# Without a desktop (no DISPLAY) it starts a virtual one of its own, on a
+# free display number, with a tray; when that one cannot start it says so and
+# ends with exit status 1. Usage: scripts/run.sh [udp|tcp|serial|demo] [seconds]
 # "demo" starts no simulator: the program plays the receive log
 # (build/run/Telvista_log.txt, from the recorded sample when there is none)
 # once "Datei > Demo" is checked.
+# TELVISTA_BUILD_DIR names another build tree (default build/), and
+# TELVISTA_RUN_NO_BUILD=1 uses it as it is, without setup or build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 channel=${1:-udp}
 seconds=${2:-0}
+build_dir=${TELVISTA_BUILD_DIR:-$PWD/build}
 
-scripts/setup.sh
-scripts/build.sh
+if [ -z "${TELVISTA_RUN_NO_BUILD:-}" ]; then
+    scripts/setup.sh
+    BUILD_TESTING=OFF BUILD_DIR="$build_dir" scripts/build.sh
+fi
 
-run_dir=$PWD/build/run
-mkdir -p "$run_dir"
-cp -r build/Icons build/data build/Beschreibung_Telvista.html "$run_dir/"
-udp_port=13179
-tcp_port=13180
-
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
+# A private display (start_xvfb), the list of started processes (pids) and
+# their clean-up at exit, shared with the user-level tests.
+source tests/support/desktop.sh
 trap cleanup EXIT INT TERM
+fail() {
+    echo "run.sh: $*: the virtual desktop could not start, so Telvista was not started." >&2
+    local log
+    for log in "$work"/xvfb-*.log; do
+        [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+    done
+    exit 1
+}
 
 if [ -z "${DISPLAY:-}" ]; then
-    export DISPLAY=:95
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 1
+    start_xvfb
+    export DISPLAY=$display
     trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
     pids+=($!)
     echo "No desktop: running on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)"
 fi
+
+run_dir=$build_dir/run
+mkdir -p "$run_dir"
+cp -r "$build_dir/Icons" "$build_dir/data" "$build_dir/Beschreibung_Telvista.html" "$run_dir/"
+udp_port=13179
+tcp_port=13180
 
 sim_log=$run_dir/vantabox-sim.log
 demo_option=
@@ -45,7 +56,7 @@ if [ "$channel" = demo ]; then
     channel=none
     echo READY >"$sim_log"
 else
-build/vantabox-sim --channel "$channel" --device-ip 127.0.0.2 --program-ip 127.0.0.1 \
+"$build_dir/vantabox-sim" --channel "$channel" --device-ip 127.0.0.2 --program-ip 127.0.0.1 \
     --udp-port "$udp_port" --tcp-port "$tcp_port" >"$sim_log" 2>&1 &
 pids+=($!)
 fi
@@ -76,7 +87,7 @@ if [ "$channel" = none ]; then
 else
     echo "Telvista runs in $run_dir on $channel; the simulator logs to $sim_log. Ctrl-C ends both."
 fi
-(cd "$run_dir" && exec ../telvista -devip 127.0.0.2 -uip 127.0.0.1 $demo_option) &
+(cd "$run_dir" && exec "$build_dir/telvista" -devip 127.0.0.2 -uip 127.0.0.1 $demo_option) &
 program=$!
 pids+=($program)
 if [ "$seconds" -gt 0 ]; then

@@ -19,6 +19,9 @@ private slots:
     void no_arguments_change_nothing();
     void devip_recomposes_query_and_title();
     void refused_ports_are_named_in_the_debug_window();
+    void info_options_data();
+    void info_options();
+    void help_names_every_option();
 };
 
 void TestCommandLine::options_data()
@@ -155,6 +158,46 @@ void TestCommandLine::refused_ports_are_named_in_the_debug_window()
     QVERIFY2(debug.contains(QStringLiteral("\"88715\" bei -uport")), qPrintable(debug));
     QVERIFY2(debug.contains(QStringLiteral("\"70000\" bei tcp_port")), qPrintable(debug));
     QVERIFY(interaction.messages.isEmpty());
+}
+
+// "--help" and "--version" are looked for behind the program path, like the
+// other options anywhere in the list; the first one wins.
+void TestCommandLine::info_options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("starts_with");
+
+    const QString program = QStringLiteral("/usr/bin/telvista");
+    QTest::newRow("none") << QStringList{program, "-di", "tcp"} << QString();
+    QTest::newRow("empty list") << QStringList{} << QString();
+    QTest::newRow("program path alone") << QStringList{"--help"} << QString();
+    QTest::newRow("--version") << QStringList{program, "--version"} << "telvista 2.6.0\n";
+    QTest::newRow("--help behind options") << QStringList{program, "-di", "tcp", "--help"} << "Aufruf: telvista";
+    QTest::newRow("first one wins") << QStringList{program, "--version", "--help"} << "telvista 2.6.0\n";
+    QTest::newRow("single dash is no option") << QStringList{program, "-help", "-version"} << QString();
+    QTest::newRow("case-sensitive") << QStringList{program, "--HELP"} << QString();
+}
+
+void TestCommandLine::info_options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, starts_with);
+    const QString text = info_option_text(args);
+    if (starts_with.isEmpty())
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+    else
+        QVERIFY2(text.startsWith(starts_with), qPrintable(text));
+    if (starts_with.startsWith(QLatin1String("telvista ")))
+        QCOMPARE(text, starts_with);
+}
+
+void TestCommandLine::help_names_every_option()
+{
+    const QString help = info_option_text({QStringLiteral("telvista"), QStringLiteral("--help")});
+    for (const char *option : {"-di ", "-uip ", "-uport ", "-devip ", "-tport ", "-sport ", "-baud ", "-snmp ", "-demo ",
+                               "--help ", "--version "})
+        QVERIFY2(help.contains(QLatin1String("  ") + QLatin1String(option)), option);
+    QVERIFY(help.contains(QStringLiteral("Eingangskanal")));
 }
 
 TELVISTA_TEST_MAIN(TestCommandLine)

@@ -38,9 +38,12 @@ start_xvfb() {
     local n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb-$n.log" 2>&1 &
-    pids+=($!)
+    local server=$!
+    pids+=($server)
     for _ in $(seq 50); do
-        xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; return 0; }
+        # A server that ended left the display to whoever holds it: not ours.
+        kill -0 "$server" 2>/dev/null || fail "Xvfb :$n ended at start"
+        xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$server" 2>/dev/null && { display=":$n"; return 0; }
         sleep 0.1
     done
     fail "Xvfb :$n did not start"
