@@ -2,6 +2,7 @@
 #include "app/telvista.h"
 #include "display/deferred_icon_style.h"
 #include "display/icon_files.h"
+#include "files/data_paths.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ int main(int argc, char *argv[])
     QStringList args = QApplication::arguments();
     if (args.size() == 1)
         args.clear();
-    QApplication::setWindowIcon(window_icon(QStringLiteral("Icons/AppIcon.ico")));
+    QApplication::setWindowIcon(window_icon(find_data_file(QStringLiteral("Icons/AppIcon.ico"))));
 
     telvista window(args);
     if (qEnvironmentVariableIsSet("TELVISTA_EXIT_WHEN_RUNNING"))
