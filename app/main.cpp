@@ -4,6 +4,7 @@
 #include "app/translations.h"
 #include "display/deferred_icon_style.h"
 #include "display/icon_files.h"
+#include "files/data_paths.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -75,7 +76,7 @@ int main(int argc, char *argv[])
     QStringList args = QApplication::arguments();
     if (args.size() == 1)
         args.clear();
-    QApplication::setWindowIcon(window_icon(QStringLiteral("Icons/AppIcon.ico")));
+    QApplication::setWindowIcon(window_icon(find_data_file(QStringLiteral("Icons/AppIcon.ico"))));
 
     telvista window(args);
     // However the event loop ends ("Beenden", a signal, the session's end),

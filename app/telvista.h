@@ -284,7 +284,7 @@ private:
     void create_tray_icon();
     void watch_tray();
     void open_config_file();
-    void report_wrong_config();
+    void report_wrong_config(const QString &path);
     void apply_fix_position();
     void trim_history_lists();
     void show_panel(Panel panel, bool on);
@@ -338,6 +338,7 @@ private:
     std::unique_ptr<Ui::Form> ui;
     ConfigValues config;
     bool config_ok = true;
+    QString config_path;  // the config.txt read, where "Änderungen speichern" writes
 
     // Device state shared by the subsystems.
     bool logging_on = false;

@@ -1,11 +1,11 @@
 #include "app/telvista.h"
 
 #include "app/interaction.h"
+#include "files/data_paths.h"
 #include "ui_telvista.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,14 +32,15 @@ QTextBrowser *telvista::create_help_window()
 void telvista::show_help()
 {
     if (help_window->source().isEmpty())
-        help_window->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(kHelpPage)));
+        help_window->setSource(data_file_url(find_data_file(kHelpPage)));
     help_window->show();
 }
 
 // Pages of the help stay in the help window; the web opens in the browser.
+// The built-in page's own links come resolved against it, as "qrc:" URLs.
 void telvista::follow_help_link(const QUrl &url)
 {
-    if (url.isRelative() || url.isLocalFile())
+    if (url.isRelative() || url.isLocalFile() || url.scheme() == QLatin1String("qrc"))
         help_window->setSource(url);
     else
         interaction->open_url(url);
@@ -56,7 +57,7 @@ void telvista::about()
 
     auto *logo = new QLabel(&box);
     logo->setObjectName(QStringLiteral("about_logo"));
-    logo->setPixmap(QPixmap(QStringLiteral("data/corvanet_logo.png")));
+    logo->setPixmap(QPixmap(find_data_file(QStringLiteral("data/corvanet_logo.png"))));
 
     auto *name = new QLabel(QStringLiteral("Telvista\nVersion " TELVISTA_VERSION), &box);
     name->setObjectName(QStringLiteral("about_name"));

@@ -6,13 +6,14 @@
 #include "ui_oriwidget.h"
 
 #include "control/mounting_position.h"
+#include "files/data_paths.h"
 
 #include <QCloseEvent>
 #include <QPixmap>
 
 void show_picture(QLabel *label, const QString &file)
 {
-    label->setPixmap(file.isEmpty() ? QPixmap() : QPixmap(file));
+    label->setPixmap(file.isEmpty() ? QPixmap() : QPixmap(find_data_file(file)));
 }
 
 gyrodialog::gyrodialog(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::gyrodialog>())

@@ -93,5 +93,6 @@ private:
     std::unique_ptr<Ui::DrWindow> ui;
 };
 
-// A picture label shows the file, or nothing when there is none.
+// A picture label shows the file (from the working directory, else the
+// built-in copy), or nothing when there is none.
 void show_picture(QLabel *label, const QString &file);

@@ -3,14 +3,17 @@
 #include "display/icon_files.h"
 #include "display/lazy_icon.h"
 #include "display/signal_levels.h"
+#include "files/data_paths.h"
 
 #include <utility>
 
 namespace {
 
-// The picture at `path`; one that cannot be read is told to `report`.
-QPixmap read_picture(const QString &path, const std::function<void(const QString &)> &report)
+// The picture `relative` from the working directory or else the built-in
+// one; one that cannot be read is told to `report`.
+QPixmap read_picture(const QString &relative, const std::function<void(const QString &)> &report)
 {
+    const QString path = find_data_file(relative);
     QPixmap picture = png_picture(path);
     if (picture.isNull() && report)
         report(QStringLiteral("Bild %1 kann nicht gelesen werden").arg(path));

@@ -10,7 +10,8 @@
 #include <functional>
 #include <optional>
 
-// The tray and arrow pictures, read once from the working directory: the
+// The tray and arrow pictures, read once (from the working directory, else
+// the copies built into the program: find_data_file): the
 // display changes them several times a second and reading the files each
 // time would cost more than all the rest of a status sentence.
 // Each is read when first shown: most of them are not needed at the start.

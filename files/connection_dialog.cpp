@@ -12,12 +12,6 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 
-namespace {
-
-const QString kConfigFileName = QStringLiteral("config.txt");
-
-} // namespace
-
 const QStringList Dialog::kBaudRates = {
     QStringLiteral("50"),    QStringLiteral("75"),     QStringLiteral("110"),    QStringLiteral("134"),
     QStringLiteral("150"),   QStringLiteral("200"),    QStringLiteral("300"),    QStringLiteral("600"),
@@ -153,6 +147,11 @@ void Dialog::set_lists(const QStringList &list_ip_, const QStringList &list_udp_
     history_size = history_size_;
 }
 
+void Dialog::set_config_file(const QString &path)
+{
+    config_file = path.isEmpty() ? QStringLiteral("config.txt") : path;
+}
+
 ConnectionChannel Dialog::channel() const
 {
     return selected;
@@ -264,7 +263,7 @@ void Dialog::change_config()
     if (!fields_usable())
         return;
     // Only a regular file of sane size is read: a FIFO would hang the dialog.
-    QFile file(kConfigFileName);
+    QFile file(config_file);
     const QFileInfo info(file);
     if (!info.isFile() || info.size() > kMaxConfigFileBytes || !file.open(QIODevice::ReadOnly)) {
         interaction.message(QMessageBox::Critical, tr("Fehler"), not_saved, this);
@@ -273,6 +272,6 @@ void Dialog::change_config()
     const QString text = build_config_text(file, channel(), fields());
     file.close();
     ui->ButtonSave->setEnabled(false);
-    if (!write_config(kConfigFileName, text))
+    if (!write_config(config_file, text))
         interaction.message(QMessageBox::Information, tr("Fehler"), not_saved, this);
 }

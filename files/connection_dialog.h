@@ -50,6 +50,9 @@ public:
     // ports and TCP ports, each offered by the matching field's completer.
     void set_lists(const QStringList &list_ip, const QStringList &list_udp, const QStringList &list_udp_port,
                    const QStringList &list_tcp_port, int history_size);
+    // The config.txt the program read, which "Änderungen speichern" rewrites;
+    // without one, config.txt in the working directory.
+    void set_config_file(const QString &path);
 
     ConnectionChannel channel() const;
     // The fields as they stand.
@@ -88,6 +91,7 @@ private:
     UserInteraction &interaction;
     ConnectionChannel selected = ConnectionChannel::None;
     bool config_ok = true;
+    QString config_file = QStringLiteral("config.txt");
     QStringList list_ip, list_udp, list_udp_port, list_tcp_port;
     int history_size = 4;
     QStringList serial_ports;  // names found by the last enumeration

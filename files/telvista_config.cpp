@@ -2,6 +2,7 @@
 
 #include "app/interaction.h"
 #include "files/config_file.h"
+#include "files/data_paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,24 +18,33 @@ bool is_plain_config_file(const QFileInfo &info)
 
 } // namespace
 
-// The boxes are shown without waiting: the channel opens right after this,
-// and nothing may be lost while nobody is at the desk to click OK.
+// The first config.txt of config_file_places(). The boxes name the places
+// looked in or the file read, so that a program started from the desktop
+// tells where its set-up belongs. They are shown without waiting: the
+// channel opens right after this, and nothing may be lost while nobody is at
+// the desk to click OK.
 void telvista::open_config_file()
 {
-    QFile file(QStringLiteral("config.txt"));
+    const QStringList places = config_file_places();
+    const QString path = find_config_file(places);
+    QFile file(path);
     const QFileInfo info(file);
-    if (info.exists() && !is_plain_config_file(info)) {
-        report_wrong_config();
+    if (!path.isEmpty() && !is_plain_config_file(info)) {
+        report_wrong_config(path);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString where = path.isEmpty() ? tr("Gesucht in:\n%1").arg(places.join(QLatin1Char('\n')))
+                                             : tr("Datei: %1").arg(path);
         interaction->notify(QMessageBox::Information, tr("Fehler"),
                             tr("Die Konfigurationsdatei konnte nicht geöffnet werden\n"
-                               "Es wird die Standartkonfiguration verwendet"));
+                               "Es wird die Standartkonfiguration verwendet")
+                                + QStringLiteral("\n\n") + where);
         debug_append(tr("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet"));
         config_ok = false;
         return;
     }
+    config_path = path;
     read_config(file);
 }
 
@@ -44,7 +54,7 @@ void telvista::read_config(QFile &file)
     const QString section = file.size() <= kMaxConfigFileBytes ? find_config_section(file) : QString();
     file.close();
     if (!is_config_section(section)) {
-        report_wrong_config();
+        report_wrong_config(file.fileName());
         return;
     }
     QStringList rejected;
@@ -53,10 +63,11 @@ void telvista::read_config(QFile &file)
         debug_append(line);
 }
 
-void telvista::report_wrong_config()
+void telvista::report_wrong_config(const QString &path)
 {
     interaction->notify(QMessageBox::Information, tr("Fehler"),
-                        tr("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
+                        tr("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet")
+                            + QStringLiteral("\n\n") + tr("Datei: %1").arg(path));
     debug_append(tr("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet"));
     config_ok = false;
 }

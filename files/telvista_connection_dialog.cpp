@@ -11,6 +11,7 @@ void telvista::open_dialog()
     dialog.set_values(config.data_input, config.udp_ip, config.udp_port, config.device_ip, config.tcp_port,
                       config.serial_port, config.baud_rate, config_ok);
     dialog.set_lists(ip_list, udp_ip_list, udp_port_list, tcp_port_list, config.history_size);
+    dialog.set_config_file(config_path);
     connect(&dialog, &Dialog::request_udp_change, this, &telvista::change_udp);
     connect(&dialog, &Dialog::request_tcp_change, this, &telvista::change_tcp);
     connect(&dialog, &Dialog::request_serial_change, this, &telvista::change_serial);

@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUdpSocket>
@@ -30,6 +33,24 @@ namespace {
 // Without config.txt the defaults would name the device network; the
 // command line keeps the window on loopback.
 const QStringList kLoopbackArgs = {"telvista", "-devip", "127.0.0.2", "-uip", "127.0.0.1"};
+
+// config.txt in the user's configuration folder.
+QString user_config()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/telvista/config.txt");
+}
+
+// The tail of a configuration box: the places looked in, or the file read.
+QString places_looked_in()
+{
+    return QStringLiteral("\n\nGesucht in:\n") + QDir::current().absoluteFilePath(QStringLiteral("config.txt"))
+           + QLatin1Char('\n') + user_config() + QLatin1Char('\n') + qEnvironmentVariable("XDG_CONFIG_DIRS")
+           + QStringLiteral("/telvista/config.txt");
+}
+QString file_read()
+{
+    return QStringLiteral("\n\nDatei: ") + QDir::current().absoluteFilePath(QStringLiteral("config.txt"));
+}
 }
 
 class TestStartup : public QObject
@@ -41,6 +62,7 @@ private slots:
     void missing_config_file();
     void config_file_without_section();
     void config_file_is_read();
+    void config_file_from_the_user_folder_is_read_and_saved();
     void config_file_that_is_no_plain_file_data();
     void config_file_that_is_no_plain_file();
     void start_up_boxes_do_not_hold_up_reception_data();
@@ -69,6 +91,7 @@ void TestStartup::init()
     test_env::clear_settings();
     QFile::remove(QStringLiteral("config.txt"));
     QDir().rmdir(QStringLiteral("config.txt"));  // left by a failed run
+    QFile::remove(user_config());
     interaction = FakeInteraction();
 }
 
@@ -85,7 +108,8 @@ void TestStartup::missing_config_file()
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Die Konfigurationsdatei konnte nicht geöffnet werden\n"
-                                                          "Es wird die Standartkonfiguration verwendet"));
+                                                          "Es wird die Standartkonfiguration verwendet")
+                                               + places_looked_in());
     QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
     QCOMPARE(probe(*window).config().polling_rate, 1000);
@@ -105,7 +129,7 @@ void TestStartup::config_file_without_section()
     QVERIFY(!probe(*window).config_ok());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
-             QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
+             QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet") + file_read());
     QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
     QCOMPARE(probe(*window).config().polling_rate, 1000);
@@ -124,6 +148,36 @@ void TestStartup::config_file_is_read()
     QCOMPARE(form(*window).actionPolling->text(), QStringLiteral("Daten holen"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
     QCOMPARE(form(*window).gpio_analog->maximum(), 13186);
+}
+
+// Started from a folder without config.txt (from the desktop), the program
+// reads the user's one, and "Änderungen speichern" rewrites that file rather
+// than making a new one in the working directory.
+void TestStartup::config_file_from_the_user_folder_is_read_and_saved()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(user_config()).path()));
+    QFile file(user_config());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Configuration for Telvista]\ndevice_ip = 127.0.0.2\nudp_ip = 127.0.0.1\n"
+               "data_input = none\ntcp_port = 4000\npolling_rate = 5\n[End]\n");
+    file.close();
+
+    auto window = make_window({});
+    QVERIFY(probe(*window).config_ok());
+    QVERIFY(interaction.messages.isEmpty());
+    QCOMPARE(probe(*window).config().polling_rate, 5);
+
+    interaction.modal_answers << [](QDialog &dialog) {
+        dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonTCP"))->click();
+        dialog.findChild<QLineEdit *>(QStringLiteral("editTCPPort"))->setText(QStringLiteral("4100"));
+        dialog.findChild<QPushButton *>(QStringLiteral("ButtonSave"))->click();
+    };
+    window->open_dialog();
+    QVERIFY(interaction.messages.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("config.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.contains("data_input = tcp ") && saved.contains("tcp_port = 4100 "), saved.constData());
 }
 
 // Only a regular file of sane size is read. A FIFO would hold up the start
@@ -181,7 +235,7 @@ void TestStartup::config_file_that_is_no_plain_file()
     QCOMPARE(probe(*window).config().polling_rate, 1000);
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
-             QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet"));
+             QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet") + file_read());
     QVERIFY(!interaction.messages[0].blocking);
     QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
@@ -195,10 +249,10 @@ void TestStartup::start_up_boxes_do_not_hold_up_reception_data()
     QTest::addColumn<QString>("config_box");
     QTest::newRow("no config.txt") << QByteArray()
                                    << "Die Konfigurationsdatei konnte nicht geöffnet werden\n"
-                                      "Es wird die Standartkonfiguration verwendet";
+                                      "Es wird die Standartkonfiguration verwendet" + places_looked_in();
     QTest::newRow("config.txt without a section") << QByteArray("udp_port = 1\n")
                                                   << "Falsche Konfigurationsdatei\n"
-                                                     "Es wird die Standartkonfiguration verwendet";
+                                                     "Es wird die Standartkonfiguration verwendet" + file_read();
 }
 
 void TestStartup::start_up_boxes_do_not_hold_up_reception()

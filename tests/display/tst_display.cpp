@@ -378,10 +378,10 @@ struct DamagedPicture
 
 } // namespace
 
-// A picture that cannot be read, damaged or missing, is tried once: the
-// arrows are drawn again with every traffic report and the tray asks for its
-// picture again and again, but there is one line in the debug window for it
-// and no new warning.
+// A picture that cannot be read is tried once: the arrows are drawn again
+// with every traffic report and the tray asks for its picture again and
+// again, but there is one line in the debug window for it and no new
+// warning. One missing from the working directory is the built-in one.
 void TestDisplay::unreadable_pictures_are_tried_once()
 {
     const DamagedPicture damaged(QStringLiteral("data/Pfeilup_2.png"), QByteArray("\x89PNG\r\n\x1a\nbroken", 16));
@@ -405,10 +405,13 @@ void TestDisplay::unreadable_pictures_are_tried_once()
     qInstallMessageHandler(previous);
     QCOMPARE(warnings.loadRelaxed(), after_first);
     QVERIFY(form(*w).label_arr_up->pixmap().isNull());
+    QCOMPARE(form(*w).label_arr_down->pixmap().toImage(),
+             QPixmap(QStringLiteral(":/data/Pfeildown_2.png")).toImage());
 
     const QStringList lines = probe(*w).debug_text().toPlainText().split(QLatin1Char('\n'));
-    for (const QString &name : {damaged.path, missing.path, tray.path})
+    for (const QString &name : {damaged.path, tray.path})
         QCOMPARE(lines.filter(name).size(), 1);
+    QCOMPARE(lines.filter(missing.path).size(), 0);
 }
 
 namespace {

@@ -7,7 +7,9 @@
 // A place of its own for a process that builds main windows (tests, fuzzing,
 // benchmarks): offscreen, with private settings and runtime directories and
 // a working directory of its own, and a config.txt that keeps every socket
-// on loopback (program 127.0.0.1, device 127.0.0.2).
+// on loopback (program 127.0.0.1, device 127.0.0.2). The configuration
+// folders where config.txt is looked for after the working directory are
+// its own too (config/, config-system/), and empty.
 namespace sandbox {
 
 inline QTemporaryDir &root()
@@ -24,11 +26,12 @@ inline bool enter()
     if (!root().isValid())
         return false;
     const QDir base(root().path());
-    for (const char *sub : {"config", "runtime", "work"})
+    for (const char *sub : {"config", "config-system", "runtime", "work"})
         base.mkpath(QLatin1String(sub));
     QFile::setPermissions(base.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(base.filePath(QStringLiteral("config-system"))));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.filePath(QStringLiteral("runtime"))));
     return QDir::setCurrent(base.filePath(QStringLiteral("work")));
 }
@@ -47,7 +50,8 @@ inline bool write_loopback_config(const QString &extra_lines = QString())
     return file.write("[End]\n") > 0;
 }
 
-// The program loads its pictures by relative path, as they lie beside it.
+// Pictures in the working directory, which the program takes before its
+// built-in ones.
 inline bool copy_pictures(const QString &resources)
 {
     for (const QString &folder : {QStringLiteral("Icons"), QStringLiteral("data")}) {
