@@ -7,6 +7,8 @@
 #include "ui_telvista.h"
 
 #include <QCheckBox>
+#include <QSignalSpy>
+#include <QTextBrowser>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -47,6 +49,8 @@ private slots:
     void fix_position_clamps_data();
     void fix_position_clamps();
     void fix_position_overrides_saved_position();
+    void desktop_keys_reach_their_actions_data();
+    void desktop_keys_reach_their_actions();
 
 private:
     std::unique_ptr<telvista> make_window();
@@ -265,6 +269,41 @@ void TestPanels::fix_position_overrides_saved_position()
     const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
     // Placed before the window manager adds its frame, so by the client width.
     QCOMPARE(window->pos(), QPoint(desktop.width() - window->width(), 7));
+}
+
+void TestPanels::desktop_keys_reach_their_actions_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("Ctrl+Q ends the program") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "actionBeenden";
+    QTest::newRow("F1 opens the help") << QKeySequence(Qt::Key_F1) << "actionBeschreibung";
+}
+
+// The keys go to the main window as the user presses them; the menus stay
+// closed.
+void TestPanels::desktop_keys_reach_their_actions()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, action);
+
+    auto window = make_window();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *target = window->findChild<QAction *>(action);
+    QVERIFY(target);
+    QSignalSpy triggered(target, &QAction::triggered);
+    QTest::keySequence(window.get(), keys);
+    QCOMPARE(triggered.count(), 1);
+
+    if (action == QLatin1String("actionBeenden")) {
+        // Quitting goes through the program's own end: the settings are written.
+        QVERIFY(QSettings(QStringLiteral("Corvanet"), QStringLiteral("Telvista")).contains(QStringLiteral("position")));
+    } else {
+        QVERIFY(probe(*window).help_window());
+        QVERIFY(probe(*window).help_window()->isVisible());
+    }
 }
 
 TELVISTA_TEST_MAIN(TestPanels)
