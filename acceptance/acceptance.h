@@ -60,5 +60,11 @@ int shown_count(const QString &text);
 QStringList acceptance_report(const AcceptanceData &data, const QString &device_ip, bool dead_reckoning_on,
                               const AcceptanceLimits &limits);
 
-// The report as a file: labels and values padded to 32 columns.
+// The report in columns: labels and values padded to 32 characters each, so
+// that the verdicts stand one below the other; empty when `report` is not
+// one.
+QString acceptance_column_text(const QString &report);
+
+// The report as a file: the columns above in Latin-1, or a line that says
+// it could not be made.
 QByteArray acceptance_columns(const QString &report);
