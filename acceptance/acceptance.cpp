@@ -1,5 +1,6 @@
 #include "acceptance/acceptance.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -34,6 +35,13 @@ QString pad(const QString &text)
 }
 
 } // namespace
+
+// The report is read by people, here and by customers: a German date, with
+// the day and the month written out (all in Latin-1, as the file is).
+QString acceptance_date(const QDateTime &at)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(at, QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss 'Uhr'"));
+}
 
 QString acceptance_refusal(const AcceptanceStart &start)
 {

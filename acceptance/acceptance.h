@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ struct AcceptanceStart
 
 // The refusal to show, or an empty text when the test may start.
 QString acceptance_refusal(const AcceptanceStart &start);
+
+// The report's date, in German: "Sonntag, 1. März 2026, 09:05:07 Uhr".
+QString acceptance_date(const QDateTime &at);
 
 // The snapshot taken when the device has answered the orientation query.
 struct AcceptanceData

@@ -183,9 +183,17 @@ void TestAcceptanceSim::time_out_and_a_late_answer()
     QVERIFY(!w.interaction.messages[0].blocking);
     QVERIFY(!probe(*w).ac_window().isVisible());
 
+    const QDateTime before = QDateTime::currentDateTime();
     w->dispatch_sentence(with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")));
+    const QDateTime after = QDateTime::currentDateTime();
     QVERIFY(probe(*w).ac_window().isVisible());
-    QVERIFY(probe(*w).ac_window().report().contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
+    const QString report = probe(*w).ac_window().report();
+    QVERIFY(report.contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
+    // The date of the answer, in German.
+    const QString date = report.section(QLatin1Char('\n'), 2, 2);
+    QVERIFY2(date == QStringLiteral("Datum: ") + acceptance_date(before)
+                 || date == QStringLiteral("Datum: ") + acceptance_date(after),
+             qPrintable(date));
 }
 
 // The window shows the values of one read when the read is done; the answer
