@@ -1,5 +1,6 @@
 #include "acceptance/acceptance.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -34,6 +35,13 @@ QString pad(const QString &text)
 }
 
 } // namespace
+
+// The report is read by people, here and by customers: a German date, with
+// the day and the month written out (all in Latin-1, as the file is).
+QString acceptance_date(const QDateTime &at)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(at, QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss 'Uhr'"));
+}
 
 QString acceptance_refusal(const AcceptanceStart &start)
 {
@@ -151,23 +159,30 @@ QStringList acceptance_report(const AcceptanceData &d, const QString &device_ip,
     return out;
 }
 
-QByteArray acceptance_columns(const QString &report)
+QString acceptance_column_text(const QString &report)
 {
     static const QRegularExpression breaks(QStringLiteral("[\n\t]"));
     const QStringList p = report.split(breaks, Qt::SkipEmptyParts);
-    const QByteArray failed = "Fehler beim speichern des Abnahmeprotokolls";
     if (p.size() < 4)
-        return failed;
+        return QString();
     QString out = p[0] + QLatin1Char('\n') + p[1] + QLatin1Char('\n') + p[2] + QStringLiteral("\n\n") + p[3]
                   + QLatin1Char('\n');
     for (qsizetype i = 4; i <= p.size(); ++i) {
         if (!p[i - 1].contains(QLatin1Char(':')))
             continue;
         if (i + 1 >= p.size())
-            return failed;
+            return QString();
         out += pad(p[i - 1]) + pad(p[i]) + p[i + 1] + QLatin1Char('\n');
         if (i + 2 < p.size() && !p[i + 2].contains(QLatin1Char(':')))
             out += QLatin1Char('\n') + p[i + 2] + QLatin1Char('\n');
     }
-    return out.toLatin1();
+    return out;
+}
+
+QByteArray acceptance_columns(const QString &report)
+{
+    const QString columns = acceptance_column_text(report);
+    if (columns.isEmpty())
+        return "Fehler beim speichern des Abnahmeprotokolls";
+    return columns.toLatin1();
 }

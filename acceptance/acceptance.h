@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ struct AcceptanceStart
 
 // The refusal to show, or an empty text when the test may start.
 QString acceptance_refusal(const AcceptanceStart &start);
+
+// The report's date, in German: "Sonntag, 1. März 2026, 09:05:07 Uhr".
+QString acceptance_date(const QDateTime &at);
 
 // The snapshot taken when the device has answered the orientation query.
 struct AcceptanceData
@@ -60,5 +64,11 @@ int shown_count(const QString &text);
 QStringList acceptance_report(const AcceptanceData &data, const QString &device_ip, bool dead_reckoning_on,
                               const AcceptanceLimits &limits);
 
-// The report as a file: labels and values padded to 32 columns.
+// The report in columns: labels and values padded to 32 characters each, so
+// that the verdicts stand one below the other; empty when `report` is not
+// one.
+QString acceptance_column_text(const QString &report);
+
+// The report as a file: the columns above in Latin-1, or a line that says
+// it could not be made.
 QByteArray acceptance_columns(const QString &report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -17,7 +18,10 @@ public:
     explicit AcceptanceWindow(QWidget *parent = nullptr);
     ~AcceptanceWindow() override;
 
+    // Shows the report's paragraphs ("\t" between label, value and verdict)
+    // in the columns of the saved file, in a font of fixed pitch.
     void set_report(const QStringList &paragraphs);
+    // The paragraphs as one text, as they are saved.
     QString report() const;
 
 signals:
@@ -25,4 +29,5 @@ signals:
 
 private:
     std::unique_ptr<Ui::AcWindow> ui;
+    QStringList paragraphs_;
 };

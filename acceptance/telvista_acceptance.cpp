@@ -58,7 +58,7 @@ void telvista::collect_acceptance_data()
     ac_timer->stop();
     show_held_values();  // the answer comes within a read
     AcceptanceData data;
-    data.date = QDateTime::currentDateTime().toString();
+    data.date = acceptance_date(QDateTime::currentDateTime());
     data.signal = ui->label_rx->text();
     data.mode = ui->label_mode->text();
     data.connection = ui->label_state->text();

@@ -17,6 +17,8 @@ private slots:
     void report_without_dead_reckoning();
     void column_file();
     void column_file_with_a_missing_verdict();
+    void date_in_german_data();
+    void date_in_german();
 };
 
 namespace {
@@ -241,6 +243,27 @@ void TestAcceptance::column_file_with_a_missing_verdict()
 {
     QCOMPARE(acceptance_columns(QStringLiteral("T\nDevice: x\nDatum: y\nTitel\nLabel:\tWert")),
              QByteArray("Fehler beim speichern des Abnahmeprotokolls"));
+}
+
+void TestAcceptance::date_in_german_data()
+{
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("umlaut in the month") << QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))
+                                         << QStringLiteral("Sonntag, 1. März 2026, 09:05:07 Uhr");
+    QTest::newRow("afternoon, two-digit day") << QDateTime(QDate(2026, 12, 16), QTime(17, 45, 0))
+                                              << QStringLiteral("Mittwoch, 16. Dezember 2026, 17:45:00 Uhr");
+}
+
+// The date line says the date as a German reader writes it, in characters
+// the file's Latin-1 holds.
+void TestAcceptance::date_in_german()
+{
+    QFETCH(QDateTime, at);
+    QFETCH(QString, shown);
+    QCOMPARE(acceptance_date(at), shown);
+    QCOMPARE(QString::fromLatin1(shown.toLatin1()), shown);
 }
 
 QTEST_APPLESS_MAIN(TestAcceptance)

@@ -1,3 +1,4 @@
+#include "acceptance/acceptance.h"
 #include "support/sentences.h"
 #include "support/simulator_process.h"
 #include "support/window_fixture.h"
@@ -5,7 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
@@ -21,7 +26,130 @@ private slots:
     void time_out_and_a_late_answer();
     void answer_read_with_new_values_reports_them();
     void end_to_end_over_tcp();
+    void saved_report_keeps_its_bytes();
+    void report_columns_line_up_on_screen();
 };
+
+namespace {
+
+// A report with device texts that fill their columns, and one beyond ASCII.
+AcceptanceData report_data()
+{
+    AcceptanceData d;
+    d.date = QStringLiteral("Sonntag, 13. Dezember 2026 10:00:00");
+    d.signal = QStringLiteral("-68 dBm");
+    d.mode = QStringLiteral("LTE");
+    d.connection = QStringLiteral("NOT REGISTERED");
+    d.ipsec = QStringLiteral("nicht aktiv");
+    d.mip_status = QStringLiteral("Request Tunnel");
+    d.mip_device = QStringLiteral("wlan0(Werkstatt)");
+    d.satellites = 10;
+    d.gps_lat = QStringLiteral("47° 40' 40.8\" N");
+    d.gps_lon = QStringLiteral("9° 10' 24.9\" O");
+    d.orientation = QStringLiteral("2,3");
+    d.ticks = 98.48;
+    d.gyro = 7;
+    d.bias_gyro = -1;
+    d.sensor = QStringLiteral("Status ok");
+    d.wlan_ssid = QStringLiteral("Werkstatt \u03a9 Gäste");
+    d.wlan_status = QStringLiteral("verbunden");
+    d.voltage = 8.1;
+    return d;
+}
+
+} // namespace
+
+// What the report's "Speichern" writes, byte for byte: the columns others
+// read stay as they are, whatever the window shows.
+void TestAcceptanceSim::saved_report_keeps_its_bytes()
+{
+    WindowFixture w;
+    w->build_acceptance_report(report_data());
+    const QString saved = QDir::current().filePath(QStringLiteral("abnahme.txt"));
+    QFile::remove(saved);
+    w.interaction.file_names = {saved};
+    probe(*w).ac_window().findChild<QPushButton *>(QStringLiteral("ac_save"))->click();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = QStringLiteral(
+        "Telvista Abnahmeprotokoll\n"
+        "Device: 127.0.0.2\n"
+        "Datum: Sonntag, 13. Dezember 2026 10:00:00\n"
+        "\n"
+        "Modeminformationen\n"
+        "Signalstärke:                   -68 dBm                         ok\n"
+        "Mode:                           LTE                             ok\n"
+        "Verbindung:                     NOT REGISTERED                  fail\n"
+        "\n"
+        "IPsec Tunnel\n"
+        "Status:                         nicht aktiv                     nicht aktiv\n"
+        "\n"
+        "Mobile IP\n"
+        "Status:                         Request Tunnel                  fail\n"
+        "Device:                         wlan0(Werkstatt)                fail\n"
+        "\n"
+        "GPS Informationen\n"
+        "Anzahl Satelliten:              10                              ok\n"
+        "Koordinaten:                    47° 40' 40.8\" N 9° 10' 24.9\" O  ok\n"
+        "\n"
+        "Einbaulage\n"
+        "Kalibrierte Lage vs Einbaulage: 2,3                             fail\n"
+        "\n"
+        "Dead Reckoning Kalibrierung\n"
+        "Ticks:                          98.48% kalibriert               ok\n"
+        "Gyro:                           7% kalibriert                   fail\n"
+        "Bias Gyro:                      keine Daten                     fail\n"
+        "Sensor:                         Status ok                       ok\n"
+        "\n"
+        "WLAN\n"
+        "SSID:                           Werkstatt ? Gäste               ok\n"
+        "Status:                         verbunden                       ok\n"
+        "\n"
+        "Batteriespannung\n"
+        "Status:                         8.1 V                           kritisch\n").toLatin1();
+    QCOMPARE(file.readAll(), expected);
+}
+
+// On screen the verdicts stand one below the other, as in the saved file:
+// every row's verdict starts at the same pixel, in a font of fixed pitch,
+// and no row is wrapped or cut.
+void TestAcceptanceSim::report_columns_line_up_on_screen()
+{
+    WindowFixture w;
+    w->build_acceptance_report(report_data());
+    AcceptanceWindow &window = probe(*w).ac_window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *text = window.findChild<QPlainTextEdit *>(QStringLiteral("ac_text"));
+    const QFontMetrics metrics(text->font());
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("MMMM")));
+
+    const QStringList verdicts = {"ok", "fail", "nicht aktiv", "kritisch"};
+    QList<int> starts;
+    QStringList rows;
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        if (block.blockNumber() < 3 || !line.contains(QLatin1Char(':')))  // the heading, the titles
+            continue;
+        // The longest verdict the row ends with ("nicht aktiv" before "aktiv").
+        qsizetype verdict = -1;
+        for (const QString &each : verdicts) {
+            if (line.endsWith(each) && (verdict < 0 || line.size() - each.size() < verdict))
+                verdict = line.size() - each.size();
+        }
+        QVERIFY2(verdict > 0, qPrintable(line));
+        text->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+        QTextLayout *layout = block.layout();
+        QCOMPARE(layout->lineCount(), 1);
+        starts << qRound(layout->lineAt(0).cursorToX(int(verdict)));
+        rows << line;
+    }
+    QCOMPARE(rows.size(), 16);
+    for (int i = 1; i < starts.size(); ++i)
+        QVERIFY2(starts[i] == starts[0], qPrintable(rows[i] + QStringLiteral(" at x %1, not %2").arg(starts[i]).arg(starts[0])));
+    QCOMPARE(text->horizontalScrollBar()->maximum(), 0);
+    // What the window gives back to be saved is still the report itself.
+    QCOMPARE(window.report(), acceptance_report(report_data(), QStringLiteral("127.0.0.2"), true, {}).join('\n'));
+}
 
 void TestAcceptanceSim::refused_without_tcp()
 {
@@ -55,9 +183,17 @@ void TestAcceptanceSim::time_out_and_a_late_answer()
     QVERIFY(!w.interaction.messages[0].blocking);
     QVERIFY(!probe(*w).ac_window().isVisible());
 
+    const QDateTime before = QDateTime::currentDateTime();
     w->dispatch_sentence(with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")));
+    const QDateTime after = QDateTime::currentDateTime();
     QVERIFY(probe(*w).ac_window().isVisible());
-    QVERIFY(probe(*w).ac_window().report().contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
+    const QString report = probe(*w).ac_window().report();
+    QVERIFY(report.contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
+    // The date of the answer, in German.
+    const QString date = report.section(QLatin1Char('\n'), 2, 2);
+    QVERIFY2(date == QStringLiteral("Datum: ") + acceptance_date(before)
+                 || date == QStringLiteral("Datum: ") + acceptance_date(after),
+             qPrintable(date));
 }
 
 // The window shows the values of one read when the read is done; the answer

@@ -1,12 +1,16 @@
 #include "app/collapsible_box.h"
 #include "app/telvista.h"
 #include "app/window_placement.h"
+#include "display/paint_pacer.h"
 #include "support/fake_interaction.h"
+#include "support/sentences.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
+#include <QSignalSpy>
+#include <QTextBrowser>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTextEdit>
@@ -49,6 +53,10 @@ private slots:
     void fix_position_clamps();
     void fix_position_overrides_saved_position();
     void side_windows_stay_on_the_screen();
+    void desktop_keys_reach_their_actions_data();
+    void desktop_keys_reach_their_actions();
+    void width_stays_while_values_change_data();
+    void width_stays_while_values_change();
 
 private:
     std::unique_ptr<telvista> make_window();
@@ -296,6 +304,116 @@ void TestPanels::side_windows_stay_on_the_screen()
                      && placed.right() <= available.right(),
                  qPrintable(side->windowTitle() + QStringLiteral(" at ") + QString::number(placed.x())));
     }
+}
+
+void TestPanels::desktop_keys_reach_their_actions_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("action");
+
+    QTest::newRow("Ctrl+Q ends the program") << QKeySequence(Qt::CTRL | Qt::Key_Q) << "actionBeenden";
+    QTest::newRow("F1 opens the help") << QKeySequence(Qt::Key_F1) << "actionBeschreibung";
+}
+
+// The keys go to the main window as the user presses them; the menus stay
+// closed.
+void TestPanels::desktop_keys_reach_their_actions()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, action);
+
+    auto window = make_window();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *target = window->findChild<QAction *>(action);
+    QVERIFY(target);
+    QSignalSpy triggered(target, &QAction::triggered);
+    QTest::keySequence(window.get(), keys);
+    QCOMPARE(triggered.count(), 1);
+
+    if (action == QLatin1String("actionBeenden")) {
+        // Quitting goes through the program's own end: the settings are written.
+        QVERIFY(QSettings(QStringLiteral("Corvanet"), QStringLiteral("Telvista")).contains(QStringLiteral("position")));
+    } else {
+        QVERIFY(probe(*window).help_window());
+        QVERIFY(probe(*window).help_window()->isVisible());
+    }
+}
+
+void TestPanels::width_stays_while_values_change_data()
+{
+    QTest::addColumn<bool>("extended_expanded");
+
+    QTest::newRow("extended panel collapsed") << false;
+    QTest::newRow("extended panel expanded") << true;
+}
+
+// The window is as wide with short values as with long ones: it does not jump
+// while the device reports. Device texts beyond any sensible width (an
+// operator name, a WLAN name) do not widen it either.
+void TestPanels::width_stays_while_values_change()
+{
+    QFETCH(bool, extended_expanded);
+
+    auto window = make_window();
+    for (int i = 0; i < telvista::kShownPanelCount; ++i)
+        probe(*window).display_check(Panel(i))->setChecked(true);
+    window->set_extended(true);
+    probe(*window).panel_box(Panel::Gpioout)->setChecked(extended_expanded);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    const auto feed = [&](const QStringList &bodies) {
+        for (const QString &body : bodies)
+            window->dispatch_sentence(with_checksum(body));
+        // The window lays itself out at its next paced turn.
+        QTest::qWait(4 * PaintPacer::kMinIntervalMs);
+    };
+    const QStringList short_values = {
+        "$GPTXT,MGSTA,-6,0,4",
+        "$GPTXT,MGSTC,OK",
+        "$GPTXT,MCNTI,x,LTE",
+        "$GPTXT,ADCA,900",
+        "$GPTXT,INTT,x,1,1",
+        "$GPTXT,INTT,x,1,1",
+        "$GPTXT,ROAMING,enabled,home,O2",
+        "$GPTXT,MIP,ppp0,up,a,b,c,up",
+        "$GPGGA,1,0000.000,N,00000.000,E,1,1,0.9,5.4,M,46.9,M,,",
+        "$GPTXT,EKF,Sensor Data",
+        "$GPTXT,EKF,Scale Factor Ticks: 1 1%",
+        "$GPTXT,EKF,Direction:Forward",
+        "$GPTXT,EKF,Sensor Failure:-",
+        "$GPTXT,WLANCON,A,connected",
+    };
+    const QStringList long_values = {
+        "$GPTXT,MGSTA,-113,0,-40",
+        "$GPTXT,MGSTC,NOT REGISTERED",
+        "$GPTXT,MCNTI,x,HSDPA/HSUPA",
+        "$GPTXT,ADCA,24567",
+        "$GPTXT,INTT,x,1000,2000",
+        "$GPTXT,INTT,x,98765432,87654321",
+        "$GPTXT,ROAMING,enabled,roaming,Telekom Deutschland Mobilfunk und Festnetz GmbH & Co. KG",
+        "$GPTXT,MIP,wlan0(Werkstatt-Halle-3-Nord-5GHz-Gast),Request Tunnel to Home Agent,a,b,c,not_active",
+        "$GPGGA,1,8959.999,S,17959.999,W,1,12,0.9,545.4,M,46.9,M,,",
+        "$GPTXT,EKF,Sensor Data",
+        "$GPTXT,EKF,Scale Factor Ticks: 40.12 100.00%",
+        "$GPTXT,EKF,Scale Factor Gyro: 1.0012 100.00%",
+        "$GPTXT,EKF,Bias Gyro: 0.0031 100.00%",
+        "$GPTXT,EKF,Direction:Backward",
+        "$GPTXT,EKF,Sensor Failure:gyro does not answer, odometer ticks missing",
+        "$GPTXT,WLANCON,Werkstatt-Halle-3-Nord-5GHz-Gast,connected",
+    };
+
+    feed(short_values);
+    const int short_width = window->width();
+    feed(long_values);
+    QCOMPARE(window->width(), short_width);
+    QCOMPARE(window->grab().width(), short_width);
+    // The values are kept whole, whatever room they have.
+    QVERIFY(form(*window).label_net->text().endsWith(QStringLiteral("& Co. KG")));
+    feed(short_values);
+    QCOMPARE(window->width(), short_width);
 }
 
 TELVISTA_TEST_MAIN(TestPanels)

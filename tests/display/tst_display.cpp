@@ -17,6 +17,7 @@
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -89,6 +90,7 @@ private slots:
     void changes_close_together_are_shown_in_one_turn();
     void value_label_measures_as_a_label_data();
     void value_label_measures_as_a_label();
+    void reserved_value_label_keeps_its_width();
 };
 
 void TestDisplay::levels_data()
@@ -539,6 +541,56 @@ void TestDisplay::value_label_measures_as_a_label()
     for (QLabel *each : {&label, static_cast<QLabel *>(&value)})
         each->setWordWrap(true);
     QVERIFY2(same_hints("word wrap").isEmpty(), same_hints("word wrap").constData());
+}
+
+// A label that reserves its width is as wide as a label showing the widest
+// reserved text, whatever it shows. A longer text is drawn as QLabel draws
+// it cut short with "…", and shown whole, as plain text, in the tool tip.
+void TestDisplay::reserved_value_label_keeps_its_width()
+{
+    const QString widest = QStringLiteral("Vodafone.de");
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    ValueLabel value;
+    QLabel label;
+    for (QLabel *each : {static_cast<QLabel *>(&value), &label}) {
+        each->setTextFormat(Qt::PlainText);
+        each->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        each->setMargin(1);
+        layout->addWidget(each);
+    }
+    label.setText(widest);
+    value.reserve_width({QStringLiteral("O2"), widest});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QString longer = QStringLiteral("Telekom <b>Deutschland</b> GmbH");
+    for (const QString &text : {QString(), QStringLiteral("O2"), widest, longer}) {
+        value.setText(text);
+        QCOMPARE(value.sizeHint().width(), label.sizeHint().width());
+        QCOMPARE(value.minimumSizeHint().width(), label.sizeHint().width());
+        QCOMPARE(value.cut_short(), text == longer);
+    }
+    QCOMPARE(value.text(), longer);
+
+    value.setFixedWidth(label.sizeHint().width());
+    label.setFixedWidth(label.sizeHint().width());
+    label.setText(label.fontMetrics().elidedText(longer, Qt::ElideRight, label.contentsRect().width() - 2));
+    QVERIFY(label.text().endsWith(QChar(0x2026)));
+    QCOMPARE(value.grab().toImage(), label.grab().toImage());
+
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), value.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&value, &tip);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(longer.toHtmlEscaped()), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+
+    // Without a reservation the label follows its text again.
+    value.setMinimumWidth(0);
+    value.setMaximumWidth(QWIDGETSIZE_MAX);
+    value.reserve_width({});
+    QVERIFY(value.sizeHint().width() > label.sizeHint().width());
+    QVERIFY(!value.cut_short());
 }
 
 TELVISTA_TEST_MAIN(TestDisplay)
