@@ -1,5 +1,7 @@
 #include "acceptance/acceptance.h"
 
+#include "files/german_date.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -40,7 +42,7 @@ QString pad(const QString &text)
 // the day and the month written out (all in Latin-1, as the file is).
 QString acceptance_date(const QDateTime &at)
 {
-    return QLocale(QLocale::German, QLocale::Germany).toString(at, QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss 'Uhr'"));
+    return german_date_time(at);
 }
 
 QString acceptance_refusal(const AcceptanceStart &start)

@@ -168,8 +168,8 @@ void TestDebugWindow::file_content_is_latin1()
 {
     const QDateTime at(QDate(2026, 12, 12), QTime(9, 5, 7));
     const QByteArray content = debug_file_content(at, QStringLiteral("Größe €"));
-    QCOMPARE(content, QByteArray("Telvista: Inhalt vom Debug Fenster\n") + at.toString(Qt::TextDate).toLatin1()
-                          + QByteArray("\n\nGr\xf6\xdf" "e ?"));
+    QCOMPARE(content, QByteArray("Telvista: Inhalt vom Debug Fenster\nSamstag, 12. Dezember 2026, 09:05:07 Uhr"
+                                 "\n\nGr\xf6\xdf" "e ?"));
 }
 
 void TestDebugWindow::device_text_is_shown_and_saved_as_plain_text()
