@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -78,7 +79,8 @@ void TestDebugWindow::saving_writes_header_date_and_protocol()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0), QStringLiteral("Telvista: Inhalt vom Debug Fenster"));
-    const QDateTime stamp = QDateTime::fromString(lines.value(1), Qt::TextDate);
+    const QDateTime stamp = QLocale(QLocale::German, QLocale::Germany)
+                                .toDateTime(lines.value(1), QStringLiteral("dddd, d. MMMM yyyy, HH:mm:ss 'Uhr'"));
     QVERIFY2(stamp.isValid(), qPrintable(lines.value(1)));
     QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 60);
     QCOMPARE(lines.value(2), QString());
