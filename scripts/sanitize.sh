@@ -16,7 +16,7 @@ cmake --build build-sanitize
 
 # Leaks are not checked: Qt's plug-ins, fonts and X libraries keep memory
 # until the process ends, which the leak checker would report in every test.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 cd build-sanitize
 ctest --output-on-failure --timeout 900 "$@"

@@ -386,7 +386,7 @@ struct DamagedPicture
 // warning. One missing from the working directory is the built-in one.
 void TestDisplay::unreadable_pictures_are_tried_once()
 {
-    const DamagedPicture damaged(QStringLiteral("data/Pfeilup_2.png"), QByteArray("\x89PNG\r\n\x1a\nbroken", 16));
+    const DamagedPicture damaged(QStringLiteral("data/Pfeilup_2.png"), QByteArray("\x89PNG\r\n\x1a\nbroken"));
     const DamagedPicture missing(QStringLiteral("data/Pfeildown_2.png"), QByteArray());
     const DamagedPicture tray(QStringLiteral("Icons/Icon0.png"), QByteArray("not a picture"));
     WindowFixture w;
