@@ -75,7 +75,7 @@ std::vector<ValueWidth> value_widths()
         {&Ui::Form::label_temp, {QStringLiteral("-40 °C"), QStringLiteral("100 °C"), kNoData}},
         {&Ui::Form::label_batt, {QStringLiteral("24.5 V"), kNoData, kUnknown}},
         {&Ui::Form::label_up_down, {QStringLiteral("99999999 / 99999999 Bytes"), kTrafficReset, kNoTraffic}},
-        {&Ui::Form::label_net, {QStringLiteral("Vodafone.de"), kNoData}},
+        {&Ui::Form::label_net, {QStringLiteral("\"Vodafone.de\""), QStringLiteral("\"Telekom.de\""), kNoData}},
         {&Ui::Form::label_roaming, {QStringLiteral("aus"), QStringLiteral("ein"), kNoData}},
         {&Ui::Form::label_roaming1, {QStringLiteral("ROAMING")}},
         {&Ui::Form::label_roaming2, {QStringLiteral("AKTIV!")}},
