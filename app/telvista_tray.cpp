@@ -72,6 +72,8 @@ void telvista::tray_icon_clicked(QSystemTrayIcon::ActivationReason reason)
 
 void telvista::closeEvent(QCloseEvent *event)
 {
+    // A tray that came up since the watch last looked counts already.
+    watch_tray();
     if (!tray_available) {
         quit_event();
         event->accept();
