@@ -57,6 +57,18 @@ AcceptanceData report_data()
     return d;
 }
 
+// "Speichern" in the report window, the chooser answered with a fresh
+// abnahme.txt: the bytes that were written.
+QByteArray saved_report(WindowFixture &w)
+{
+    const QString saved = QDir::current().filePath(QStringLiteral("abnahme.txt"));
+    QFile::remove(saved);
+    w.interaction.file_names = {saved};
+    probe(*w).ac_window().findChild<QPushButton *>(QStringLiteral("ac_save"))->click();
+    QFile file(saved);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // What the report's "Speichern" writes, byte for byte: the columns others
@@ -65,12 +77,8 @@ void TestAcceptanceSim::saved_report_keeps_its_bytes()
 {
     WindowFixture w;
     w->build_acceptance_report(report_data());
-    const QString saved = QDir::current().filePath(QStringLiteral("abnahme.txt"));
-    QFile::remove(saved);
-    w.interaction.file_names = {saved};
-    probe(*w).ac_window().findChild<QPushButton *>(QStringLiteral("ac_save"))->click();
-    QFile file(saved);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = saved_report(w);
+    QVERIFY(!saved.isEmpty());
     const QByteArray expected = QStringLiteral(
         "Telvista Abnahmeprotokoll\n"
         "Device: 127.0.0.2\n"
@@ -107,7 +115,7 @@ void TestAcceptanceSim::saved_report_keeps_its_bytes()
         "\n"
         "Batteriespannung\n"
         "Status:                         8.1 V                           kritisch\n").toLatin1();
-    QCOMPARE(file.readAll(), expected);
+    QCOMPARE(saved, expected);
 }
 
 // On screen the verdicts stand one below the other, as in the saved file:
@@ -243,13 +251,9 @@ void TestAcceptanceSim::end_to_end_over_tcp()
     QVERIFY(report.contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
     QVERIFY(report.contains(QStringLiteral("Verbindung:\t\t")));
 
-    const QString saved = QDir::current().filePath(QStringLiteral("abnahme.txt"));
-    QFile::remove(saved);
-    w.interaction.file_names = {saved};
-    probe(*w).ac_window().findChild<QPushButton *>(QStringLiteral("ac_save"))->click();
-    QFile file(saved);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QByteArray saved = saved_report(w);
+    QVERIFY(!saved.isEmpty());
+    const QList<QByteArray> lines = saved.split('\n');
     QCOMPARE(lines.value(0), QByteArray("Telvista Abnahmeprotokoll"));
     QCOMPARE(lines.value(4), QByteArray("Modeminformationen"));
     QVERIFY(lines.value(5).startsWith(QStringLiteral("Signalstärke:").leftJustified(32).toLatin1()));
