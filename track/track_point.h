@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cmath>
+
+// One point of a drive recording: where the vehicle was at a position fix,
+// and what the device had last reported about its mobile network then.
+struct TrackPoint
+{
+    enum class Roaming { Unknown, Home, Roaming };
+
+    qint64 time_ms = 0;          // time of receipt, UTC, milliseconds since the epoch
+    double latitude = 0.0;       // decimal degrees, south negative
+    double longitude = 0.0;      // decimal degrees, west negative
+    double altitude = NAN;       // metres above mean sea level; NaN: not reported
+    int fix_quality = 0;         // 1 GPS, 2 differential, 6 dead reckoning, ...
+    int satellites = -1;         // -1: not reported
+    double hdop = NAN;           // NaN: not reported
+    bool has_level = false;      // false: no signal report within the last few seconds
+    int level_dbm = 0;           // the signal level, when has_level
+    QString network_mode;        // as the window shows it ("LTE", "UMTS", ...); empty: not reported
+    QString operator_name;       // as the window shows it; empty: not reported
+    Roaming roaming = Roaming::Unknown;
+    QString connection;          // the modem's connection state as reported; empty: not reported
+    qint64 bytes_sent = -1;      // the device's byte totals; -1: not reported
+    qint64 bytes_received = -1;
+};
