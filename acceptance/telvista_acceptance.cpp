@@ -25,13 +25,12 @@ const QString kTitle = QStringLiteral("Abnahmetest");
 // position, and its answer brings the report.
 void telvista::check_acceptance_test()
 {
-    show_held_values();  // what the window shows, whether or not a read is done
     AcceptanceStart start;
     start.tcp_connected = link->config().data_input == QLatin1String("tcp") && link->command_path_open();
-    start.mode = ui->label_mode->text();
-    start.signal = ui->label_rx->text();
-    start.satellites = ui->label_sat->text();
-    start.latitude = ui->label_gps1->text();
+    start.mode = state->network.mode;
+    start.signal = state->signal.shown;
+    start.satellites = state->gps.satellites_shown;
+    start.latitude = state->gps.latitude_shown;
     start.min_signal = config.ac_signal;
     const QString refusal = acceptance_refusal(start);
     if (!refusal.isEmpty()) {
@@ -52,22 +51,21 @@ void telvista::ac_abort()
 }
 
 // The orientation answer is in (in `orientation_request`): the snapshot of
-// what the window shows now.
+// the device state, as the window shows it.
 void telvista::collect_acceptance_data()
 {
     ac_timer->stop();
-    show_held_values();  // the answer comes within a read
     AcceptanceData data;
     data.date = acceptance_date(QDateTime::currentDateTime());
-    data.signal = ui->label_rx->text();
-    data.mode = ui->label_mode->text();
-    data.connection = ui->label_state->text();
-    data.ipsec = ui->label_ipsec_status->text();
-    data.mip_status = ui->label_mip_status->text();
-    data.mip_device = ui->label_mip_device->text();
-    data.satellites = shown_count(ui->label_sat->text());
-    data.gps_lat = ui->label_gps1->text();
-    data.gps_lon = ui->label_gps2->text();
+    data.signal = state->signal.shown;
+    data.mode = state->network.mode;
+    data.connection = state->network.connection_shown;
+    data.ipsec = state->modem.ipsec;
+    data.mip_status = state->modem.mobile_ip_status;
+    data.mip_device = state->modem.mobile_ip_device;
+    data.satellites = shown_count(state->gps.satellites_shown);
+    data.gps_lat = state->gps.latitude_shown;
+    data.gps_lon = state->gps.longitude_shown;
     data.orientation = orientation_request;
     data.ticks = shown_percent(dead_reckoning->calibration(0));
     data.gyro = shown_percent(dead_reckoning->calibration(1));
@@ -75,7 +73,7 @@ void telvista::collect_acceptance_data()
     data.sensor = dead_reckoning->sensor_text();
     data.wlan_ssid = state->wlan.ssid;
     data.wlan_status = state->wlan.status;
-    data.voltage = shown_voltage(ui->label_batt->text());
+    data.voltage = shown_voltage(state->modem.voltage);
     build_acceptance_report(data);
 }
 

@@ -13,7 +13,6 @@
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/snmp_polling.h"
-#include "status/sentence_table.h"
 #include "ui_telvista.h"
 
 #include <QLayout>
@@ -32,10 +31,11 @@ constexpr int kAnalogFullScale = 13186;
 
 telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interaction_)
     : QMainWindow(parent),
-      state(std::make_unique<DeviceState>()),
+      decoder(std::make_unique<DeviceDecoder>([this](const QString &text) { debug_append(text); })),
+      state(&decoder->state()),
+      dead_reckoning(&decoder->dead_reckoning()),
       ui(std::make_unique<Ui::Form>()),
       pictures(std::make_unique<DisplayPictures>([this](const QString &line) { debug_append(line); })),
-      dead_reckoning(std::make_unique<DeadReckoning>()),
       gyro(std::make_unique<GyroCalibration>()),
       position_check(std::make_unique<PositionCheck>())
 {
@@ -50,7 +50,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
     link = new DeviceLink(this);
     snmp = new SnmpPolling(this);
-    sentence_table = make_sentence_table();
     create_panels();
     create_display_window();
     orientation_timer = new QTimer(this);
@@ -164,6 +163,8 @@ void telvista::init_actions_connections()
     connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
     connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
     connect(this, &telvista::roam_onoff_started, roaming_switch_timer, qOverload<int>(&QTimer::start));
+    connect(roaming_warning_timer, &QTimer::timeout, this, [this] { state->network.warning_paused = false; });
+    connect(roaming_switch_timer, &QTimer::timeout, this, [this] { state->network.switch_pending = false; });
     connect(ui->ButtonRoaming, &QPushButton::clicked, this, &telvista::activate_roaming);
     connect(ui->ButtonCommand, &QPushButton::clicked, this, &telvista::send_command);
     connect(ui->ButtonRefresh, &QPushButton::clicked, this, &telvista::refresh_gpi);

@@ -6,6 +6,7 @@
 #include "files/replace_file.h"
 #include "display/lamp_frames.h"
 #include "display/signal_levels.h"
+#include "status/device_decoder.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,15 +21,12 @@
 class AcceptanceWindow;
 struct AcceptanceData;
 class CollapsibleGroupBox;
-class DeadReckoning;
 class DrWindow;
 class GyroCalibration;
 class OriWidget;
 class QLabel;
 class PositionCheck;
-struct DeviceState;
 struct DisplayPictures;
-enum class DfLine;
 class DemoPlayback;
 class DeviceLink;
 class WlanWorkflow;
@@ -45,7 +43,6 @@ class QTextBrowser;
 class QTextEdit;
 class QTimer;
 class QUrl;
-class SentenceTable;
 class SnmpPolling;
 class UserInteraction;
 
@@ -98,34 +95,24 @@ public:
     // --- sentence dispatcher (status/)
     void dispatch_sentence(const QString &line);
 
-    // --- sentence handlers, by subsystem
+    // --- what a sentence changed, shown by subsystem
+    void show_decoded(const Decoded &decoded);
     void update_signal_level(const QString &level);
-    void update_temperature(const QString &temperature);
-    void update_connection_state(const QString &state);
-    void update_network_mode(const QString &mode);
-    void update_supply_voltage(const QString &millivolts);
-    void update_roaming(const QString &setting, const QString &state, const QString &operator_name_text);
-    void update_mobile_ip(const QString &device, const QString &status);
-    void update_ipsec(const QString &status);
-    void update_gga_record(const QStringList &fields);
-    void update_gga_position(const QStringList &fields);
-    void update_vtg_record(const QStringList &fields);
-    void update_static_position(const QString &latitude, const QString &longitude);
-    void update_data_transfer(const QString &sent, const QString &received);
-    void update_analog_input(const QString &value);
-    void update_gpio_inputs(const QString &in1, const QString &in2, const QString &in3, const QString &analog);
-    void update_gpio_lamps(const QString &in1, const QString &in2, const QString &in3);
-    void update_ekf_report(QString report);
-    void handle_mxctl_answer(const QString &answer);
+    void show_signal(const Decoded &decoded);
+    void show_network(const Decoded &decoded);
+    void show_roaming(const RoamingUpdate &shown);
+    void show_mobile_ip(const MobileIpUpdate &shown);
+    void show_position();
+    void show_traffic();
+    void show_inputs(const Decoded &decoded);
+    void handle_mxctl_answer(const DeadReckoning::Answer &out);
+    void update_ekf_report(const DeadReckoning::Report &out);
     void handle_gyro_answer(const QString &answer);
     void show_orientation(const QString &calibrated, const QString &actual);
     void open_orientation();
     void collect_acceptance_data();
     void build_acceptance_report(const AcceptanceData &data);
     void show_acceptance_window();
-    void handle_wlan_answer(const QString &answer);
-    void update_wlan_connection(const QString &ssid, const QString &connection_state);
-    void update_wlan_dhcp(const QString &state);
     void request_wlan_devs();
 
     // --- dead-reckoning panel (control/)
@@ -135,16 +122,11 @@ public:
     // --- display (display/)
     void update_tray_icon(int level);
     void show_signal_bars(double level);
-    void add_history_value(int level);
     void draw_history();
     void clear_history();
     void show_arrows(qint64 up, qint64 down);
     void draw_arrows();
     void reset_display();
-
-    // --- data file (files/)
-    void set_df_value(DfLine line, const QString &value);
-    void set_df_value(DfLine line, std::initializer_list<QStringView> parts);
 
 signals:
     void debug_full();
@@ -302,7 +284,6 @@ private:
     void show_value(QLabel *label, const QString &text);
     void show_held_values();
     void switch_demo(bool d, bool from_timer);
-    std::unique_ptr<SentenceTable> make_sentence_table();
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
     void prepare_history_cells();
@@ -316,16 +297,18 @@ private:
     void keep_wlan_dialog(QDialog *dialog);
 
     std::unique_ptr<UserInteraction> own_interaction;
-    std::unique_ptr<SentenceTable> sentence_table;
+    // The sentences, what the device last reported and the decisions on
+    // it; the window shows what it decodes.
+    std::unique_ptr<DeviceDecoder> decoder;
+    DeviceState *state = nullptr;              // the decoder's
+    DeadReckoning *dead_reckoning = nullptr;   // the decoder's
     // The fields of the sentence being dispatched, split into the same list
     // every time so that its strings keep their buffers; those a shorter
     // sentence leaves over wait in `spare_fields`.
     QStringList sentence_fields;
     QStringList spare_fields;
-    QVarLengthArray<std::pair<QLabel *, QString>, 8> held_values;
     bool dispatching = false;
-    // What the device last reported, as the handlers decide by it.
-    std::unique_ptr<DeviceState> state;
+    QVarLengthArray<std::pair<QLabel *, QString>, 8> held_values;
     DeviceLink *link = nullptr;
     SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
     UserInteraction *interaction = nullptr;
@@ -363,17 +346,14 @@ private:
     // put on the panel while it is seen.
     std::array<int, 2> arrows{1, 1};
 
-    // Dead reckoning, gyro calibration and the mounting-position check.
-    std::unique_ptr<DeadReckoning> dead_reckoning;
+    // Gyro calibration and the mounting-position check.
     std::unique_ptr<GyroCalibration> gyro;
     std::unique_ptr<PositionCheck> position_check;
     QTimer *orientation_timer = nullptr;  // asks for the tick and direction settings while the position window is open
-    QList<int> signal_history;  // oldest first, at most one per history column
     std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
     LampFrames signal_bars;    // bar_1 .. bar_6
     LampFrames history_lamps;  // the history cells, column by column
 
-    QStringList df_list;
     QTimer *df_timer = nullptr;
     RewrittenFile df_file;
 
@@ -403,6 +383,7 @@ private:
     // itself too, without a call back into the window being destroyed.
     QPointer<QDialog> calibration_result;  // the open result of a gyro calibration, if any
     QPointer<QDialog> wlan_dialog;         // the open key or user name dialog, if any
+    bool extended = false;  // extended mode: the output panel and the password change are offered
     QAction *always_extended_action = nullptr;
     QAction *change_password_action = nullptr;  // in extended mode only
 };

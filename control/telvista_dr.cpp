@@ -5,7 +5,6 @@
 #include "control/control_windows.h"
 #include "control/dead_reckoning.h"
 #include "display/style_sheet.h"
-#include "files/data_file.h"
 #include "link/device_link.h"
 #include "status/display_texts.h"
 #include "ui_telvista.h"
@@ -88,9 +87,8 @@ void telvista::open_dr_display()
 }
 
 // MXCTL with three fields: the device's answer to a control command.
-void telvista::handle_mxctl_answer(const QString &answer)
+void telvista::handle_mxctl_answer(const DeadReckoning::Answer &out)
 {
-    const DeadReckoning::Answer out = dead_reckoning->take_answer(answer);
     if (out.panel == DeadReckoning::Panel::On)
         show_dr_on();
     else if (out.panel == DeadReckoning::Panel::Off)
@@ -101,8 +99,6 @@ void telvista::handle_mxctl_answer(const QString &answer)
         emit tcp_ekfon();
     if (out.tcp_gps_save)
         emit tcp_gps_save();
-    if (out.clear_speed_ticks)
-        set_df_value(DfLine::speed_ticks, QString());
     if (out.single_tick)
         position_window->show_single_tick(*out.single_tick);
     if (out.direction)
@@ -113,16 +109,13 @@ void telvista::handle_mxctl_answer(const QString &answer)
 }
 
 // EKF: one line of the device's sensor report.
-void telvista::update_ekf_report(QString report)
+void telvista::update_ekf_report(const DeadReckoning::Report &out)
 {
-    const DeadReckoning::Report out = dead_reckoning->take_report_line(std::move(report));
     // The window is hidden most of the time; it takes the whole box when it opens.
     if (dr_window.shown())
         dr_window->add_report(out.clear_box, out.append);
-    if (out.temperature_wrong) {
-        debug_append(QStringLiteral("dr_temp_int is wrong"));
-        return;
-    }
+    if (out.temperature_wrong)
+        return;  // the decoder named it in the debug window
     if (out.panel == DeadReckoning::Panel::On)
         show_dr_on();
     else if (out.panel == DeadReckoning::Panel::Off)
@@ -139,6 +132,4 @@ void telvista::update_ekf_report(QString report)
         set_style_sheet(ui->label_sensor, out.sensor->ok ? kSensorGreen : kSensorRed);
         show_value(ui->label_sensor, out.sensor->text);
     }
-    for (const auto &[line, value] : out.entries)
-        set_df_value(line, value);
 }

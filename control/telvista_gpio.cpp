@@ -1,6 +1,5 @@
 #include "app/telvista.h"
 
-#include "files/data_file.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
@@ -15,12 +14,6 @@ namespace {
 bool hidden_by(const QString &value)
 {
     return value == QLatin1String("no");
-}
-
-// The "IO" form reports an active input as 0.
-QString io_entry(const QString &value)
-{
-    return value.toInt() == 0 ? QStringLiteral("ON") : QStringLiteral("OFF");
 }
 
 } // namespace
@@ -66,29 +59,14 @@ void telvista::set_gpo(bool check)
     send_to_device(check ? QStringLiteral("MXCTL:out_on") : QStringLiteral("MXCTL:out_off"));
 }
 
-// Text that is no number counts as 0.
-void telvista::update_analog_input(const QString &value)
+// The input lamps and the analogue dial.
+void telvista::show_inputs(const Decoded &decoded)
 {
-    ui->gpio_analog->setValue(value.toInt());
-}
-
-// The long reply to "MXCTL:gpi": a lamp is lit for every input that is not 0.
-void telvista::update_gpio_lamps(const QString &in1, const QString &in2, const QString &in3)
-{
-    ui->gpio1->setChecked(in1.toInt() != 0);
-    ui->gpio2->setChecked(in2.toInt() != 0);
-    ui->gpio3->setChecked(in3.toInt() != 0);
-}
-
-// IO: 2 ignition, 4 and 5 digital inputs, 6 a fourth input shown only in the
-// data file; an input is active at 0 (text that is no number counts as 0).
-void telvista::update_gpio_inputs(const QString &in1, const QString &in2, const QString &in3, const QString &in4)
-{
-    ui->gpio1->setChecked(in1.toInt() == 0);
-    ui->gpio2->setChecked(in2.toInt() == 0);
-    ui->gpio3->setChecked(in3.toInt() == 0);
-    set_df_value(DfLine::input_ignition, io_entry(in1));
-    set_df_value(DfLine::input_1, io_entry(in2));
-    set_df_value(DfLine::input_2, io_entry(in3));
-    set_df_value(DfLine::input_3, io_entry(in4));
+    if (decoded.changes & Change::Analog)
+        ui->gpio_analog->setValue(state->inputs.analog);
+    if (!(decoded.changes & Change::Inputs))
+        return;
+    ui->gpio1->setChecked(state->inputs.lit[0]);
+    ui->gpio2->setChecked(state->inputs.lit[1]);
+    ui->gpio3->setChecked(state->inputs.lit[2]);
 }

@@ -18,8 +18,10 @@ void telvista::activate_roaming()
     const RoamingSwitch request = take_roaming_switch(state->network);
     if (!request.sends)
         return;
+    state->network.switch_pending = true;
     emit roam_onoff_started(kRoamingSwitchFreezeMs);
     send_to_device(request.command);
+    state->network.roaming_text = request.setting_text;
     ui->label_roaming->setText(request.setting_text);
     ui->ButtonRoaming->setText(request.button_text);
 }

@@ -154,18 +154,3 @@ void telvista::mip_wlan_status(QString &mip_status_ssid)
 {
     show_wlan(wlan->take_mobile_ip(mip_status_ssid));
 }
-
-void telvista::handle_wlan_answer(const QString &answer)
-{
-    show_wlan(wlan->take_answer(answer));
-}
-
-void telvista::update_wlan_connection(const QString &, const QString &connection_state)
-{
-    show_wlan(wlan->take_connection(connection_state));
-}
-
-void telvista::update_wlan_dhcp(const QString &)
-{
-    show_wlan(wlan->take_dhcp());
-}

@@ -3,7 +3,6 @@
 #include "display/paint_pacer.h"
 #include "display/pictures.h"
 #include "display/show_watch.h"
-#include "files/data_file.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
 #include "ui_telvista.h"
@@ -72,15 +71,11 @@ void telvista::draw_arrows()
     show_picture(ui->label_arr_down, pictures->down(arrows[1]));
 }
 
-// INTT: the device's byte totals; the panel shows what went through since
-// the previous report.
-void telvista::update_data_transfer(const QString &sent, const QString &received)
+// INTT: what went through since the previous report.
+void telvista::show_traffic()
 {
-    const TrafficUpdate shown = take_traffic(state->traffic, sent, received, nothing_flows(state->network));
-    show_value(ui->label_up_down, shown.text);
-    show_arrows(shown.sent, shown.received);
-    set_df_value(DfLine::data_upload, shown.valid ? sent : QString());
-    set_df_value(DfLine::data_download, shown.valid ? received : QString());
+    show_value(ui->label_up_down, state->modem.traffic);
+    show_arrows(state->modem.traffic_sent, state->modem.traffic_received);
 }
 
 // Back to the empty state when the input changes; the data file keeps its
@@ -90,16 +85,15 @@ void telvista::reset_display()
 {
     signal_bars.clear_all();
     update_tray_icon(0);
+    decoder->reset_display();
     for (QLabel *label : {ui->label_mode, ui->label_state})
         label->setText(kNoData);
     for (QLabel *label : {ui->label_rx, ui->label_temp, ui->label_batt})
         show_value(label, kNoData);
     show_value(ui->label_up_down, kTrafficReset);
     show_arrows(-1, -1);
-    state->traffic = {};
     for (QLabel *label : {ui->label_gps1, ui->label_gps2, ui->label_sat})
         show_value(label, kNoData);
-    state->gps = {};
     ui->label_dr->setText(kNoData);
     for (QLabel *label : {ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3, ui->label_sensor})
         show_value(label, kNoData);
@@ -112,9 +106,6 @@ void telvista::reset_display()
     for (QLabel *label : {ui->label_mip_status, ui->label_mip_device, ui->label_ipsec_status, ui->label_wlan,
                           ui->label_wlan_status})
         label->setText(kNoData);
-    state->network = {};
-    state->wlan.status = kNoData;
-    state->wlan.ssid = kNoData;
 }
 
 // A device that sends each report in a datagram of its own sends many per

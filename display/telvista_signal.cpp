@@ -44,22 +44,15 @@ void telvista::update_tray_icon(int level)
         tray_icon->setIcon(image);
 }
 
-void telvista::add_history_value(int level)
-{
-    signal_history.append(level);
-    if (signal_history.size() > kHistoryColumns)
-        signal_history.removeFirst();
-    draw_history();
-}
-
 // One lit cell per value, in the row of its level; newest value rightmost
 // once ten have arrived.
 void telvista::draw_history()
 {
     const auto thresholds = signal_thresholds(config);
     const LampFrames::Together together(history_lamps);
-    for (int column = 0; column < signal_history.size(); ++column) {
-        const int level = signal_level(signal_history[column], thresholds);
+    const QList<int> &history = state->signal.history;
+    for (int column = 0; column < history.size(); ++column) {
+        const int level = signal_level(history[column], thresholds);
         for (int row = 0; row < kLevelCount; ++row)
             history_lamps.light(std::size_t(column * kLevelCount + row),
                                 row == level - 1 ? level_lamp(level) : Lamp::Clear);
@@ -68,6 +61,5 @@ void telvista::draw_history()
 
 void telvista::clear_history()
 {
-    signal_history.clear();
     history_lamps.clear_all();
 }

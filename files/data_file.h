@@ -37,8 +37,9 @@ enum class DfLine {
     mobile_ip_device,
     speed_ticks,
     speed_from_ticks,
+    count_  // not a line: their number; every line above has its key in data_file.cpp
 };
-constexpr int kDfLineCount = 28;
+constexpr int kDfLineCount = int(DfLine::count_);
 
 // The 28 entries "key" + "0" fill to 24 characters + "=", without values.
 QStringList empty_df_list();

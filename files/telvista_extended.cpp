@@ -10,12 +10,13 @@
 
 void telvista::set_extended(bool check)
 {
-    if (check && panel_box(Panel::Gpioout)->isHidden())
+    if (check && !extended)
         enter_extended();
 }
 
 void telvista::enter_extended()
 {
+    extended = true;
     panel_box(Panel::Gpioout)->show();
     change_password_action = new QAction(tr("Passwort ändern"), this);
     connect(change_password_action, &QAction::triggered, this, &telvista::change_password);
@@ -27,6 +28,7 @@ void telvista::enter_extended()
 
 void telvista::leave_extended()
 {
+    extended = false;
     panel_box(Panel::Gpioout)->hide();
     ui->menuExtras->removeAction(always_extended_action);
     if (change_password_action) {
@@ -58,7 +60,7 @@ void telvista::open_passworddialog(bool check)
                     store_password_hash();
                 }
                 // Unless extended mode was switched off (or entered) meanwhile.
-                if (ui->actionErweitert->isChecked() && panel_box(Panel::Gpioout)->isHidden())
+                if (ui->actionErweitert->isChecked() && !extended)
                     open_passworddialog(true);
             });
         return;

@@ -1,5 +1,7 @@
 #include "framing.h"
 
+#include "status/sentence_families.h"
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -167,8 +169,7 @@ void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &ta
         start = end + kLineEnd.size();
         if (!line.contains(QLatin1Char('*')))
             continue;
-        if (!line.contains(QLatin1String("GPTXT")) && !line.contains(QLatin1String("GPGGA"))
-            && !line.contains(QLatin1String("GPVTG")))
+        if (!names_known_family(line))
             continue;
         if (line.contains(kBinaryMarker)) {
             const qsizetype gp = line.indexOf(QLatin1String("GP"));

@@ -30,6 +30,6 @@ QLatin1String chunk_latin1(const QByteArray &chunk);
 // without "GP" is dropped silently.
 void frame_stream_text(QString &buffer, const QByteArray &chunk, const LineSink &take);
 
-// TCP data: synchronises on "$GP" and takes every complete "GPTXT", "GPGGA"
-// and "GPVTG" line; a line without "*" is dropped silently.
+// TCP data: synchronises on "$GP" and takes every complete line of a known
+// sentence family (status/sentence_families.h); a line without "*" is dropped silently.
 void frame_tcp_text(QString &buffer, const QByteArray &chunk, const LineSink &take);

@@ -4,7 +4,6 @@
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/receive_log.h"
-#include "status/device_state.h"
 #include "ui_telvista.h"
 
 #include <QTimer>
@@ -41,8 +40,7 @@ void telvista::switch_demo(bool d, bool from_timer)
         return;
     }
     demo_mode = d;
-    state->traffic = {};
-    update_data_transfer(QStringLiteral("0"), QStringLiteral("0"));
+    show_decoded(decoder->restart_traffic());
 
     if (!d) {
         demo_timer->stop();

@@ -7,14 +7,11 @@
 // it, and each level a query finds is shown like a signal level sentence.
 void telvista::start_polling()
 {
-    // A click on the action has toggled it already; a click on the button
-    // toggles it here.
-    if (ui->ButtonPolling->text() == config.polling_text_1)
-        ui->actionPolling->setChecked(true);
-    else if (ui->ButtonPolling->text() == config.polling_text_2)
-        ui->actionPolling->setChecked(false);
-
-    if (!ui->actionPolling->isChecked()) {
+    // The action and the button both switch: to the opposite of what the
+    // polling does now (a click on the action has toggled it already).
+    const bool on = !snmp->is_on();
+    ui->actionPolling->setChecked(on);
+    if (!on) {
         snmp->stop();
         debug_append(QStringLiteral("stop polling"));
         ui->ButtonPolling->setText(config.polling_text_1);

@@ -3,7 +3,11 @@
 #include "status/display_texts.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+#include <array>
+#include <cmath>
 
 // What the device last reported, as far as later reports are judged by it,
 // and the decisions on each report. The window shows the results; it never
@@ -19,6 +23,13 @@ struct NetworkState
     QString network = texts::kNoData;  // what the network label shows
     RoamingSetting roaming_setting = RoamingSetting::NotReported;
     bool roaming_shown = false;     // the red "ROAMING AKTIV!" pair is up
+    QString connection_shown = texts::kNoData;  // the connection state as shown
+    QString mode = texts::kNoData;  // the network mode as shown ("LTE", "UMTS", "unbekannt")
+    QString roaming_text = texts::kNoData;  // the roaming setting as shown: "aus", "ein", "unbekannt"
+    // Set by the view's timers: the user just switched roaming, and the
+    // device still reports the old setting; a warning was given within the hour.
+    bool switch_pending = false;
+    bool warning_paused = false;
 };
 
 // The view of one ROAMING report.
@@ -114,6 +125,14 @@ struct GpsState
     bool static_position = false;  // the stored position of GGASTAT is shown
     double latitude = 0.0;         // decimal degrees; 0/0: no position
     double longitude = 0.0;
+    QString satellites_shown = texts::kNoData;  // what the position panel shows
+    QString latitude_shown = texts::kNoData;
+    QString longitude_shown = texts::kNoData;
+    // The last $GPGGA as reported, for a recording of the route.
+    int fix_quality = 0;     // 0 no fix, 1 GPS, 2 differential, 6 dead reckoning
+    int satellites = -1;     // -1: not reported
+    double hdop = NAN;       // NaN: not reported
+    double altitude = NAN;   // metres; NaN: not reported
 };
 
 struct GgaUpdate
@@ -132,11 +151,52 @@ GgaUpdate take_gga(GpsState &gps, const QStringList &fields);
 // GGASTAT: 2 latitude, 3 longitude in decimal degrees.
 void take_static_position(GpsState &gps, const QString &latitude, const QString &longitude);
 
-// Everything the handlers decide by, as the window holds it.
+// --- Signal level and the modem's other values
+
+struct SignalState
+{
+    QString shown = texts::kNoData;  // "-67 dBm"; "keine Daten" after a level that is no number
+    bool has_level = false;          // a level was reported since the display was reset
+    double level_dbm = 0.0;          // the last level, never 0
+    QList<int> history;              // the last kHistoryColumns levels, oldest first
+};
+
+struct ModemState
+{
+    QString temperature = texts::kNoData;       // "41 °C"
+    QString voltage = texts::kNoData;           // "12.3 V"
+    QString ipsec = texts::kNoData;             // "verbunden", "nicht aktiv", "keine Verbindung"
+    QString mobile_ip_status = texts::kNoData;
+    QString mobile_ip_device = texts::kNoData;
+    QString traffic = QString();                // "<sent> / <received> Bytes"; empty before a report
+    qint64 traffic_sent = -1;                   // bytes since the report before; -1 none
+    qint64 traffic_received = -1;
+};
+
+struct InputState
+{
+    std::array<bool, 3> lit{};  // the lamps of the three digital inputs
+    int analog = 0;             // the analogue input in the device's units
+};
+
+struct DeadReckoningView
+{
+    QString state = texts::kNoData;  // "Ein", "Aus" or "nicht verfügbar"
+    bool on = false;                 // the panel's values and reset apply
+};
+
+// Everything the device reported, as far as the window shows it or later
+// reports are judged by it. The window shows it; it never reads its labels
+// back to decide.
 struct DeviceState
 {
     NetworkState network;
     WlanState wlan;
     TrafficState traffic;
     GpsState gps;
+    SignalState signal;
+    ModemState modem;
+    InputState inputs;
+    DeadReckoningView dead_reckoning;
+    QStringList data_file;  // the data file's entries, "key" "0"... "=" value, in file order
 };

@@ -137,6 +137,14 @@ bool SentenceTable::dispatch(const QStringList &fields)
     return true;
 }
 
+QStringList SentenceTable::row_names() const
+{
+    QStringList names;
+    for (const RowNames &known : names_)
+        names << row_name(known);
+    return names;
+}
+
 void SentenceTable::ignore(const QString &type_text, bool too_short, qsizetype count)
 {
     QString type = type_text.left(kMaxTypeText);

@@ -84,6 +84,9 @@ public:
     // joined by ",".
     qint64 ignored_count(const QString &type) const { return ignored_.value(type); }
 
+    // Every row's names joined by ",", "$GPTXT,MGSTA", in table order.
+    QStringList row_names() const;
+
     // Sees every row that runs: its names joined by "," and the handler's
     // arguments. For tests and diagnostics.
     void set_trace(std::function<void(const QString &row, const QStringList &args)> trace)

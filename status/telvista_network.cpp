@@ -1,12 +1,9 @@
 #include "app/telvista.h"
 
-#include "files/data_file.h"
-
 #include "app/interaction.h"
 #include "display/style_sheet.h"
 #include "status/device_state.h"
 #include "link/device_link.h"
-#include "status/device_number.h"
 #include "ui_telvista.h"
 
 #include <QPushButton>
@@ -19,96 +16,45 @@ namespace {
 const QString kRedText = QStringLiteral("QLabel {color : red; }");
 constexpr int kRoamingWarningPauseMs = 3600000;  // one warning per hour at most
 
-// Radio access technologies the modem reports; anything else is unknown.
-const char *const kNetworkModes[] = {"GSM",  "GPRS",  "EDGE", "UMTS",     "HSDPA",   "HSUPA",
-                                     "HSDPA/HSUPA", "HSPA", "HSPA+", "LTE", "DC-HSPA+"};
 
 } // namespace
 
-// MGSTA: 2 level in dBm (first word), 4 modem temperature
+// A level from a sentence or from the fast data query.
 void telvista::update_signal_level(const QString &level)
 {
-    if (level.isEmpty()) {
-        set_df_value(DfLine::signal, QString());
+    show_decoded(decoder->decode_signal_level(level));
+}
+
+void telvista::show_signal(const Decoded &decoded)
+{
+    const SignalState &signal = state->signal;
+    show_value(ui->label_rx, signal.shown);
+    if (!(decoded.changes & Change::SignalLevel))
         return;
-    }
-    const QString first = level.left(level.indexOf(QLatin1Char(' ')));  // all of it without a blank
-    double value = 0;
-    if (!read_device_number(first, value)) {
-        show_value(ui->label_rx, kNoData);
-        return;
-    }
-    if (value == 0)
-        return;
-    show_signal_bars(value);
-    show_value(ui->label_rx, first + QStringLiteral(" dBm"));
-    add_history_value(int(value));
+    show_signal_bars(signal.level_dbm);
+    draw_history();
     link->signal_report();
     show_value(ui->label_timer, QStringLiteral("0") + tr(" Sekunden"));
-    set_df_value(DfLine::signal, first);
 }
 
-void telvista::update_temperature(const QString &temperature)
+void telvista::show_network(const Decoded &decoded)
 {
-    if (temperature.isEmpty()) {
-        set_df_value(DfLine::temperature, QString());
-        return;
-    }
-    bool ok = false;
-    temperature.toInt(&ok);
-    show_value(ui->label_temp, ok ? temperature + QStringLiteral(" °C") : kNoData);
-    set_df_value(DfLine::temperature, ok ? temperature : QString());
+    const Changes changes = decoded.changes;
+    if (changes & Change::Temperature)
+        show_value(ui->label_temp, state->modem.temperature);
+    if (changes & Change::Connection)
+        ui->label_state->setText(state->network.connection_shown);
+    if (changes & Change::Mode)
+        ui->label_mode->setText(state->network.mode);
+    if (changes & Change::Voltage)
+        show_value(ui->label_batt, state->modem.voltage);
+    if (changes & Change::Ipsec)
+        ui->label_ipsec_status->setText(state->modem.ipsec);
 }
 
-// MGSTC: 2 connection state, shown as the modem words it
-void telvista::update_connection_state(const QString &state)
+// ROAMING: the network label, the roaming setting and the red pair.
+void telvista::show_roaming(const RoamingUpdate &shown)
 {
-    this->state->network.connection_state = state;
-    const QString &shown = state.isEmpty() ? kUnknown : state;
-    ui->label_state->setText(shown);
-    set_df_value(DfLine::connection, shown);
-}
-
-// MCNTI: 3 radio access technology
-void telvista::update_network_mode(const QString &mode)
-{
-    QString shown = kUnknown;
-    if (mode.contains(QLatin1String("WCDMA"))) {
-        shown = QStringLiteral("UMTS");
-    } else {
-        for (const char *known : kNetworkModes) {
-            if (mode.contains(QLatin1String(known)))
-                shown = mode;
-        }
-    }
-    ui->label_mode->setText(shown);
-    set_df_value(DfLine::mode, shown);
-}
-
-// ADCA: 2 supply voltage in millivolts, shown in volts to one decimal
-void telvista::update_supply_voltage(const QString &millivolts)
-{
-    if (millivolts.isEmpty()) {
-        set_df_value(DfLine::supply_voltage, QString());
-        return;
-    }
-    double mv = 0;
-    if (!read_device_number(millivolts, mv)) {
-        show_value(ui->label_batt, kUnknown);
-        set_df_value(DfLine::supply_voltage, QString());
-        return;
-    }
-    const int tenths = int(mv / 1000 * 10 + 0.5);
-    const QString volts = QString::number(tenths / 10.0, 'g', 6);
-    show_value(ui->label_batt, volts + QStringLiteral(" V"));
-    set_df_value(DfLine::supply_voltage, volts);
-}
-
-// ROAMING: 2 roaming setting, 3 roaming state, 4 operator
-void telvista::update_roaming(const QString &setting, const QString &state, const QString &operator_name_text)
-{
-    const RoamingUpdate shown = take_roaming(this->state->network, setting, state, operator_name_text,
-                                             roaming_switch_timer->isActive(), roaming_warning_timer->isActive());
     ui->label_net->setText(shown.network);
     if (shown.setting_shown) {
         ui->label_roaming->setText(shown.setting_text);
@@ -131,18 +77,14 @@ void telvista::update_roaming(const QString &setting, const QString &state, cons
         // reception goes on while the box is open.
         interaction->notify(QMessageBox::Critical, tr("Roaming"),
                             tr("Achtung:\nEs können hohe Roamingkosten anfallen"), this);
+        state->network.warning_paused = true;
         emit roaming_started(kRoamingWarningPauseMs);
     }
 }
 
-// MIP: 2 device, e.g. wlan0(Depot) when the tunnel runs over a WLAN; 3 status
-void telvista::update_mobile_ip(const QString &device, const QString &status)
+// MIP: the mobile IP labels, and the WLAN's as far as the tunnel runs over it.
+void telvista::show_mobile_ip(const MobileIpUpdate &shown)
 {
-    set_df_value(DfLine::mobile_ip_device, device);
-    set_df_value(DfLine::mobile_ip_status, status);
-    const MobileIpUpdate shown = take_mobile_ip(state->wlan, device, status);
-    if (!shown.shown)
-        return;
     ui->label_mip_status->setText(shown.status);
     ui->label_mip_device->setText(shown.device);
     if (shown.wlan_changed)
@@ -155,15 +97,4 @@ void telvista::update_mobile_ip(const QString &device, const QString &status)
         QString ssid = shown.announced;
         emit mip_wlan(ssid);
     }
-}
-
-// MIP: 7 IPsec tunnel state
-void telvista::update_ipsec(const QString &status)
-{
-    if (status.contains(QLatin1String("up")))
-        ui->label_ipsec_status->setText(kConnected);
-    else if (status.contains(QLatin1String("not_active")))
-        ui->label_ipsec_status->setText(kNotActive);
-    else
-        ui->label_ipsec_status->setText(kNoConnection);
 }

@@ -141,10 +141,10 @@ void TestDisplay::levels()
 void TestDisplay::thresholds_come_from_the_configuration()
 {
     WindowFixture w(QStringLiteral("bar_3_4 = -75\n"));
-    w->update_signal_level(QStringLiteral("-74"));
+    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QStringLiteral("-74")}));
     QCOMPARE(bars(*w)[3], kGreen);
     // A report with no level leaves the bars as they were.
-    w->update_signal_level(QStringLiteral("-200"));
+    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QStringLiteral("-200")}));
     QCOMPARE(bars(*w)[3], kGreen);
 }
 
@@ -153,7 +153,7 @@ void TestDisplay::history_keeps_the_last_ten()
     WindowFixture w;
     const QStringList levels = {"-95", "-85", "-75", "-65", "-55", "-45", "-160", "-85", "-75", "-65", "-55", "-45"};
     for (const QString &level : levels)
-        w->update_signal_level(level);
+        w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {level}));
     QCOMPARE(probe(*w).signal_history(), QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
     QList<int> rows;
     for (int column = 0; column < 10; ++column)
@@ -174,7 +174,7 @@ void TestDisplay::changed_history_cells_are_repainted()
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     // Ten values fill the diagram; from then on every value shifts it.
     for (const QString &level : {"-95", "-75", "-55", "-85", "-65", "-95", "-75", "-55", "-85", "-65"})
-        w->update_signal_level(level);
+        w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {level}));
     QTest::qWait(200);  // the paint turn
 
     struct PaintSpy : QObject
@@ -195,7 +195,7 @@ void TestDisplay::changed_history_cells_are_repainted()
             cell->installEventFilter(&spy);
     // The same level as before: the value and the bars stay, only the
     // history moves.
-    w->update_signal_level(QStringLiteral("-65"));
+    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QStringLiteral("-65")}));
 
     QList<QFrame *> changed;
     for (int column = 0; column < 10; ++column) {
@@ -265,10 +265,10 @@ void TestDisplay::data_transfer()
     for (qsizetype i = 0; i < reports.size(); ++i) {
         if (i == reports.size() - 1 && !network.isEmpty()) {
             const QStringList roaming = network.split(' ');  // a ROAMING report: setting, state, operator
-            w->update_roaming(roaming[0], roaming[1], roaming[2]);
+            w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {roaming[0], roaming[1], roaming[2]}));
         }
         const QStringList fields = reports[i].split(' ');
-        w->update_data_transfer(fields.value(0), fields.value(1));
+        w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), fields.value(0), fields.value(1)}));
     }
     QCOMPARE(form(*w).label_up_down->text(), shown);
     // The arrows are put on the panel when it is seen.
@@ -324,9 +324,9 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(w.df(DfLine::mode), QStringLiteral("LTE"));
     // The next traffic report is a new baseline, not a difference to the
     // totals from before the reset.
-    w->update_data_transfer(QStringLiteral("1600"), QStringLiteral("2500"));
+    w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QStringLiteral("1600"), QStringLiteral("2500")}));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
-    w->update_data_transfer(QStringLiteral("1700"), QStringLiteral("2600"));
+    w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QStringLiteral("1700"), QStringLiteral("2600")}));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
 }
 

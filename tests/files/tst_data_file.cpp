@@ -3,6 +3,7 @@
 #include "files/datafiledialog.h"
 #include "files/replace_file.h"
 #include "support/fake_interaction.h"
+#include "support/sentences.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -279,7 +280,7 @@ void TestDataFile::file_layout_with_recording_on()
     QCOMPARE(lines.mid(4), kEmptyEntries.mid(2));
 
     // A value stays in the file at later writes until a new one replaces it.
-    window->set_df_value(DfLine::gps_speed, QStringLiteral("42.5"));
+    window->dispatch_sentence(with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
     window->update_df();
     window->update_df();
     lines = file_lines(QStringLiteral("layout.data"));
@@ -408,7 +409,7 @@ void TestDataFile::full_disk_keeps_the_previous_file()
     make_window();
     switch_on(QStringLiteral("voll.data"), 30);
     QCOMPARE(file_lines(QStringLiteral("voll.data")).size(), 30);
-    window->set_df_value(DfLine::gps_speed, QStringLiteral("42.5"));
+    window->dispatch_sentence(with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
     {
         FileSizeLimit full(100);
         QVERIFY(full.active);

@@ -172,7 +172,7 @@ void TestLink::change_requests()
         old_connection.reset(tcp_device.nextPendingConnection());
         QTRY_COMPARE(debug_count(*window, QStringLiteral("TCP Verbindung aufgebaut")), 1);
     }
-    window->update_temperature(QStringLiteral("40"));
+    window->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("40")}));
     QCOMPARE(form(*window).label_temp->text(), QStringLiteral("40 °C"));
     // The first channel has asked for the WLAN device; the new one must ask anew.
     window->dispatch_sentence(with_checksum("$GPGGA,1,2"));

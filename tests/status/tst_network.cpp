@@ -109,8 +109,8 @@ void TestNetwork::temperature()
     QFETCH(QString, label);
     QFETCH(QString, df);
     WindowFixture w;
-    w->set_df_value(DfLine::temperature, QStringLiteral("old"));
-    w->update_temperature(field);
+    set_df_entry(probe(*w).decoder().state().data_file, DfLine::temperature, QStringLiteral("old"));
+    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), field}));
     QCOMPARE(form(*w).label_temp->text(), label);
     QCOMPARE(w.df(DfLine::temperature), df);
 }
@@ -171,7 +171,7 @@ void TestNetwork::supply_voltage()
     QFETCH(QString, label);
     QFETCH(QString, df);
     WindowFixture w;
-    w->update_supply_voltage(millivolts);
+    w->dispatch_sentence(txt(QStringLiteral("ADCA"), {millivolts}));
     QCOMPARE(form(*w).label_batt->text(), label);
     QCOMPARE(w.df(DfLine::supply_voltage), df);
 }
@@ -200,7 +200,7 @@ void TestNetwork::operator_names()
     QFETCH(QString, net);
     QFETCH(QString, red);
     WindowFixture w;
-    w->update_roaming(QStringLiteral("enabled"), state, operator_field);
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), state, operator_field}));
     QCOMPARE(form(*w).label_net->text(), net);
     QCOMPARE(form(*w).label_roaming1->text(), red);
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
@@ -283,10 +283,10 @@ void TestNetwork::roaming_warning_once_an_hour()
 {
     WindowFixture w;
     w->hide();
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
     QVERIFY(w.interaction.messages.isEmpty());
 
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(w.interaction.messages.size(), 1);
     QCOMPARE(w.interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Roaming"));
@@ -302,19 +302,19 @@ void TestNetwork::roaming_warning_once_an_hour()
     // Still roaming, then roaming again within the hour: no second box. A
     // report that changes nothing does not restyle the labels.
     StyleChanges restyled(form(*w).label_roaming1);
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(restyled.count, 0);
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
     QCOMPARE(form(*w).label_roaming1->text(), QString());
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(w.interaction.messages.size(), 1);
 
     // After the hour it warns again when roaming begins anew. The hour is
     // cut short through the signal that starts the pause.
     emit w->roaming_started(1);
     QTRY_VERIFY(!probe(*w).roaming_warning_timer().isActive());
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201"));
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(w.interaction.messages.size(), 2);
     QVERIFY(!w.interaction.messages[1].blocking);
 }
@@ -322,8 +322,8 @@ void TestNetwork::roaming_warning_once_an_hour()
 void TestNetwork::no_roaming_warning_while_deregistered()
 {
     WindowFixture w;
-    w->update_connection_state(QStringLiteral("DEREGISTERED"));
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    w->dispatch_sentence(txt(QStringLiteral("MGSTC"), {QStringLiteral("DEREGISTERED")}));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QVERIFY(w.interaction.messages.isEmpty());
     QCOMPARE(form(*w).label_net->text(), QStringLiteral("keine Verbindung"));
     QCOMPARE(form(*w).label_roaming1->text(), QString());
@@ -333,17 +333,17 @@ void TestNetwork::no_roaming_warning_while_deregistered()
 void TestNetwork::switch_timer_freezes_the_setting()
 {
     WindowFixture w;
-    w->update_roaming(QStringLiteral("disabled"), QStringLiteral("home"), QStringLiteral("26201"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("disabled"), QStringLiteral("home"), QStringLiteral("26201")}));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
     probe(*w).set_roaming_switch_running(true);
-    w->update_roaming(QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("aus"));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
     QCOMPARE(form(*w).label_net->text(), QStringLiteral("23415"));
     QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
 
     probe(*w).set_roaming_switch_running(false);
-    w->update_roaming(QStringLiteral("weird"), QStringLiteral("home"), QStringLiteral("23415"));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("weird"), QStringLiteral("home"), QStringLiteral("23415")}));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("unbekannt"));
     QVERIFY(!form(*w).ButtonRoaming->isEnabled());
 }
@@ -378,7 +378,7 @@ void TestNetwork::mobile_ip_over_wlan_and_back()
 void TestNetwork::mobile_ip_device_with_empty_brackets()
 {
     WindowFixture w;
-    w->update_mobile_ip(QStringLiteral("wlan0()"), QStringLiteral("Connected"));
+    w->dispatch_sentence(txt(QStringLiteral("MIP"), {QStringLiteral("wlan0()"), QStringLiteral("Connected")}));
     QCOMPARE(form(*w).label_mip_status->text(), QStringLiteral("keine Daten"));
     QCOMPARE(w.df(DfLine::mobile_ip_device), QStringLiteral("wlan0()"));
     QCOMPARE(w.df(DfLine::mobile_ip_status), QStringLiteral("Connected"));
@@ -398,7 +398,7 @@ void TestNetwork::ipsec()
     QFETCH(QString, field);
     QFETCH(QString, label);
     WindowFixture w;
-    w->update_ipsec(field);
+    w->dispatch_sentence(txt(QStringLiteral("MIP"), {QStringLiteral("ppp0"), QStringLiteral("Connected"), QString(), QString(), QString(), field}));
     QCOMPARE(form(*w).label_ipsec_status->text(), label);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Completes a sentence body such as "$GPTXT,MGSTA,-71" with "*" and its
 // checksum (upper-case hex, as the device writes it).
@@ -19,4 +20,12 @@ inline QString with_checksum(const QString &body)
 inline QByteArray wire(const QString &body)
 {
     return with_checksum(body).toLatin1() + "\r\n";
+}
+
+// A "$GPTXT" sentence of this kind with these fields after it, checked:
+// txt("ROAMING", {"enabled", "home", "26201"}).
+inline QString txt(const QString &kind, const QStringList &fields)
+{
+    return with_checksum(QStringList({QStringLiteral("$GPTXT"), kind}).join(QLatin1Char(',')) + QLatin1Char(',')
+                         + fields.join(QLatin1Char(',')));
 }

@@ -23,7 +23,9 @@ class TelvistaProbe
 public:
     explicit TelvistaProbe(telvista &window) : window_(window) {}
 
-    SentenceTable &sentences() const { return *window_.sentence_table; }
+    SentenceTable &sentences() const { return window_.decoder->table(); }
+    // The sentences' decoder and the device state it keeps.
+    DeviceDecoder &decoder() const { return *window_.decoder; }
     // The link is an object of its own; tests may drive it through its slots.
     DeviceLink &link() const { return *window_.link; }
 
@@ -58,7 +60,7 @@ public:
     const QStringList &tcp_port_list() const { return window_.tcp_port_list; }
 
     // Data file.
-    const QStringList &df_list() const { return window_.df_list; }
+    const QStringList &df_list() const { return window_.state->data_file; }
     bool df_status() const { return window_.df_status; }
     const QString &df_path() const { return window_.df_path; }
     int df_interval() const { return window_.df_interval; }
@@ -78,7 +80,7 @@ public:
     const QString &orientation_request() const { return window_.orientation_request; }
 
     // Display and link state.
-    const QList<int> &signal_history() const { return window_.signal_history; }
+    const QList<int> &signal_history() const { return window_.state->signal.history; }
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
     bool logging_on() const { return window_.logging_on; }
     SnmpPolling &snmp() const { return *window_.snmp; }  // the fast data query
@@ -112,6 +114,7 @@ public:
             window_.roaming_switch_timer->start(60000);
         else
             window_.roaming_switch_timer->stop();
+        window_.state->network.switch_pending = running;
     }
     // A tray host exists: closing the window only hides it.
     void set_tray_available(bool available) { window_.tray_available = available; }
