@@ -41,7 +41,7 @@ void TestReceiveLog::entries_data()
     QTest::newRow("GPTXT") << "$GPTXT,MGSTA,-71*00" << stamp + "$GPTXT,MGSTA,-71*00\n";
     QTest::newRow("GPGGA") << "$GPGGA,1*00" << stamp + "$GPGGA,1*00\n";
     QTest::newRow("end of cycle") << "$GPTXT,MGSMIA,1*00" << stamp + "$GPTXT,MGSMIA,1*00\n\n\r***end of data***\n\r";
-    QTest::newRow("GPVTG is not kept") << "$GPVTG,1*00" << QByteArray();
+    QTest::newRow("GPVTG") << "$GPVTG,1*00" << QByteArray("05.03.2026 07:08:09 $GPVTG,1*00\n");
     QTest::newRow("other types are not kept") << "$GPRMC,1*00" << QByteArray();
 }
 
@@ -129,12 +129,13 @@ void TestReceiveLog::window_logs_accepted_lines()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString log = QString::fromLatin1(file.readAll());
     const QStringList lines = log.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.size(), 7);
     QVERIFY(lines[0].endsWith(" " + with_checksum("$GPTXT,MGSTA,-71,0,38")));
     QVERIFY(QDateTime::fromString(lines[0].left(19), QStringLiteral("dd.MM.yyyy hh:mm:ss")).isValid());
-    QVERIFY(lines[1].endsWith(" " + with_checksum("$GPGGA,1,2")));
-    QVERIFY(lines[2].endsWith(" " + with_checksum("$GPTXT,MGSMIA,1")));
-    QCOMPARE(lines.mid(3), QStringList({"", "\r***end of data***", "\r"}));
+    QVERIFY(lines[1].endsWith(" " + with_checksum("$GPVTG,1,T")));
+    QVERIFY(lines[2].endsWith(" " + with_checksum("$GPGGA,1,2")));
+    QVERIFY(lines[3].endsWith(" " + with_checksum("$GPTXT,MGSMIA,1")));
+    QCOMPARE(lines.mid(4), QStringList({"", "\r***end of data***", "\r"}));
 }
 
 void TestReceiveLog::logging_dot()

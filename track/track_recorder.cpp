@@ -1,0 +1,65 @@
+#include "track_recorder.h"
+
+#include "status/display_texts.h"
+
+namespace {
+
+// A label text that says nothing was reported is no value of a point.
+QString reported(const QString &shown)
+{
+    return shown == texts::kNoData ? QString() : shown;
+}
+
+} // namespace
+
+TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level)
+{
+    TrackPoint point;
+    point.time_ms = now_ms;
+    point.latitude = state.gps.latitude;
+    point.longitude = state.gps.longitude;
+    point.altitude = state.gps.altitude;
+    point.fix_quality = state.gps.fix_quality;
+    point.satellites = state.gps.satellites;
+    point.hdop = state.gps.hdop;
+    point.has_level = has_level && state.signal.has_level;
+    point.level_dbm = point.has_level ? int(state.signal.level_dbm) : 0;
+    point.network_mode = reported(state.network.mode);
+    point.operator_name = reported(state.network.network);
+    if (state.network.roaming_shown)
+        point.roaming = TrackPoint::Roaming::Roaming;
+    else if (state.network.roaming_setting != NetworkState::RoamingSetting::NotReported)
+        point.roaming = TrackPoint::Roaming::Home;
+    point.connection = state.network.connection_state;
+    if (!state.modem.traffic.isEmpty() && state.modem.traffic != texts::kTrafficReset) {
+        point.bytes_sent = state.traffic.sent_total;
+        point.bytes_received = state.traffic.received_total;
+    }
+    return point;
+}
+
+void TrackRecorder::take(const DeviceState &state, Changes changes, qint64 now_ms)
+{
+    if (changes & Change::SignalLevel) {
+        last_level_ms_ = now_ms;
+        level_seen_ = true;
+    }
+    // No fix, no point.
+    if (!(changes & Change::Fix) || state.gps.fix_quality <= 0)
+        return;
+    if (!points_.empty() && now_ms - points_.back().time_ms < kMinSpacingMs && now_ms >= points_.back().time_ms)
+        return;
+    if (points_.size() >= kMaxPoints) {
+        points_.erase(points_.begin(), points_.begin() + kDropWhenFull);
+        dropped_ += kDropWhenFull;
+    }
+    const bool fresh_level = level_seen_ && now_ms - last_level_ms_ <= kLevelMaxAgeMs && now_ms >= last_level_ms_;
+    points_.push_back(track_point(state, now_ms, fresh_level));
+}
+
+void TrackRecorder::clear()
+{
+    points_.clear();
+    level_seen_ = false;
+    dropped_ = 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "status/device_decoder.h"
+#include "track/track_point.h"
+
+#include <vector>
+
+// The drive recording: one point per position fix, at most one a second,
+// with what the device last reported about its network. It takes every
+// decoded sentence with its time of receipt and keeps the points in memory.
+class TrackRecorder
+{
+public:
+    // A day at one point a second fits; beyond it the oldest hour gives way,
+    // so the recording always holds the last 23 to 24 hours.
+    static constexpr std::size_t kMaxPoints = 24 * 3600;
+    static constexpr std::size_t kDropWhenFull = 3600;
+    // A signal level older than this is no level of the point.
+    static constexpr qint64 kLevelMaxAgeMs = 5000;
+    static constexpr qint64 kMinSpacingMs = 1000;
+
+    // After the decoder took a sentence: `now_ms` is its time of receipt,
+    // UTC milliseconds since the epoch.
+    void take(const DeviceState &state, Changes changes, qint64 now_ms);
+    void clear();
+
+    const std::vector<TrackPoint> &points() const { return points_; }
+    // Points that gave way to newer ones since the recording began.
+    qint64 dropped() const { return dropped_; }
+
+private:
+    std::vector<TrackPoint> points_;
+    qint64 last_level_ms_ = 0;
+    bool level_seen_ = false;
+    qint64 dropped_ = 0;
+};
+
+// The point the state makes at `now_ms`, the level as `has_level` says.
+TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level);

@@ -1,0 +1,142 @@
+#include "track_summary.h"
+
+#include "display/signal_levels.h"
+#include "status/display_texts.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+bool has_network(const TrackPoint &point)
+{
+    return point.has_level && !point.operator_name.isEmpty() && point.operator_name != texts::kNoConnection;
+}
+
+int signal_class(const TrackPoint &point, const ConfigValues &config)
+{
+    if (!point.has_level)
+        return 0;
+    return signal_level(point.level_dbm, signal_thresholds(config));
+}
+
+double distance_m(double lat1, double lon1, double lat2, double lon2)
+{
+    constexpr double kEarthRadius = 6371008.8;
+    constexpr double kRad = M_PI / 180.0;
+    const double dlat = (lat2 - lat1) * kRad;
+    const double dlon = (lon2 - lon1) * kRad;
+    const double a = std::sin(dlat / 2) * std::sin(dlat / 2)
+        + std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dlon / 2) * std::sin(dlon / 2);
+    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+TrackSummary summarize(const std::vector<TrackPoint> &points, const ConfigValues &config)
+{
+    TrackSummary summary;
+    if (points.empty())
+        return summary;
+    summary.duration_ms = points.back().time_ms - points.front().time_ms;
+    const auto thresholds = signal_thresholds(config);
+    int stretch_from = -1;
+    const auto end_stretch = [&](int at) {
+        if (stretch_from < 0)
+            return;
+        const qint64 length = points[std::size_t(at)].time_ms - points[std::size_t(stretch_from)].time_ms;
+        if (summary.no_network_from < 0 || length > summary.no_network_ms) {
+            summary.no_network_ms = length;
+            summary.no_network_from = stretch_from;
+            summary.no_network_to = at;
+        }
+        stretch_from = -1;
+    };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TrackPoint &point = points[i];
+        qint64 step = 0;
+        if (i + 1 < points.size()) {
+            const TrackPoint &next = points[i + 1];
+            step = qBound<qint64>(0, next.time_ms - point.time_ms, kMaxStepMs);
+            summary.distance_m += distance_m(point.latitude, point.longitude, next.latitude, next.longitude);
+        }
+        const int level_class = point.has_level ? signal_level(point.level_dbm, thresholds) : 0;
+        summary.class_ms[std::size_t(level_class)] += step;
+        auto mode = std::find_if(summary.mode_ms.begin(), summary.mode_ms.end(),
+                                 [&](const QPair<QString, qint64> &entry) { return entry.first == point.network_mode; });
+        if (mode == summary.mode_ms.end())
+            summary.mode_ms.append({point.network_mode, step});
+        else
+            mode->second += step;
+        if (point.roaming == TrackPoint::Roaming::Roaming)
+            summary.roaming_ms += step;
+        if (!has_network(point)) {
+            if (stretch_from < 0)
+                stretch_from = int(i);
+        } else {
+            end_stretch(int(i));
+        }
+    }
+    end_stretch(int(points.size()) - 1);
+    return summary;
+}
+
+namespace {
+
+QString duration_text(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString share(qint64 part, qint64 whole)
+{
+    return whole > 0 ? QString::number(100.0 * double(part) / double(whole), 'f', 1) + QStringLiteral(" %")
+                     : QStringLiteral("-");
+}
+
+QString position_text(const TrackPoint &point)
+{
+    return QString::number(point.latitude, 'f', 6) + QStringLiteral(", ") + QString::number(point.longitude, 'f', 6);
+}
+
+QString local_time(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+} // namespace
+
+QString summary_text(const TrackSummary &summary, const std::vector<TrackPoint> &points)
+{
+    if (points.empty())
+        return QStringLiteral("Keine Positionen aufgezeichnet\n");
+    qint64 counted = 0;
+    for (const qint64 ms : summary.class_ms)
+        counted += ms;
+    QString text;
+    text += QStringLiteral("Beginn: %1\n").arg(local_time(points.front().time_ms));
+    text += QStringLiteral("Ende: %1\n").arg(local_time(points.back().time_ms));
+    text += QStringLiteral("Dauer: %1\n").arg(duration_text(summary.duration_ms));
+    text += QStringLiteral("Strecke: %1 km\n").arg(summary.distance_m / 1000.0, 0, 'f', 2);
+    text += QStringLiteral("Punkte: %1\n").arg(points.size());
+    text += QStringLiteral("Signalstufen:\n");
+    for (int level = 6; level >= 0; --level) {
+        const QString name = level == 0 ? QStringLiteral("kein Pegel") : QStringLiteral("Stufe %1").arg(level);
+        text += QStringLiteral("  %1: %2\n").arg(name, share(summary.class_ms[std::size_t(level)], counted));
+    }
+    text += QStringLiteral("Netzmodus:\n");
+    for (const auto &[mode, ms] : summary.mode_ms)
+        text += QStringLiteral("  %1: %2\n").arg(mode.isEmpty() ? texts::kNoData : mode, share(ms, counted));
+    text += QStringLiteral("Roaming: %1\n").arg(duration_text(summary.roaming_ms));
+    if (summary.no_network_from < 0) {
+        text += QStringLiteral("Ohne Netz: nie\n");
+    } else {
+        const TrackPoint &from = points[std::size_t(summary.no_network_from)];
+        const TrackPoint &to = points[std::size_t(summary.no_network_to)];
+        text += QStringLiteral("Längste Strecke ohne Netz: %1, von %2 (%3) bis %4 (%5)\n")
+                    .arg(duration_text(summary.no_network_ms), local_time(from.time_ms), position_text(from),
+                         local_time(to.time_ms), position_text(to));
+    }
+    return text;
+}
