@@ -18,6 +18,7 @@ AcceptanceWindow::AcceptanceWindow(QWidget *parent) : QWidget(parent), ui(std::m
     ui->ac_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui->ac_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(ui->ac_save, &QPushButton::clicked, this, &AcceptanceWindow::save_requested);
+    connect(ui->ac_pdf, &QPushButton::clicked, this, &AcceptanceWindow::pdf_requested);
 }
 
 AcceptanceWindow::~AcceptanceWindow() = default;

@@ -23,9 +23,12 @@ public:
     void set_report(const QStringList &paragraphs);
     // The paragraphs as one text, as they are saved.
     QString report() const;
+    // The paragraphs as set.
+    const QStringList &paragraphs() const { return paragraphs_; }
 
 signals:
     void save_requested();
+    void pdf_requested();
 
 private:
     std::unique_ptr<Ui::AcWindow> ui;

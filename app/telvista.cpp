@@ -205,6 +205,7 @@ void telvista::init_actions_connections()
     connect(ac_timer, &QTimer::timeout, this, &telvista::ac_abort);
     ac_window.when_made([this](AcceptanceWindow *window) {
         connect(window, &AcceptanceWindow::save_requested, this, &telvista::save_ac_content);
+        connect(window, &AcceptanceWindow::pdf_requested, this, &telvista::save_ac_pdf);
     });
 
     connect(ui->ButtonWLAN, &QPushButton::clicked, this, &telvista::check_wlan_devs);

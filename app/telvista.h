@@ -211,6 +211,7 @@ public slots:
     void check_acceptance_test();
     void ac_abort();
     void save_ac_content();
+    void save_ac_pdf();  // acceptance/telvista_acceptance_pdf.cpp
 
     // --- WLAN (control/)
     void check_wlan_devs();

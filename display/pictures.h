@@ -38,9 +38,9 @@ private:
 
 // Colours of the signal bars and history cells.
 inline const QColor kClear(0, 0, 0, 0);
-inline const QColor kRed(255, 0, 0);
-inline const QColor kAmber(255, 204, 0);
-inline const QColor kGreen(85, 255, 0);
+inline const QColor kRed = QColor::fromRgb(lamp_rgb(Lamp::Red));
+inline const QColor kAmber = QColor::fromRgb(lamp_rgb(Lamp::Amber));
+inline const QColor kGreen = QColor::fromRgb(lamp_rgb(Lamp::Green));
 
 inline QColor lamp_colour(Lamp lamp)
 {

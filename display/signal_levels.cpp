@@ -22,6 +22,17 @@ Lamp level_lamp(int level)
     return level == 3 ? Lamp::Amber : Lamp::Green;
 }
 
+quint32 lamp_rgb(Lamp lamp)
+{
+    switch (lamp) {
+    case Lamp::Red: return 0xff0000;
+    case Lamp::Amber: return 0xffcc00;
+    case Lamp::Green: return 0x55ff00;
+    case Lamp::Clear: break;
+    }
+    return 0;
+}
+
 Lamp bar_lamp(int level, int bar)
 {
     return bar > level ? Lamp::Clear : level_lamp(level);

@@ -3,6 +3,7 @@
 #include "files/config_values.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 
@@ -22,6 +23,10 @@ int signal_level(double value, const std::array<int, kLevelCount + 1> &threshold
 
 // The lamp of a level: red at levels 1 and 2, amber at 3, green above.
 Lamp level_lamp(int level);
+
+// The colour of a lit lamp as 0xRRGGBB, the same on the window and in
+// exported files; 0 for a clear one.
+quint32 lamp_rgb(Lamp lamp);
 
 // Lamp of bar 1..6 at a level: the bars up to the level are lit.
 Lamp bar_lamp(int level, int bar);

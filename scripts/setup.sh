@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
     xvfb xauth x11-utils trayer xdotool imagemagick
     snmp snmpd
+    gpsbabel poppler-utils python3
     qt6-translations-l10n
     desktop-file-utils appstream man-db librsvg2-bin dpkg-dev lintian
     "$@"

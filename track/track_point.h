@@ -27,3 +27,14 @@ struct TrackPoint
     qint64 bytes_sent = -1;      // the device's byte totals; -1: not reported
     qint64 bytes_received = -1;
 };
+
+// Points further apart than this lie on either side of a gap: the device had
+// no fix in between (fixes come about once a second).
+constexpr qint64 kTrackGapMs = 5000;
+
+// Whether `after` starts a new stretch of the route rather than continuing
+// from `before`: a gap in time, or a clock that went back.
+inline bool track_gap(const TrackPoint &before, const TrackPoint &after)
+{
+    return after.time_ms - before.time_ms > kTrackGapMs || after.time_ms < before.time_ms;
+}

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <numeric>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -286,6 +287,7 @@ private slots:
     void track_stays_near_home_and_moves_slowly();
     void trip_shows_every_phase_data();
     void trip_shows_every_phase();
+    void trip_has_a_dead_zone_and_weak_coverage();
     void static_position_comes_without_fix();
 
     void split_commands_data();
@@ -509,6 +511,39 @@ void TestSimulator::trip_shows_every_phase()
         }
     }
     QFAIL("never sent");
+}
+
+// A drive recording has something to show: a stretch of half a minute or
+// more where the vehicle drives on with a fix but has no network at all, and
+// one where it stays registered on a weak signal.
+void TestSimulator::trip_has_a_dead_zone_and_weak_coverage()
+{
+    constexpr int kMinDeadZone = 20;
+    constexpr int kWeakWindow = 30;
+    constexpr double kWeakMeanDbm = -92.0;
+    for (const quint32 seed : kSeeds) {
+        const QList<Cycle> trip = whole_trip(seed);
+        int dead_run = 0, longest_dead = 0;
+        QList<double> registered_levels;  // of the current registered stretch
+        bool weak = false;
+        for (const Cycle &cycle : trip) {
+            const bool deregistered = find(cycle, "MGSTC").value(2) == QLatin1String("DEREGISTERED");
+            const bool fix = find(cycle, "$GPGGA").value(6).toInt() > 0;
+            dead_run = deregistered && fix ? dead_run + 1 : 0;
+            longest_dead = std::max(longest_dead, dead_run);
+            if (deregistered) {
+                registered_levels.clear();
+                continue;
+            }
+            registered_levels.append(find(cycle, "MGSTA").value(2).toDouble());
+            if (registered_levels.size() >= kWeakWindow) {
+                const auto window = registered_levels.mid(registered_levels.size() - kWeakWindow);
+                weak = weak || std::accumulate(window.begin(), window.end(), 0.0) / kWeakWindow <= kWeakMeanDbm;
+            }
+        }
+        QVERIFY2(longest_dead >= kMinDeadZone, qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(longest_dead)));
+        QVERIFY2(weak, qPrintable(QStringLiteral("seed %1").arg(seed)));
+    }
 }
 
 // The program keeps a static position on screen only while GGA reports no

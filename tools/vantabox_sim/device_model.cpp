@@ -33,6 +33,9 @@ constexpr double kLevelOutlierChance = 0.04;
 constexpr int kLevelOutlierLowDbm = -149;
 constexpr int kLevelOutlierHighDbm = -10;
 constexpr double kHandoverChance = 0.02;
+// Without coverage the modem reads little more than its own noise.
+constexpr double kDeadZoneDbm = -116.0;
+constexpr double kDeadZoneFloorDbm = -121.0;
 
 // The modem counts its traffic in the program's signed 32-bit range.
 constexpr qint64 kCounterModulus = qint64(1) << 31;
@@ -124,6 +127,8 @@ double level_target(Phase phase)
     switch (phase) {
     case Phase::Driving: return kLevelDrift.target;
     case Phase::GpsOutage: return -92.0;
+    case Phase::WeakCoverage: return -100.0;
+    case Phase::DeadZone: return kDeadZoneDbm;
     case Phase::Border: return -104.0;
     case Phase::Roaming: return -78.0;
     case Phase::Parked: return -88.0;
@@ -217,7 +222,7 @@ bool DeviceModel::chance(double probability)
 
 bool DeviceModel::registered() const
 {
-    return phase_ != Phase::Border;
+    return phase_ != Phase::Border && phase_ != Phase::DeadZone;
 }
 
 bool DeviceModel::has_data_service() const
@@ -243,9 +248,12 @@ void DeviceModel::drift_modem()
 {
     Drift level_drift = kLevelDrift;
     level_drift.target = level_target(phase_);
+    if (phase_ == Phase::DeadZone)
+        level_drift.low = kDeadZoneFloorDbm;
     level_ = drift(level_, level_drift);
-    reported_level_ = chance(kLevelOutlierChance) ? rng_.bounded(kLevelOutlierLowDbm, kLevelOutlierHighDbm + 1)
-                                                  : qRound(level_);
+    // No stray strong reading where there is no network to give one.
+    const bool outlier = chance(kLevelOutlierChance) && phase_ != Phase::DeadZone;
+    reported_level_ = outlier ? rng_.bounded(kLevelOutlierLowDbm, kLevelOutlierHighDbm + 1) : qRound(level_);
     bit_error_rate_ = registered() ? rng_.bounded(kWorstBitErrorRate + 1) : kUnknownBitErrorRate;
     modem_temperature_ = drift(modem_temperature_, kModemTemperatureDrift);
     if (moving() && chance(kHandoverChance))

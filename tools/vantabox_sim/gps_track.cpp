@@ -2,6 +2,7 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sim {
@@ -13,7 +14,14 @@ constexpr double kSecondsPerStep = 1.0;
 constexpr double kCruiseKmh = 45.0;
 constexpr double kMaxKmh = 80.0;
 constexpr double kSpeedStepKmh = 4.0;
-constexpr double kCourseStepDeg = 6.0;
+// Roads run mostly straight and turn now and then at a junction: a turn of
+// 45 to 105 degrees either way, taken over a few seconds.
+constexpr double kCourseJitterDeg = 1.5;
+constexpr double kTurnChance = 1.0 / 40.0;
+constexpr double kMinTurnDeg = 45.0;
+constexpr double kMaxTurnDeg = 105.0;
+constexpr int kTurnSeconds = 5;
+constexpr double kTurnKmh = 25.0;
 // Beyond this the vehicle turns back towards home a little every second.
 constexpr double kRoamingRadiusM = 4000.0;
 constexpr double kTurnBackDeg = 10.0;
@@ -55,6 +63,8 @@ void GpsTrack::drive(QRandomGenerator &rng)
     // Speed wanders around cruising speed, never backwards.
     speed_kmh_ += uniform(rng, -kSpeedStepKmh, kSpeedStepKmh) + 0.1 * (kCruiseKmh - speed_kmh_);
     speed_kmh_ = qBound(5.0, speed_kmh_, kMaxKmh);
+    if (turn_seconds_left_ > 0)
+        speed_kmh_ = std::min(speed_kmh_, kTurnKmh);  // slowed down for the junction
 
     const double metres = speed_kmh_ / 3.6 * kSecondsPerStep;
     const double course_rad = qDegreesToRadians(course_);
@@ -69,7 +79,19 @@ void GpsTrack::stand()
 
 void GpsTrack::steer(QRandomGenerator &rng)
 {
-    course_ += uniform(rng, -kCourseStepDeg, kCourseStepDeg);
+    // One draw a second, as many as ever: the seed's other values stay.
+    const double draw = rng.generateDouble();
+    if (turn_seconds_left_ > 0) {
+        course_ += turn_rate_deg_;
+        --turn_seconds_left_;
+    } else if (draw < kTurnChance) {
+        const double share = draw / kTurnChance;  // 0..1: left turns below one half
+        const double size = kMinTurnDeg + std::fabs(share * 2.0 - 1.0) * (kMaxTurnDeg - kMinTurnDeg);
+        turn_rate_deg_ = (share < 0.5 ? -size : size) / kTurnSeconds;
+        turn_seconds_left_ = kTurnSeconds;
+    } else {
+        course_ += ((draw - kTurnChance) / (1.0 - kTurnChance) * 2.0 - 1.0) * kCourseJitterDeg;
+    }
     if (distance_from_home_m() > kRoamingRadiusM) {
         const double north = home_latitude_ - latitude_;
         const double east = (home_longitude_ - longitude_) * std::cos(qDegreesToRadians(latitude_));

@@ -5,8 +5,9 @@
 
 namespace sim {
 
-// The vehicle's way over the ground: it wanders slowly around a home
-// position and turns back when it gets too far away.
+// The vehicle's way over the ground: along roads that run mostly straight
+// and turn now and then, around a home position, turning back when it gets
+// too far away.
 class GpsTrack
 {
 public:
@@ -32,6 +33,8 @@ private:
     double longitude_;
     double course_ = 75.0;
     double speed_kmh_ = 0.0;
+    double turn_rate_deg_ = 0.0;  // per second, while a turn is taken
+    int turn_seconds_left_ = 0;
 };
 
 // NMEA coordinates: "ddmm.mmmm" and "dddmm.mmmm", and their hemisphere letters.

@@ -13,11 +13,18 @@ struct Leg
 };
 
 // One round trip near the Swiss border, long enough for each phase to show
-// in the history diagram and short enough to see all of it in a few minutes.
-constexpr std::array<Leg, 9> kTrip = {{
+// in the history diagram and short enough to see all of it in a few minutes:
+// through town, a tunnel, out into the country where the signal weakens and
+// then fails in a valley, back into coverage, over the border and back,
+// into the garage and onto the depot yard.
+constexpr std::array<Leg, 13> kTrip = {{
     {Phase::Driving, 90},
     {Phase::GpsOutage, 12},
     {Phase::Driving, 60},
+    {Phase::WeakCoverage, 50},
+    {Phase::DeadZone, 30},
+    {Phase::WeakCoverage, 15},
+    {Phase::Driving, 30},
     {Phase::Border, 6},
     {Phase::Roaming, 60},
     {Phase::Border, 6},

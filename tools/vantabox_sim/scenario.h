@@ -10,6 +10,8 @@ namespace sim {
 enum class Phase {
     Driving,   // home network, GPS fix, moving
     GpsOutage, // tunnel: no satellites, dead reckoning carries the position
+    WeakCoverage, // open country far from the masts: weak signal, older modes
+    DeadZone,  // a valley without coverage: no network at all, GPS fix kept
     Border,    // network lost while crossing the border: DEREGISTERED
     Roaming,   // foreign network, roaming
     Parked,    // garage: ignition off, no fix, stored static position
