@@ -46,7 +46,8 @@ void read_log_track(QIODevice &log, LogTrack &track, const std::function<void(co
             continue;
         }
         if (!ended && log.atEnd()) {
-            track.cut = true;
+            // The end-of-cycle marker ends in "\r" alone; anything else is cut.
+            track.cut = !line.trimmed().isEmpty();
             break;
         }
         const QString text = QString::fromLatin1(line).trimmed();

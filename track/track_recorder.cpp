@@ -10,6 +10,14 @@ QString reported(const QString &shown)
     return shown == texts::kNoData ? QString() : shown;
 }
 
+// Operator names come in quotes ("Swisscom"); a recording keeps the name.
+QString without_quotes(const QString &name)
+{
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
 } // namespace
 
 TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level)
@@ -25,7 +33,7 @@ TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level)
     point.has_level = has_level && state.signal.has_level;
     point.level_dbm = point.has_level ? int(state.signal.level_dbm) : 0;
     point.network_mode = reported(state.network.mode);
-    point.operator_name = reported(state.network.network);
+    point.operator_name = without_quotes(reported(state.network.network));
     if (state.network.roaming_shown)
         point.roaming = TrackPoint::Roaming::Roaming;
     else if (state.network.roaming_setting != NetworkState::RoamingSetting::NotReported)
