@@ -3,6 +3,7 @@
 #include "files/datafiledialog.h"
 #include "files/replace_file.h"
 #include "support/fake_interaction.h"
+#include "support/file_size_limit.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -19,8 +20,6 @@
 
 #include <functional>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -101,31 +100,6 @@ struct OptionRequests
         int interval;
     };
     QList<Request> list;
-};
-
-// While it lives, no file of this process may grow beyond `bytes`: writing
-// more fails as on a full disk (even for root, unlike a read-only directory).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previous_handler);
-    }
-    bool active = false;
-
-private:
-    rlimit previous{};
-    void (*previous_handler)(int) = nullptr;
 };
 
 // The file split into lines; empty when it cannot be read or does not end
@@ -411,7 +385,7 @@ void TestDataFile::full_disk_keeps_the_previous_file()
     window->set_df_value(DfLine::gps_speed, QStringLiteral("42.5"));
     {
         FileSizeLimit full(100);
-        QVERIFY(full.active);
+        QVERIFY(full.active());
         window->update_df();
         window->update_df();
     }

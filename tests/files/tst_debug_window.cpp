@@ -2,6 +2,7 @@
 #include "app/window_placement.h"
 #include "files/debug_file.h"
 #include "support/fake_interaction.h"
+#include "support/file_size_limit.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 
@@ -11,8 +12,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include <csignal>
-#include <sys/resource.h>
 
 class TestDebugWindow : public QObject
 {
@@ -137,15 +136,11 @@ void TestDebugWindow::full_disk_keeps_the_old_file()
     QVERIFY(save);
 
     // No file may grow beyond 16 bytes: writing more fails as on a full disk.
-    rlimit previous{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    save->click();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previous_handler);
+    {
+        FileSizeLimit full(16);
+        QVERIFY(full.active());
+        save->click();
+    }
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
