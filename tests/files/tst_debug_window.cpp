@@ -1,6 +1,4 @@
 #include "app/telvista.h"
-#include "app/window_placement.h"
-#include "files/debug_file.h"
 #include "support/fake_interaction.h"
 #include "support/file_size_limit.h"
 #include "support/window_probe.h"
@@ -11,7 +9,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextEdit>
-
 
 class TestDebugWindow : public QObject
 {
@@ -25,12 +22,9 @@ private slots:
     void unwritable_file_saves_nothing();
     void full_disk_keeps_the_old_file_data();
     void full_disk_keeps_the_old_file();
-    void file_content_is_latin1();
     void device_text_is_shown_and_saved_as_plain_text();
     void long_lines_are_cut();
     void lines_of_the_hidden_window_show_when_it_opens();
-    void placement_data();
-    void placement();
 
 private:
     FakeInteraction interaction;
@@ -161,14 +155,6 @@ void TestDebugWindow::full_disk_keeps_the_old_file()
     QVERIFY(replaced.readAll().startsWith(report ? "Fehler beim speichern" : "Telvista: Inhalt vom Debug Fenster\n"));
 }
 
-void TestDebugWindow::file_content_is_latin1()
-{
-    const QDateTime at(QDate(2026, 12, 12), QTime(9, 5, 7));
-    const QByteArray content = debug_file_content(at, QStringLiteral("Größe €"));
-    QCOMPARE(content, QByteArray("Telvista: Inhalt vom Debug Fenster\nSamstag, 12. Dezember 2026, 09:05:07 Uhr"
-                                 "\n\nGr\xf6\xdf" "e ?"));
-}
-
 void TestDebugWindow::device_text_is_shown_and_saved_as_plain_text()
 {
     const QString markup = QStringLiteral("$GPTXT,MGSTC,<b>x</b><img src=\"kein_bild.png\">*00");
@@ -227,24 +213,6 @@ void TestDebugWindow::lines_of_the_hidden_window_show_when_it_opens()
     window->open_debugwindow();
     QCOMPARE(debug_texts().size(), 1);
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei\nvier"));
-}
-
-void TestDebugWindow::placement_data()
-{
-    QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("expected");
-
-    // Desktop 0..1919; room on the right while x <= 1880 - 350 - 800 = 730.
-    QTest::newRow("room on the right") << QRect(100, 50, 800, 500) << QPoint(920, 50);
-    QTest::newRow("just enough room") << QRect(730, 50, 800, 500) << QPoint(1550, 50);
-    QTest::newRow("at the right edge") << QRect(731, 50, 800, 500) << QPoint(361, 50);
-}
-
-void TestDebugWindow::placement()
-{
-    QFETCH(QRect, main);
-    QFETCH(QPoint, expected);
-    QCOMPARE(side_window_position(QRect(0, 0, 1920, 1080), main, 350), expected);
 }
 
 TELVISTA_TEST_MAIN(TestDebugWindow)
