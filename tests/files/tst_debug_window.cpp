@@ -18,8 +18,8 @@ private slots:
     void init();
     void clears_itself_at_the_5000th_line();
     void saving_writes_header_date_and_protocol();
-    void cancelled_chooser_saves_nothing();
-    void unwritable_file_saves_nothing();
+    void file_not_written_saves_nothing_data();
+    void file_not_written_saves_nothing();
     void full_disk_keeps_the_old_file_data();
     void full_disk_keeps_the_old_file();
     void device_text_is_shown_and_saved_as_plain_text();
@@ -80,22 +80,24 @@ void TestDebugWindow::saving_writes_header_date_and_protocol()
     QCOMPARE(lines.mid(3), QStringList({"Inhalt wurde gelöscht", "Verbindung hergestellt", "zweite", "Zeile"}));
 }
 
-void TestDebugWindow::cancelled_chooser_saves_nothing()
+void TestDebugWindow::file_not_written_saves_nothing_data()
 {
+    QTest::addColumn<QString>("chosen");  // empty: the chooser was cancelled
+    QTest::newRow("cancelled chooser") << QString();
+    QTest::newRow("folder that does not exist") << QStringLiteral("kein/verzeichnis/debug.txt");
+}
+
+void TestDebugWindow::file_not_written_saves_nothing()
+{
+    QFETCH(QString, chosen);
+    if (!chosen.isEmpty())
+        interaction.file_names << chosen;
     window->save_debug_content();
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Debug Fenster"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
     QVERIFY(probe(*window).debug_text().toPlainText().endsWith(QStringLiteral("\nInhalt wurde nicht gespeichert")));
-}
-
-void TestDebugWindow::unwritable_file_saves_nothing()
-{
-    interaction.file_names << QStringLiteral("kein/verzeichnis/debug.txt");
-    window->save_debug_content();
-    QCOMPARE(interaction.messages.size(), 1);
-    QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
 }
 
 void TestDebugWindow::full_disk_keeps_the_old_file_data()
