@@ -597,13 +597,13 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
         out.start.emplace_back(Timer::StatusPoll, kStatusPollMs);
         break;
     case State::AwaitingConnection:
-        status_13(out);
+        awaiting_connection(out);
         break;
     case State::ShowingConnected:
-        status_14();
+        showing_connected();
         break;
     case State::LinkSetUp:
-        status_15(answer, out);
+        link_set_up(answer, out);
         break;
     case State::Idle:
     case State::AwaitingKey:
@@ -680,7 +680,7 @@ void WlanWorkflow::ask_status_later(Effects &out)
     out.start.emplace_back(Timer::StatusPoll, kStatusPollMs);
 }
 
-void WlanWorkflow::status_13(Effects &out)
+void WlanWorkflow::awaiting_connection(Effects &out)
 {
     if (view_.status == texts::kMobileIpOverWlan && selected_ >= 0 && selected_text().contains(view_.ssid)) {
         view_.ip.clear();
@@ -708,7 +708,7 @@ void WlanWorkflow::status_13(Effects &out)
     }
 }
 
-void WlanWorkflow::status_14()
+void WlanWorkflow::showing_connected()
 {
     if (status_text_.contains(QLatin1String("wpa_state=DISCONNECTED"))) {
         show_no_network();
@@ -734,7 +734,7 @@ void WlanWorkflow::status_14()
     }
 }
 
-void WlanWorkflow::status_15(const QString &answer, Effects &out)
+void WlanWorkflow::link_set_up(const QString &answer, Effects &out)
 {
     if (device_.isEmpty()) {
         if (!is_interface_name(answer))

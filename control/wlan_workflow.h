@@ -160,9 +160,10 @@ public:
 
 private:
     void step(const QString &answer, Effects &out);
-    void status_13(Effects &out);
-    void status_14();
-    void status_15(const QString &answer, Effects &out);
+    // The status answer, read in the state of the same name.
+    void awaiting_connection(Effects &out);
+    void showing_connected();
+    void link_set_up(const QString &answer, Effects &out);
     void build_list(Effects &out);
     void enable_buttons();
     void show_no_network();

@@ -1,6 +1,5 @@
 #include "app/collapsible_box.h"
 #include "app/telvista.h"
-#include "app/window_placement.h"
 #include "display/paint_pacer.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
@@ -49,8 +48,6 @@ private slots:
     void extended_box_moves_between_columns();
     void box_least_size_follows_title_font_and_content();
     void lists_are_trimmed_to_history_size();
-    void fix_position_clamps_data();
-    void fix_position_clamps();
     void fix_position_overrides_saved_position();
     void side_windows_stay_on_the_screen();
     void desktop_keys_reach_their_actions_data();
@@ -238,27 +235,6 @@ void TestPanels::lists_are_trimmed_to_history_size()
 
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = -1\n"));
     QCOMPARE(probe(*make_window()).udp_port_list(), QStringList());
-}
-
-void TestPanels::fix_position_clamps_data()
-{
-    QTest::addColumn<QPoint>("configured");
-    QTest::addColumn<QPoint>("expected");
-
-    // 1920×1080 desktop, 800×500 window: dx 1120, dy 580.
-    QTest::newRow("inside") << QPoint(100, 100) << QPoint(100, 100);
-    QTest::newRow("beyond the right edge") << QPoint(5000, 100) << QPoint(1120, 100);
-    QTest::newRow("right at the edge stays") << QPoint(1120, 0) << QPoint(1120, 0);
-    QTest::newRow("one pixel above the task bar strip") << QPoint(0, 540) << QPoint(0, 540);
-    QTest::newRow("in the task bar strip") << QPoint(0, 541) << QPoint(0, 540);
-    QTest::newRow("below the desktop") << QPoint(0, 3000) << QPoint(0, 540);
-}
-
-void TestPanels::fix_position_clamps()
-{
-    QFETCH(QPoint, configured);
-    QFETCH(QPoint, expected);
-    QCOMPARE(fixed_window_position(QSize(1920, 1080), QSize(800, 500), configured.x(), configured.y()), expected);
 }
 
 void TestPanels::fix_position_overrides_saved_position()

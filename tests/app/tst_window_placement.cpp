@@ -2,7 +2,8 @@
 
 #include <QtTest>
 
-// Where the side windows open beside the main window, without a window.
+// Where the side windows open beside the main window, and where a window
+// configured to a fixed position goes, without a window.
 class TestWindowPlacement : public QObject
 {
     Q_OBJECT
@@ -10,6 +11,10 @@ class TestWindowPlacement : public QObject
 private slots:
     void side_window_data();
     void side_window();
+    void side_window_as_tall_as_the_main_window_data();
+    void side_window_as_tall_as_the_main_window();
+    void fix_position_clamps_data();
+    void fix_position_clamps();
 };
 
 void TestWindowPlacement::side_window_data()
@@ -50,6 +55,45 @@ void TestWindowPlacement::side_window()
     QFETCH(QSize, side);
     QFETCH(QPoint, expected);
     QCOMPARE(side_window_position(available, main, side), expected);
+}
+
+void TestWindowPlacement::fix_position_clamps_data()
+{
+    QTest::addColumn<QPoint>("configured");
+    QTest::addColumn<QPoint>("expected");
+
+    // 1920×1080 desktop, 800×500 window: dx 1120, dy 580.
+    QTest::newRow("inside") << QPoint(100, 100) << QPoint(100, 100);
+    QTest::newRow("beyond the right edge") << QPoint(5000, 100) << QPoint(1120, 100);
+    QTest::newRow("right at the edge stays") << QPoint(1120, 0) << QPoint(1120, 0);
+    QTest::newRow("one pixel above the task bar strip") << QPoint(0, 540) << QPoint(0, 540);
+    QTest::newRow("in the task bar strip") << QPoint(0, 541) << QPoint(0, 540);
+    QTest::newRow("below the desktop") << QPoint(0, 3000) << QPoint(0, 540);
+}
+
+void TestWindowPlacement::fix_position_clamps()
+{
+    QFETCH(QPoint, configured);
+    QFETCH(QPoint, expected);
+    QCOMPARE(fixed_window_position(QSize(1920, 1080), QSize(800, 500), configured.x(), configured.y()), expected);
+}
+
+void TestWindowPlacement::side_window_as_tall_as_the_main_window_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QPoint>("expected");
+
+    // Desktop 0..1919; room on the right while x <= 1880 - 350 - 800 = 730.
+    QTest::newRow("room on the right") << QRect(100, 50, 800, 500) << QPoint(920, 50);
+    QTest::newRow("just enough room") << QRect(730, 50, 800, 500) << QPoint(1550, 50);
+    QTest::newRow("at the right edge") << QRect(731, 50, 800, 500) << QPoint(361, 50);
+}
+
+void TestWindowPlacement::side_window_as_tall_as_the_main_window()
+{
+    QFETCH(QRect, main);
+    QFETCH(QPoint, expected);
+    QCOMPARE(side_window_position(QRect(0, 0, 1920, 1080), main, 350), expected);
 }
 
 QTEST_APPLESS_MAIN(TestWindowPlacement)

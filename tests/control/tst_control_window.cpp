@@ -1,5 +1,6 @@
 #include "app/collapsible_box.h"
 #include "link/device_side.h"
+#include "support/held_udp_port.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "control/wlan_dialogs.h"
@@ -229,15 +230,15 @@ void TestControlWindow::switch_without_a_connection()
 {
     QFETCH(QString, input);
     QFETCH(bool, check);
-    QUdpSocket holder;
-    QVERIFY(holder.bind(kProgramAddress, 0, QAbstractSocket::DontShareAddress));
+    HeldUdpPort holder;
+    QVERIFY(holder.held());
     QTcpServer closed;
     QVERIFY(closed.listen(kDeviceAddress, 0));
     const quint16 dead_port = closed.serverPort();
     closed.close();
     WindowFixture w(QStringLiteral("data_input = %1\nudp_port = %2\ntcp_port = %3\n")
                         .arg(input)
-                        .arg(holder.localPort())
+                        .arg(holder.port())
                         .arg(dead_port));
     open_extended(w);
     const Ui::Form &ui = form(*w);

@@ -1,4 +1,5 @@
 #include "files/config_writer.h"
+#include "support/file_size_limit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -6,8 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(ConnectionChannel)
 
@@ -178,15 +177,10 @@ void TestConfigWriter::failed_write_keeps_the_old_file()
     const QString path = dir.filePath(QStringLiteral("config.txt"));
     QVERIFY(write_all(path, kFile));
 
-    rlimit old_limit{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit full(64);
+    QVERIFY(full.active());
     const bool written = write_config(path, QString(4096, QLatin1Char('x')));
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    full.lift();
 
     QVERIFY(!written);
     QCOMPARE(read_all(path), kFile);

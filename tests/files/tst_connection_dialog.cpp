@@ -1,4 +1,5 @@
 #include "files/connection_dialog.h"
+#include "support/file_size_limit.h"
 
 #include "support/window_fixture.h"
 #include "ui_telvista.h"
@@ -14,8 +15,6 @@
 
 #include <optional>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -316,15 +315,11 @@ void TestConnectionDialog::save_refused_or_failed()
     DialogFixture h;
     h.open(QStringLiteral("udp"));
     h.widget<QRadioButton>("radioButtonTCP")->click();
-    rlimit old_limit{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    h.save()->click();
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    {
+        FileSizeLimit full(16);
+        QVERIFY(full.active());
+        h.save()->click();
+    }
     QCOMPARE(h.interaction.messages.size(), 1);
     QCOMPARE(h.interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(h.interaction.messages[0].text,

@@ -1,8 +1,9 @@
 #include "app/telvista.h"
 #include "files/data_file.h"
 #include "files/datafiledialog.h"
-#include "files/replace_file.h"
 #include "support/fake_interaction.h"
+#include "support/file_lines.h"
+#include "support/file_size_limit.h"
 #include "support/sentences.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
@@ -20,25 +21,8 @@
 
 #include <functional>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
-
-// The entries as readers of the file expect them before any value arrived.
-const QStringList kEmptyEntries = {
-    "date00000000000000000000=", "time00000000000000000000=", "mode00000000000000000000=",
-    "signal000000000000000000=", "connection00000000000000=", "temperature0000000000000=",
-    "supply_voltage0000000000=", "data_upload0000000000000=", "data_download00000000000=",
-    "gps_satellites0000000000=", "latitude0000000000000000=", "longitude000000000000000=",
-    "gps_speed000000000000000=", "gps_direction00000000000=", "dead_reckoning0000000000=",
-    "dr_direction000000000000=", "dr_calibration_ticks0000=", "dr_calibration_gyro00000=",
-    "dr_calibration_bias_gyro=", "gps_or_dr000000000000000=", "DIgn00000000000000000000=",
-    "DIn100000000000000000000=", "DIn200000000000000000000=", "DIn300000000000000000000=",
-    "mobile_ip_status00000000=", "mobile_ip_device00000000=", "speed_ticks0000000000000=",
-    "speed_from_ticks00000000=",
-};
 
 // Also lets a test act inside a modal dialog, the way the user would, and
 // remembers the names the file chooser proposed.
@@ -104,45 +88,6 @@ struct OptionRequests
     QList<Request> list;
 };
 
-// While it lives, no file of this process may grow beyond `bytes`: writing
-// more fails as on a full disk (even for root, unlike a read-only directory).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previous_handler);
-    }
-    bool active = false;
-
-private:
-    rlimit previous{};
-    void (*previous_handler)(int) = nullptr;
-};
-
-// The file split into lines; empty when it cannot be read or does not end
-// with a line break.
-QStringList file_lines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QString text = QString::fromLocal8Bit(file.readAll());
-    if (!text.endsWith(QLatin1Char('\n')))
-        return {};
-    text.chop(1);
-    return text.split(QLatin1Char('\n'));
-}
-
 } // namespace
 
 class TestDataFile : public QObject
@@ -153,10 +98,6 @@ private slots:
     void init();
     void cleanup();
 
-    void empty_list_has_all_keys_with_zero_fill();
-    void setting_a_value_data();
-    void setting_a_value();
-
     void file_layout_with_recording_on();
     void switching_on_writes_at_once_and_off_stops();
     void timer_period_data();
@@ -166,7 +107,6 @@ private slots:
     void failure_is_reported_once_per_failure();
     void new_options_report_a_failure_again();
     void full_disk_keeps_the_previous_file();
-    void rewrite_keeps_permissions_and_links();
 
     void first_start_defaults();
     void settings_round_trip_data();
@@ -219,45 +159,6 @@ void TestDataFile::switch_on(const QString &path, int interval)
     window->change_dfoptions(true, chosen, interval);
 }
 
-void TestDataFile::empty_list_has_all_keys_with_zero_fill()
-{
-    const QStringList list = empty_df_list();
-    QCOMPARE(list.size(), kDfLineCount);
-    QCOMPARE(list, kEmptyEntries);
-}
-
-void TestDataFile::setting_a_value_data()
-{
-    QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
-    QTest::addColumn<QString>("expected");
-
-    const int speed = static_cast<int>(DfLine::gps_speed);
-    QTest::newRow("second value wins") << speed << "12.5" << "3.0" << "gps_speed000000000000000=3.0";
-    QTest::newRow("values holding '='") << speed << "a=b" << "c=d=e" << "gps_speed000000000000000=c=d=e";
-    QTest::newRow("back to empty") << speed << "17" << "" << "gps_speed000000000000000=";
-    QTest::newRow("longest key") << static_cast<int>(DfLine::dr_calibration_bias_gyro) << "0.1" << "-0.2"
-                                 << "dr_calibration_bias_gyro=-0.2";
-    QTest::newRow("last line") << static_cast<int>(DfLine::speed_from_ticks) << "5" << "6"
-                               << "speed_from_ticks00000000=6";
-}
-
-void TestDataFile::setting_a_value()
-{
-    QFETCH(int, line);
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-    QFETCH(QString, expected);
-
-    QStringList list = empty_df_list();
-    set_df_entry(list, static_cast<DfLine>(line), first);
-    set_df_entry(list, static_cast<DfLine>(line), second);
-    QStringList want = kEmptyEntries;
-    want[line] = expected;
-    QCOMPARE(list, want);
-}
-
 void TestDataFile::file_layout_with_recording_on()
 {
     make_window();
@@ -277,7 +178,7 @@ void TestDataFile::file_layout_with_recording_on()
         QRegularExpression(QStringLiteral("^time0{20}=(\\d{2}:\\d{2}:\\d{2})$")).match(lines[3]);
     QVERIFY2(time.hasMatch(), qPrintable(lines[3]));
     QVERIFY(QTime::fromString(time.captured(1), QStringLiteral("hh:mm:ss")).isValid());
-    QCOMPARE(lines.mid(4), kEmptyEntries.mid(2));
+    QCOMPARE(lines.mid(4), empty_df_list().mid(2));
 
     // A value stays in the file at later writes until a new one replaces it.
     window->dispatch_sentence(with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
@@ -412,7 +313,7 @@ void TestDataFile::full_disk_keeps_the_previous_file()
     window->dispatch_sentence(with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
     {
         FileSizeLimit full(100);
-        QVERIFY(full.active);
+        QVERIFY(full.active());
         window->update_df();
         window->update_df();
     }
@@ -436,62 +337,6 @@ void TestDataFile::full_disk_keeps_the_previous_file()
         window->update_df();
     }
     QCOMPARE(interaction.messages.size(), 2);
-}
-
-// The file is replaced, not rewritten in place: what a reader or the user set
-// up around it has to survive that, and nothing may stay beside it.
-void TestDataFile::rewrite_keeps_permissions_and_links()
-{
-    const auto mode_of = [](const char *path) {
-        struct stat st {};
-        return ::stat(path, &st) == 0 ? int(st.st_mode & 07777) : -1;
-    };
-    const auto directory = [] {
-        return QDir().entryList({QStringLiteral("*.data*")}, QDir::Files | QDir::Hidden | QDir::System);
-    };
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    RewrittenFile rewritten;
-    const std::function<bool(const QString &, const QByteArray &)> ways[] = {
-        [](const QString &path, const QByteArray &content) { return replace_file(path, content); },
-        [&rewritten](const QString &path, const QByteArray &content) { return rewritten.write(path, content); },
-    };
-    for (const auto &write : ways) {
-        QFile::remove(QStringLiteral("rechte.data"));
-        QVERIFY(write(QStringLiteral("rechte.data"), "eins\n"));
-        QCOMPARE(mode_of("rechte.data"), int(0666 & ~mask));
-
-        // A reader that has the file open keeps the complete old content.
-        QFile reader(QStringLiteral("rechte.data"));
-        QVERIFY(reader.open(QIODevice::ReadOnly));
-        QCOMPARE(::chmod("rechte.data", 0640), 0);
-        QVERIFY(write(QStringLiteral("rechte.data"), "zwei\n"));
-        QCOMPARE(reader.readAll(), QByteArray("eins\n"));
-        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("zwei")});
-        QCOMPARE(mode_of("rechte.data"), 0640);
-        QVERIFY(write(QStringLiteral("rechte.data"), "drei, und länger\n"));
-        QVERIFY(write(QStringLiteral("rechte.data"), "vier\n"));
-        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("vier")});
-
-        QFile::remove(QStringLiteral("verweis.data"));
-        QVERIFY(QFile::link(QStringLiteral("rechte.data"), QStringLiteral("verweis.data")));
-        QVERIFY(write(QStringLiteral("verweis.data"), "fünf\n"));
-        QVERIFY(QFileInfo(QStringLiteral("verweis.data")).isSymLink());
-        QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("fünf")});
-
-        QVERIFY(!write(QString(), "sechs\n"));
-        QVERIFY(!write(QStringLiteral("fehlt/rechte.data"), "sieben\n"));
-        rewritten.close();
-        QCOMPARE(directory(), (QStringList{QStringLiteral("rechte.data"), QStringLiteral("verweis.data")}));
-    }
-
-    // A spare that is not the writer's own is neither written nor removed.
-    QVERIFY(QFile::link(QStringLiteral("rechte.data"), QStringLiteral(".andere.data.spare")));
-    QVERIFY(rewritten.write(QStringLiteral("andere.data"), "acht\n"));
-    rewritten.close();
-    QCOMPARE(file_lines(QStringLiteral("andere.data")), QStringList{QStringLiteral("acht")});
-    QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("fünf")});
-    QVERIFY(QFileInfo::exists(QStringLiteral(".andere.data.spare")));
 }
 
 void TestDataFile::first_start_defaults()

@@ -1,7 +1,6 @@
 #include "app/telvista.h"
-#include "app/window_placement.h"
-#include "files/debug_file.h"
 #include "support/fake_interaction.h"
+#include "support/file_size_limit.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 
@@ -11,9 +10,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include <csignal>
-#include <sys/resource.h>
-
 class TestDebugWindow : public QObject
 {
     Q_OBJECT
@@ -22,16 +18,13 @@ private slots:
     void init();
     void clears_itself_at_the_5000th_line();
     void saving_writes_header_date_and_protocol();
-    void cancelled_chooser_saves_nothing();
-    void unwritable_file_saves_nothing();
+    void file_not_written_saves_nothing_data();
+    void file_not_written_saves_nothing();
     void full_disk_keeps_the_old_file_data();
     void full_disk_keeps_the_old_file();
-    void file_content_is_latin1();
     void device_text_is_shown_and_saved_as_plain_text();
     void long_lines_are_cut();
     void lines_of_the_hidden_window_show_when_it_opens();
-    void placement_data();
-    void placement();
 
 private:
     FakeInteraction interaction;
@@ -87,22 +80,24 @@ void TestDebugWindow::saving_writes_header_date_and_protocol()
     QCOMPARE(lines.mid(3), QStringList({"Inhalt wurde gelöscht", "Verbindung hergestellt", "zweite", "Zeile"}));
 }
 
-void TestDebugWindow::cancelled_chooser_saves_nothing()
+void TestDebugWindow::file_not_written_saves_nothing_data()
 {
+    QTest::addColumn<QString>("chosen");  // empty: the chooser was cancelled
+    QTest::newRow("cancelled chooser") << QString();
+    QTest::newRow("folder that does not exist") << QStringLiteral("kein/verzeichnis/debug.txt");
+}
+
+void TestDebugWindow::file_not_written_saves_nothing()
+{
+    QFETCH(QString, chosen);
+    if (!chosen.isEmpty())
+        interaction.file_names << chosen;
     window->save_debug_content();
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Debug Fenster"));
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
     QVERIFY(probe(*window).debug_text().toPlainText().endsWith(QStringLiteral("\nInhalt wurde nicht gespeichert")));
-}
-
-void TestDebugWindow::unwritable_file_saves_nothing()
-{
-    interaction.file_names << QStringLiteral("kein/verzeichnis/debug.txt");
-    window->save_debug_content();
-    QCOMPARE(interaction.messages.size(), 1);
-    QCOMPARE(interaction.messages[0].text, QStringLiteral("Keine Datei erstellt"));
 }
 
 void TestDebugWindow::full_disk_keeps_the_old_file_data()
@@ -137,15 +132,11 @@ void TestDebugWindow::full_disk_keeps_the_old_file()
     QVERIFY(save);
 
     // No file may grow beyond 16 bytes: writing more fails as on a full disk.
-    rlimit previous{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    save->click();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previous_handler);
+    {
+        FileSizeLimit full(16);
+        QVERIFY(full.active());
+        save->click();
+    }
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -164,14 +155,6 @@ void TestDebugWindow::full_disk_keeps_the_old_file()
     QFile replaced(path);
     QVERIFY(replaced.open(QIODevice::ReadOnly));
     QVERIFY(replaced.readAll().startsWith(report ? "Fehler beim speichern" : "Telvista: Inhalt vom Debug Fenster\n"));
-}
-
-void TestDebugWindow::file_content_is_latin1()
-{
-    const QDateTime at(QDate(2026, 12, 12), QTime(9, 5, 7));
-    const QByteArray content = debug_file_content(at, QStringLiteral("Größe €"));
-    QCOMPARE(content, QByteArray("Telvista: Inhalt vom Debug Fenster\nSamstag, 12. Dezember 2026, 09:05:07 Uhr"
-                                 "\n\nGr\xf6\xdf" "e ?"));
 }
 
 void TestDebugWindow::device_text_is_shown_and_saved_as_plain_text()
@@ -232,24 +215,6 @@ void TestDebugWindow::lines_of_the_hidden_window_show_when_it_opens()
     window->open_debugwindow();
     QCOMPARE(debug_texts().size(), 1);
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei\nvier"));
-}
-
-void TestDebugWindow::placement_data()
-{
-    QTest::addColumn<QRect>("main");
-    QTest::addColumn<QPoint>("expected");
-
-    // Desktop 0..1919; room on the right while x <= 1880 - 350 - 800 = 730.
-    QTest::newRow("room on the right") << QRect(100, 50, 800, 500) << QPoint(920, 50);
-    QTest::newRow("just enough room") << QRect(730, 50, 800, 500) << QPoint(1550, 50);
-    QTest::newRow("at the right edge") << QRect(731, 50, 800, 500) << QPoint(361, 50);
-}
-
-void TestDebugWindow::placement()
-{
-    QFETCH(QRect, main);
-    QFETCH(QPoint, expected);
-    QCOMPARE(side_window_position(QRect(0, 0, 1920, 1080), main, 350), expected);
 }
 
 TELVISTA_TEST_MAIN(TestDebugWindow)

@@ -15,9 +15,10 @@
 #include <QTcpServer>
 #include <QTextEdit>
 
-// Demo playback: the receive log cut into cycles, the cycles played into the
-// window at the demo rate and at the polling rate, the live channel closed
-// and opened again, and the log's refusals.
+// Demo playback in the window: the cycles played into the window at the demo
+// rate and at the polling rate, the live channel closed and opened again, and
+// the log's refusals. How the log is cut into cycles is tested on its own in
+// tst_demo_playback.
 
 namespace {
 
@@ -89,14 +90,8 @@ class TestDemo : public QObject
 
 private slots:
     void init();
-    void cycles_data();
-    void cycles();
-    void sentences_data();
-    void sentences();
-    void load_is_capped_data();
-    void load_is_capped();
-    void long_cycles_are_played_in_bounded_pieces_data();
-    void long_cycles_are_played_in_bounded_pieces();
+    void capped_log_is_said_data();
+    void capped_log_is_said();
     void log_without_markers_is_read_once_per_pass();
     void plays_cycles_in_order_and_starts_over_data();
     void plays_cycles_in_order_and_starts_over();
@@ -118,113 +113,25 @@ void TestDemo::init()
     test_env::clear_settings();
 }
 
-void TestDemo::cycles_data()
+void TestDemo::capped_log_is_said_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("three cycles and the line ends behind the last")
-        << "a\n\r***end of data***\n\rb\n\r***end of data***\n\rc\n\r***end of data***\n\r"
-        << QStringList{"a\n\r", "\n\rb\n\r", "\n\rc\n\r", "\n\r"};
-    QTest::newRow("no marker: one cycle") << "a\nb\n" << QStringList{"a\nb\n"};
-    QTest::newRow("markers back to back") << "***end of data******end of data***" << QStringList();
-    QTest::newRow("empty") << "" << QStringList();
-    QTest::newRow("marker is case-sensitive") << "a***END OF DATA***b" << QStringList{"a***END OF DATA***b"};
-}
-
-void TestDemo::cycles()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, expected);
-    QCOMPARE(DemoPlayback::cycles(text), expected);
-}
-
-void TestDemo::sentences_data()
-{
-    QTest::addColumn<QString>("block");
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("time stamps and checksums cut off")
-        << "\n\r05.03.2026 07:08:09 $GPTXT,A,1*4F\n05.03.2026 07:08:10 $GPGGA,2*11\n\n\r"
-        << QStringList{"$GPTXT,A,1", "$GPGGA,2", "11\n\n\r"};
-    QTest::newRow("part without $ stays whole") << "x*y" << QStringList{"x", "y"};
-    QTest::newRow("empty parts kept") << "$A**$B" << QStringList{"$A", "", "$B"};
-}
-
-void TestDemo::sentences()
-{
-    QFETCH(QString, block);
-    QFETCH(QStringList, expected);
-    QCOMPARE(DemoPlayback::sentences(block), expected);
-}
-
-void TestDemo::load_is_capped_data()
-{
-    QTest::addColumn<QByteArray>("log");
     QTest::addColumn<qint64>("limit");
-    QTest::addColumn<int>("blocks");
     QTest::addColumn<bool>("truncated");
 
-    const QByteArray three = cycle(100) + cycle(200) + cycle(300);
-    QTest::newRow("within the limit") << three << qint64(three.size()) << 4 << false;
-    QTest::newRow("cut inside the third cycle: two whole ones")
-        << three << qint64(cycle(100).size() * 2 + 10) << 2 << true;
-    QTest::newRow("cut without any marker") << QByteArray("$GPTXT,1*00\n$GPTXT,2*00\n") << qint64(5) << 1 << true;
-    QTest::newRow("text ends at a zero byte") << cycle(100) + QByteArray(1, '\0') + cycle(200) << qint64(1000)
-                                              << 2 << false;
+    const qint64 cycle_bytes = cycle(100).size();
+    QTest::newRow("within the limit") << 3 * cycle_bytes << false;
+    QTest::newRow("cut inside the third cycle") << 2 * cycle_bytes + 10 << true;
 }
 
-void TestDemo::load_is_capped()
+// The window says so when it plays only the beginning of the log.
+void TestDemo::capped_log_is_said()
 {
-    QFETCH(QByteArray, log);
     QFETCH(qint64, limit);
-    QFETCH(int, blocks);
     QFETCH(bool, truncated);
-    write_log(log);
-    DemoPlayback demo;
-    QCOMPARE(demo.load(kReceiveLogName, limit), DemoPlayback::Load::Ok);
-    QCOMPARE(demo.truncated(), truncated);
-    const QStringList played = all_cycles(kReceiveLogName, limit);
-    QCOMPARE(played.size(), blocks);
-    for (const QString &block : played)
-        QVERIFY(!block.contains(QLatin1Char('\0')));
-
-    // The window says so when it plays only the beginning.
+    write_log(cycle(100) + cycle(200) + cycle(300));
     WindowFixture window(QStringLiteral("logsize = %1\n").arg(limit));
     window->start_demo(true);
     QCOMPARE(debug_count(*window, QStringLiteral("nur ihr Anfang wird abgespielt")), truncated ? 1 : 0);
-}
-
-void TestDemo::long_cycles_are_played_in_bounded_pieces_data()
-{
-    QTest::addColumn<QByteArray>("log");
-    QTest::addColumn<int>("cycles");
-
-    const int lines = DemoPlayback::kMaxCycleLines;
-    QTest::newRow("no marker, a little more than one piece") << analog_entries(0, lines + 1) << 2;
-    QTest::newRow("no marker, many pieces") << analog_entries(0, lines * 20) << 20;
-    QTest::newRow("a long cycle closed by a marker, then a short one")
-        << analog_entries(0, lines + 5) + entry(QStringLiteral("$GPTXT,MGSMIA,1,up")) + cycle(7) << 2 + 1 + 1;
-    QTest::newRow("one long line without line end") << QByteArray(3 * DemoPlayback::kMaxCycleBytes + 1, 'x') << 4;
-}
-
-// Each piece is bounded, pieces end behind a line end where there is one, and
-// the pieces put together are the log with its markers taken out (and, the
-// log being read as text, without carriage returns).
-void TestDemo::long_cycles_are_played_in_bounded_pieces()
-{
-    QFETCH(QByteArray, log);
-    QFETCH(int, cycles);
-    write_log(log);
-    const QStringList played = all_cycles(kReceiveLogName);
-    QCOMPARE(played.size(), cycles);
-    for (const QString &cycle : played) {
-        QVERIFY(cycle.count(QLatin1Char('\n')) <= DemoPlayback::kMaxCycleLines);
-        QVERIFY(cycle.size() <= DemoPlayback::kMaxCycleBytes);
-        if (log.contains('\n') && cycle.contains(QLatin1String("ADCA")))
-            QVERIFY2(cycle.endsWith(QLatin1Char('\n')), qPrintable(cycle.right(40)));
-    }
-    QCOMPARE(played.join(QString()), QString::fromLatin1(log).remove(kDemoEndOfCycle).remove(QLatin1Char('\r')));
 }
 
 // A recording without markers is read once for each pass through it, and a

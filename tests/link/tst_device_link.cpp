@@ -1,6 +1,6 @@
 #include "link/device_link.h"
-#include "link/device_side.h"
-#include "link/pty.h"
+#include "support/held_udp_port.h"
+#include "support/link_fixture.h"
 #include "support/sentences.h"
 
 #include <QDir>
@@ -20,115 +20,6 @@ QString analog(int value)
 {
     return QStringLiteral("$GPTXT,ADCA,12000,a,b,%1").arg(value);
 }
-
-// Everything the link says, as the window would see it.
-struct Observed
-{
-    explicit Observed(DeviceLink &link)
-        : accepted(&link, &DeviceLink::line_accepted), rejected(&link, &DeviceLink::line_rejected),
-          events(&link, &DeviceLink::channel_event), up(&link, &DeviceLink::channel_up),
-          failed(&link, &DeviceLink::open_failed), silence(&link, &DeviceLink::silence)
-    {
-    }
-
-    static QStringList texts(const QSignalSpy &spy)
-    {
-        QStringList all;
-        for (const QList<QVariant> &arguments : spy)
-            all << arguments.at(0).toString();
-        return all;
-    }
-    QStringList accepted_lines() const { return texts(accepted); }
-    QStringList rejected_lines() const { return texts(rejected); }
-    // How many channel events contain `text`.
-    qsizetype events_with(const QString &text) const { return texts(events).filter(text).size(); }
-
-    QSignalSpy accepted;
-    QSignalSpy rejected;
-    QSignalSpy events;
-    QSignalSpy up;
-    QSignalSpy failed;
-    QSignalSpy silence;
-};
-
-// The device on every channel at once: a UDP socket, a TCP server and the
-// master side of a pty.
-struct Device
-{
-    QUdpSocket udp;
-    QTcpServer tcp;
-    Pty pty;
-    std::vector<std::unique_ptr<QTcpSocket>> connections;
-
-    Device()
-    {
-        udp.bind(kDeviceAddress, 0);
-        tcp.listen(kDeviceAddress, 0);
-    }
-    bool ready() const { return udp.state() == QAbstractSocket::BoundState && tcp.isListening() && !pty.slave.isEmpty(); }
-
-    ConfigValues config(const QString &input) const
-    {
-        ConfigValues config;
-        config.device_ip = kDeviceAddress.toString();
-        config.udp_ip = kProgramAddress.toString();
-        config.data_input = input;
-        config.udp_port = udp.localPort();
-        config.tcp_port = tcp.serverPort();
-        config.serial_port = pty.slave;
-        config.baud_rate = QStringLiteral("38400");
-        return config;
-    }
-
-    // The next connection of the program, or null when none comes.
-    QTcpSocket *accept()
-    {
-        if (!QTest::qWaitFor([this] { return tcp.hasPendingConnections(); }, 5000))
-            return nullptr;
-        connections.emplace_back(tcp.nextPendingConnection());
-        return connections.back().get();
-    }
-    int further_connections()
-    {
-        int count = 0;
-        while (tcp.hasPendingConnections()) {
-            connections.emplace_back(tcp.nextPendingConnection());
-            ++count;
-        }
-        return count;
-    }
-
-    // The link set to the device on `channel` and opened, as the window
-    // opens its configured channel; true once the channel is up.
-    bool open(DeviceLink &link, const Observed &seen, const QString &channel)
-    {
-        if (!ready())
-            return false;
-        link.set_config(config(channel));
-        link.open_configured();
-        return wait_until_up(channel, seen);
-    }
-
-    // The channel as the device uses it, once the program has opened it.
-    bool wait_until_up(const QString &channel, const Observed &seen)
-    {
-        if (channel == QLatin1String("udp"))
-            return datagrams(udp, 1) == QList<QByteArray>{"MXCTL:gpi"};
-        if (channel == QLatin1String("tcp"))
-            return accept() && QTest::qWaitFor([&seen] { return seen.up.size() > 0; }, 5000);
-        return true;
-    }
-
-    void send(const QString &channel, const QByteArray &bytes)
-    {
-        if (channel == QLatin1String("udp"))
-            udp.writeDatagram(bytes, kProgramAddress, udp.localPort());
-        else if (channel == QLatin1String("tcp"))
-            connections.back()->write(bytes);
-        else
-            pty.write(bytes);
-    }
-};
 
 // What the window does on a channel change.
 void change_channel(DeviceLink &link, const ConfigValues &config)
@@ -186,58 +77,52 @@ private slots:
 
 void TestDeviceLink::udp_channel()
 {
-    Device device;
-    QVERIFY(device.ready());
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_configured();
-    QCOMPARE(link.channel(), DeviceLink::Channel::Udp);
-    QCOMPARE(seen.events_with(QStringLiteral("Daten Eingang über UDP")), 1);
-    QCOMPARE(seen.up.size(), 1);
-    QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>({"MXCTL:gpi"}));
+    LinkFixture f;
+    QVERIFY(f.configure(QStringLiteral("udp")));
+    f.link.open_configured();
+    QCOMPARE(f.link.channel(), DeviceLink::Channel::Udp);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Daten Eingang über UDP")), 1);
+    QCOMPARE(f.seen.up.size(), 1);
+    QCOMPARE(datagrams(f.device.udp, 1), QList<QByteArray>({"MXCTL:gpi"}));
 
     // Two sentences in one datagram, a second datagram right behind, and
     // one that arrived damaged.
-    device.send(QStringLiteral("udp"), wire(analog(700)) + wire(QStringLiteral("$GPGGA,1,2")));
-    device.send(QStringLiteral("udp"), wire(analog(900)));
-    device.send(QStringLiteral("udp"), QByteArray("$GPTXT,ADCA,12000,a,b,901*00\r\n"));
-    QTRY_COMPARE(seen.accepted.size(), 3);
-    QCOMPARE(seen.accepted_lines(),
+    f.device.send(QStringLiteral("udp"), wire(analog(700)) + wire(QStringLiteral("$GPGGA,1,2")));
+    f.device.send(QStringLiteral("udp"), wire(analog(900)));
+    f.device.send(QStringLiteral("udp"), QByteArray("$GPTXT,ADCA,12000,a,b,901*00\r\n"));
+    QTRY_COMPARE(f.seen.accepted.size(), 3);
+    QCOMPARE(f.seen.accepted_lines(),
              QStringList({with_checksum(analog(700)), with_checksum(QStringLiteral("$GPGGA,1,2")), with_checksum(analog(900))}));
-    QTRY_COMPARE(seen.rejected.size(), 1);
-    QVERIFY(seen.rejected_lines().at(0).startsWith(QStringLiteral("$GPTXT,ADCA,12000,a,b,901*00")));
+    QTRY_COMPARE(f.seen.rejected.size(), 1);
+    QVERIFY(f.seen.rejected_lines().at(0).startsWith(QStringLiteral("$GPTXT,ADCA,12000,a,b,901*00")));
 
-    link.send(QStringLiteral("MXCTL:gpi"));
-    QTRY_VERIFY(device.udp.hasPendingDatagrams());
-    const QNetworkDatagram command = device.udp.receiveDatagram();
+    f.link.send(QStringLiteral("MXCTL:gpi"));
+    QTRY_VERIFY(f.device.udp.hasPendingDatagrams());
+    const QNetworkDatagram command = f.device.udp.receiveDatagram();
     QCOMPARE(command.data(), QByteArray("MXCTL:gpi"));
-    QCOMPARE(command.senderPort(), int(device.udp.localPort()));  // from the receiving socket
+    QCOMPARE(command.senderPort(), int(f.device.udp.localPort()));  // from the receiving socket
 }
 
 void TestDeviceLink::udp_takes_datagrams_from_the_device_only()
 {
-    Device device;
-    QVERIFY(device.ready());
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_udp();
+    LinkFixture f;
+    QVERIFY(f.configure(QStringLiteral("udp")));
+    f.link.open_udp();
     QUdpSocket stranger;
     QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
 
-    stranger.writeDatagram(wire(analog(500)), kProgramAddress, device.udp.localPort());
-    stranger.writeDatagram(wire(analog(600)), kProgramAddress, device.udp.localPort());
-    QTRY_COMPARE(seen.events_with(QStringLiteral("UDP-Daten von 127.0.0.3 verworfen")), 1);
-    device.send(QStringLiteral("udp"), wire(analog(800)));
-    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(800))});
-    QCOMPARE(seen.events_with(QStringLiteral("verworfen")), 1);  // once, not per datagram
-    QVERIFY(seen.rejected.isEmpty());
+    stranger.writeDatagram(wire(analog(500)), kProgramAddress, f.device.udp.localPort());
+    stranger.writeDatagram(wire(analog(600)), kProgramAddress, f.device.udp.localPort());
+    QTRY_COMPARE(f.seen.events_with(QStringLiteral("UDP-Daten von 127.0.0.3 verworfen")), 1);
+    f.device.send(QStringLiteral("udp"), wire(analog(800)));
+    QTRY_COMPARE(f.seen.accepted_lines(), QStringList{with_checksum(analog(800))});
+    QCOMPARE(f.seen.events_with(QStringLiteral("verworfen")), 1);  // once, not per datagram
+    QVERIFY(f.seen.rejected.isEmpty());
 
     // After the device was heard again, a stranger is reported anew.
-    stranger.writeDatagram(wire(analog(501)), kProgramAddress, device.udp.localPort());
-    QTRY_COMPARE(seen.events_with(QStringLiteral("verworfen")), 2);
-    QCOMPARE(seen.accepted.size(), 1);
+    stranger.writeDatagram(wire(analog(501)), kProgramAddress, f.device.udp.localPort());
+    QTRY_COMPARE(f.seen.events_with(QStringLiteral("verworfen")), 2);
+    QCOMPARE(f.seen.accepted.size(), 1);
 }
 
 // Datagrams that arrived while the program was busy (a message box open,
@@ -245,38 +130,35 @@ void TestDeviceLink::udp_takes_datagrams_from_the_device_only()
 // again for them.
 void TestDeviceLink::udp_takes_every_waiting_datagram_per_notification()
 {
-    Device device;
-    QVERIFY(device.ready());
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_udp();
+    LinkFixture f;
+    QVERIFY(f.configure(QStringLiteral("udp")));
+    f.link.open_udp();
     QUdpSocket stranger;
     QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
 
-    device.send(QStringLiteral("udp"), wire(analog(100)));
-    stranger.writeDatagram(wire(analog(500)), kProgramAddress, device.udp.localPort());
-    device.send(QStringLiteral("udp"), QByteArray());
-    device.send(QStringLiteral("udp"), wire(analog(300)));
+    f.device.send(QStringLiteral("udp"), wire(analog(100)));
+    stranger.writeDatagram(wire(analog(500)), kProgramAddress, f.device.udp.localPort());
+    f.device.send(QStringLiteral("udp"), QByteArray());
+    f.device.send(QStringLiteral("udp"), wire(analog(300)));
     QThread::msleep(50);  // no event loop: nothing is read before the one notification
-    QVERIFY(seen.accepted.isEmpty());
+    QVERIFY(f.seen.accepted.isEmpty());
 
     // The lines of the read come as one: the window may hold what they show
     // until it is done.
     QList<bool> reading_at_line;
     QList<int> lines_at_done;
-    connect(&link, &DeviceLink::line_accepted, this, [&] { reading_at_line << link.reading(); });
-    connect(&link, &DeviceLink::read_done, this, [&] {
-        QVERIFY(!link.reading());
-        lines_at_done << int(seen.accepted.size());
+    connect(&f.link, &DeviceLink::line_accepted, this, [&] { reading_at_line << f.link.reading(); });
+    connect(&f.link, &DeviceLink::read_done, this, [&] {
+        QVERIFY(!f.link.reading());
+        lines_at_done << int(f.seen.accepted.size());
     });
-    link.read_udp();
+    f.link.read_udp();
     QCOMPARE(reading_at_line, (QList<bool>{true, true}));
     QCOMPARE(lines_at_done, QList<int>{2});
-    QCOMPARE(seen.accepted_lines(), QStringList({with_checksum(analog(100)), with_checksum(analog(300))}));
-    QCOMPARE(seen.events_with(QStringLiteral("verworfen")), 1);
+    QCOMPARE(f.seen.accepted_lines(), QStringList({with_checksum(analog(100)), with_checksum(analog(300))}));
+    QCOMPARE(f.seen.events_with(QStringLiteral("verworfen")), 1);
     QTest::qWait(100);  // nothing was left behind for a later notification
-    QCOMPARE(seen.accepted.size(), 2);
+    QCOMPARE(f.seen.accepted.size(), 2);
 }
 
 // A command sent while nothing listens on the device's port comes back as
@@ -313,41 +195,37 @@ void TestDeviceLink::udp_keeps_receiving_after_a_refused_command()
 // More datagrams than one notification takes: all arrive, none twice.
 void TestDeviceLink::udp_flood_is_taken_whole()
 {
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("udp")));
     const int count = DeviceLink::kMaxDatagramsPerRead * 3 + 7;
     for (int i = 0; i < count; ++i) {
-        device.send(QStringLiteral("udp"), wire(analog(i)));
+        f.device.send(QStringLiteral("udp"), wire(analog(i)));
         if (i % 100 == 99)
             QCoreApplication::processEvents();  // the socket's queue is not unbounded
     }
-    QTRY_COMPARE(seen.accepted.size(), count);
-    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(count - 1)));
+    QTRY_COMPARE(f.seen.accepted.size(), count);
+    QCOMPARE(f.seen.accepted_lines().last(), with_checksum(analog(count - 1)));
 }
 
 // More datagrams wait at once than one notification takes: the rest come
 // with the next notifications, and the link goes on receiving afterwards.
 void TestDeviceLink::udp_backlog_beyond_one_notification_keeps_receiving()
 {
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("udp")));
 
     // Short datagrams, so that more than one notification's worth fits the
     // socket's queue.
     const QByteArray tiny = wire(QStringLiteral("$GPGGA,1"));
     for (int i = 0; i < DeviceLink::kMaxDatagramsPerRead + 40; ++i)
-        device.send(QStringLiteral("udp"), tiny);
+        f.device.send(QStringLiteral("udp"), tiny);
     QThread::msleep(50);
-    QTRY_VERIFY2(seen.accepted.size() > DeviceLink::kMaxDatagramsPerRead, qPrintable(QString::number(seen.accepted.size())));
+    QTRY_VERIFY2(f.seen.accepted.size() > DeviceLink::kMaxDatagramsPerRead, qPrintable(QString::number(f.seen.accepted.size())));
     QTest::qWait(100);
-    const qsizetype before = seen.accepted.size();
-    device.send(QStringLiteral("udp"), wire(analog(42)));
-    QTRY_COMPARE(seen.accepted.size(), before + 1);
-    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(42)));
+    const qsizetype before = f.seen.accepted.size();
+    f.device.send(QStringLiteral("udp"), wire(analog(42)));
+    QTRY_COMPARE(f.seen.accepted.size(), before + 1);
+    QCOMPARE(f.seen.accepted_lines().last(), with_checksum(analog(42)));
 }
 
 // A read that runs before the socket's own notification is delivered finds
@@ -355,20 +233,18 @@ void TestDeviceLink::udp_backlog_beyond_one_notification_keeps_receiving()
 // taken.
 void TestDeviceLink::udp_read_before_its_notification_keeps_receiving()
 {
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("udp")));
 
     for (int round = 0; round < 5; ++round) {
-        device.send(QStringLiteral("udp"), wire(analog(round)));
+        f.device.send(QStringLiteral("udp"), wire(analog(round)));
         QThread::msleep(5);
-        QMetaObject::invokeMethod(&link, &DeviceLink::read_udp, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&f.link, &DeviceLink::read_udp, Qt::QueuedConnection);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
-    device.send(QStringLiteral("udp"), wire(analog(99)));
-    QTRY_COMPARE(seen.accepted.size(), 6);
+    f.device.send(QStringLiteral("udp"), wire(analog(99)));
+    QTRY_COMPARE(f.seen.accepted.size(), 6);
 }
 
 // Several reads' worth of sentences at once, over TCP and the serial line:
@@ -383,35 +259,33 @@ void TestDeviceLink::stream_flood_is_taken_in_bounded_reads_data()
 void TestDeviceLink::stream_flood_is_taken_in_bounded_reads()
 {
     QFETCH(QString, channel);
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, channel));
+    LinkFixture f;
+    QVERIFY(f.open(channel));
 
     int lines_outside_a_read = 0;
     int reads = 0;
-    connect(&link, &DeviceLink::line_accepted, this, [&] { lines_outside_a_read += link.reading() ? 0 : 1; });
-    connect(&link, &DeviceLink::read_done, this, [&] { ++reads; });
+    connect(&f.link, &DeviceLink::line_accepted, this, [&] { lines_outside_a_read += f.link.reading() ? 0 : 1; });
+    connect(&f.link, &DeviceLink::read_done, this, [&] { ++reads; });
     QByteArray flood;
     int count = 0;
     while (flood.size() < 3 * DeviceLink::kMaxReadChunk + 100)
         flood += wire(QStringLiteral("$GPGGA,%1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,").arg(count++));
     if (channel == QLatin1String("tcp")) {
-        device.send(channel, flood);
+        f.device.send(channel, flood);
     } else {
         // The terminal takes a few kilobytes at a time.
         for (qsizetype sent = 0; sent < flood.size();) {
-            const ssize_t n = ::write(device.pty.master, flood.constData() + sent, size_t(flood.size() - sent));
+            const ssize_t n = ::write(f.device.pty.master, flood.constData() + sent, size_t(flood.size() - sent));
             if (n > 0)
                 sent += n;
             else
                 QTest::qWait(1);
         }
     }
-    QTRY_COMPARE(seen.accepted.size(), count);
-    QCOMPARE(seen.accepted_lines().last(),
+    QTRY_COMPARE(f.seen.accepted.size(), count);
+    QCOMPARE(f.seen.accepted_lines().last(),
              with_checksum(QStringLiteral("$GPGGA,%1,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,").arg(count - 1)));
-    QVERIFY(seen.rejected.isEmpty());
+    QVERIFY(f.seen.rejected.isEmpty());
     QCOMPARE(lines_outside_a_read, 0);
     QVERIFY(reads >= 4);  // bounded reads, each one done on its own
 }
@@ -420,48 +294,43 @@ void TestDeviceLink::stream_flood_is_taken_in_bounded_reads()
 // takes the port as soon as it is free.
 void TestDeviceLink::udp_port_taken_at_start_is_bound_later()
 {
-    Device device;
-    QVERIFY(device.ready());
-    const quint16 port = device.udp.localPort();
-    auto holder = std::make_unique<QUdpSocket>();
-    QVERIFY(holder->bind(kProgramAddress, port, QUdpSocket::DontShareAddress));
+    LinkFixture f;
+    QVERIFY(f.device.ready());
+    const quint16 port = f.device.udp.localPort();
+    HeldUdpPort holder(port);
+    QVERIFY(holder.held());
 
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_udp();
-    QCOMPARE(seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 nicht möglich").arg(port)), 1);
-    QCOMPARE(seen.events_with(QStringLiteral("neuer Versuch alle 3 Sekunden")), 1);
+    f.link.set_config(f.device.config(QStringLiteral("udp")));
+    f.link.open_udp();
+    QCOMPARE(f.seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 nicht möglich").arg(port)), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("neuer Versuch alle 3 Sekunden")), 1);
     QTest::qWait(3500);  // a retry in vain says nothing
-    QCOMPARE(seen.events_with(QStringLiteral("UDP-Empfang an")), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("UDP-Empfang an")), 1);
 
-    holder.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 jetzt möglich").arg(port)),
+    holder.release();
+    QTRY_COMPARE_WITH_TIMEOUT(f.seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 jetzt möglich").arg(port)),
                               1, 10000);
-    device.send(QStringLiteral("udp"), wire(analog(400)));
-    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(400))});
+    f.device.send(QStringLiteral("udp"), wire(analog(400)));
+    QTRY_COMPARE(f.seen.accepted_lines(), QStringList{with_checksum(analog(400))});
 }
 
 void TestDeviceLink::udp_bind_retry_ends_with_the_channel()
 {
-    Device device;
-    QVERIFY(device.ready());
-    const quint16 port = device.udp.localPort();
-    auto holder = std::make_unique<QUdpSocket>();
-    QVERIFY(holder->bind(kProgramAddress, port, QUdpSocket::DontShareAddress));
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(device.config(QStringLiteral("udp")));
-    link.open_udp();
-    QCOMPARE(seen.events_with(QStringLiteral("nicht möglich")), 1);
+    LinkFixture f;
+    QVERIFY(f.device.ready());
+    const quint16 port = f.device.udp.localPort();
+    HeldUdpPort holder(port);
+    QVERIFY(holder.held());
+    f.link.set_config(f.device.config(QStringLiteral("udp")));
+    f.link.open_udp();
+    QCOMPARE(f.seen.events_with(QStringLiteral("nicht möglich")), 1);
 
-    change_channel(link, device.config(QStringLiteral("tcp")));
-    holder.reset();
+    change_channel(f.link, f.device.config(QStringLiteral("tcp")));
+    holder.release();
     QTest::qWait(4000);
-    QCOMPARE(seen.events_with(QStringLiteral("jetzt möglich")), 0);
+    QCOMPARE(f.seen.events_with(QStringLiteral("jetzt möglich")), 0);
     // The port stayed free for anybody else.
-    QUdpSocket next_holder;
-    QVERIFY(next_holder.bind(kProgramAddress, port, QUdpSocket::DontShareAddress));
+    QVERIFY(HeldUdpPort(port).held());
 }
 
 // While the channel is closed (the demo plays), a command still goes out and
@@ -469,65 +338,60 @@ void TestDeviceLink::udp_bind_retry_ends_with_the_channel()
 // again, so that the configured port is bound at once when it reopens.
 void TestDeviceLink::udp_reopens_after_commands_while_closed()
 {
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
-    link.close_channels();
-    link.send(QStringLiteral("MXCTL:gpio"));
-    QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>({"MXCTL:gpio"}));
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("udp")));
+    f.link.close_channels();
+    f.link.send(QStringLiteral("MXCTL:gpio"));
+    QCOMPARE(datagrams(f.device.udp, 1), QList<QByteArray>({"MXCTL:gpio"}));
 
-    link.close_channels();
-    link.open_configured();
-    QCOMPARE(seen.events_with(QStringLiteral("nicht möglich")), 0);
-    QVERIFY(link.command_path_open());
-    device.send(QStringLiteral("udp"), wire(analog(400)));
-    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(400))});
+    f.link.close_channels();
+    f.link.open_configured();
+    QCOMPARE(f.seen.events_with(QStringLiteral("nicht möglich")), 0);
+    QVERIFY(f.link.command_path_open());
+    f.device.send(QStringLiteral("udp"), wire(analog(400)));
+    QTRY_COMPARE(f.seen.accepted_lines(), QStringList{with_checksum(analog(400))});
 }
 
 void TestDeviceLink::tcp_channel_reconnects_after_a_drop()
 {
-    Device device;
-    QVERIFY(device.ready());
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(device.config(QStringLiteral("tcp")));
-    link.open_configured();
-    QCOMPARE(link.channel(), DeviceLink::Channel::Tcp);
-    QCOMPARE(seen.events_with(QStringLiteral("Daten Eingang über TCP\nVerbindungsaufbau...")), 1);
-    QTcpSocket *connection = device.accept();
+    LinkFixture f;
+    QVERIFY(f.configure(QStringLiteral("tcp")));
+    f.link.open_configured();
+    QCOMPARE(f.link.channel(), DeviceLink::Channel::Tcp);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Daten Eingang über TCP\nVerbindungsaufbau...")), 1);
+    QTcpSocket *connection = f.device.accept();
     QVERIFY(connection);
-    QTRY_COMPARE(seen.up.size(), 1);
-    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 1);
+    QTRY_COMPARE(f.seen.up.size(), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 1);
 
     // A 0x00 byte inside a TCP chunk becomes a blank; the rest is still read.
     connection->write("xy" + wire(analog(321)).replace(",a,", QByteArray(",\0,", 3)) + wire(QStringLiteral("$GPGGA,1")));
-    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(QStringLiteral("$GPGGA,1"))});
-    QCOMPARE(seen.rejected.size(), 1);  // the blank changed the checksum
-    QVERIFY2(seen.rejected_lines().at(0).contains(QStringLiteral("12000, ,b,321")), qPrintable(seen.rejected_lines().at(0)));
+    QTRY_COMPARE(f.seen.accepted_lines(), QStringList{with_checksum(QStringLiteral("$GPGGA,1"))});
+    QCOMPARE(f.seen.rejected.size(), 1);  // the blank changed the checksum
+    QVERIFY2(f.seen.rejected_lines().at(0).contains(QStringLiteral("12000, ,b,321")), qPrintable(f.seen.rejected_lines().at(0)));
 
     // The device's own texts go to the debug window as they come.
     connection->write(wire(analog(321)));
-    QTRY_COMPARE(seen.accepted.size(), 2);
-    QCOMPARE(seen.events_with(with_checksum(analog(321))), 1);
+    QTRY_COMPARE(f.seen.accepted.size(), 2);
+    QCOMPARE(f.seen.events_with(with_checksum(analog(321))), 1);
 
     // The connection drops in the middle of a sentence; the new connection
     // starts afresh.
     connection->write("$GPTXT,ADCA,12000,a,b,4");
-    QTRY_VERIFY(!link.pending_text().isEmpty());
+    QTRY_VERIFY(!f.link.pending_text().isEmpty());
     connection->close();
-    QTRY_COMPARE(seen.events_with(QStringLiteral("TCP-Verbindung beendet")), 1);
-    connection = device.accept();
+    QTRY_COMPARE(f.seen.events_with(QStringLiteral("TCP-Verbindung beendet")), 1);
+    connection = f.device.accept();
     QVERIFY(connection);
-    QTRY_COMPARE(seen.up.size(), 2);
-    QVERIFY(link.pending_text().isEmpty());
+    QTRY_COMPARE(f.seen.up.size(), 2);
+    QVERIFY(f.link.pending_text().isEmpty());
     connection->write(wire(analog(654)));
-    QTRY_COMPARE(seen.accepted.size(), 3);
-    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(654)));
-    QCOMPARE(seen.rejected.size(), 1);
+    QTRY_COMPARE(f.seen.accepted.size(), 3);
+    QCOMPARE(f.seen.accepted_lines().last(), with_checksum(analog(654)));
+    QCOMPARE(f.seen.rejected.size(), 1);
 
-    link.send(QStringLiteral("MXCTL:gpi"));
-    link.send_over_tcp("MXCTL:ekfon");
+    f.link.send(QStringLiteral("MXCTL:gpi"));
+    f.link.send_over_tcp("MXCTL:ekfon");
     QCOMPARE(received(*connection, 20), QByteArray("MXCTL:gpiMXCTL:ekfon"));
 }
 
@@ -541,25 +405,23 @@ void TestDeviceLink::unreachable_tcp_device_is_retried_calmly()
         QVERIFY(closed.listen(kDeviceAddress, 0));
         port = closed.serverPort();
     }
-    Device device;
-    ConfigValues config = device.config(QStringLiteral("tcp"));
+    LinkFixture f;
+    ConfigValues config = f.device.config(QStringLiteral("tcp"));
     config.tcp_port = port;
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(config);
-    link.open_tcp();
-    const auto attempts = [&seen] { return seen.events_with(QStringLiteral("Verbindungsaufbau...")); };
+    f.link.set_config(config);
+    f.link.open_tcp();
+    const auto attempts = [&f] { return f.seen.events_with(QStringLiteral("Verbindungsaufbau...")); };
     QTRY_VERIFY_WITH_TIMEOUT(attempts() >= 2, 10000);
     QTest::qWait(3000);
     QVERIFY2(attempts() <= 8, qPrintable(QString::number(attempts())));
-    QVERIFY(seen.events_with(QStringLiteral("TCP Verbindung: ")) >= attempts() - 1);
-    QCOMPARE(seen.up.size(), 0);
+    QVERIFY(f.seen.events_with(QStringLiteral("TCP Verbindung: ")) >= attempts() - 1);
+    QCOMPARE(f.seen.up.size(), 0);
 
     // The device comes back: the next attempt gets through.
     QTcpServer back;
     QVERIFY(back.listen(kDeviceAddress, port));
     QTRY_VERIFY_WITH_TIMEOUT(back.hasPendingConnections(), 10000);
-    QTRY_COMPARE(seen.up.size(), 1);
+    QTRY_COMPARE(f.seen.up.size(), 1);
 }
 
 // Without a report for two minutes the device is asked whether it is still
@@ -567,39 +429,37 @@ void TestDeviceLink::unreachable_tcp_device_is_retried_calmly()
 // connection does not start a chain of reconnections.
 void TestDeviceLink::silent_tcp_device_is_probed()
 {
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, QStringLiteral("tcp")));
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("tcp")));
 
-    link.signal_report();
-    QCOMPARE(link.seconds_since_signal(), 0);
-    QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+    f.link.signal_report();
+    QCOMPARE(f.link.seconds_since_signal(), 0);
+    QCOMPARE(f.link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
     for (int second = 1; second < DeviceLink::kProbeAfterSeconds; ++second)
-        link.update_timer();
-    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 0);
-    link.update_timer();
-    QCOMPARE(seen.silence.size(), DeviceLink::kProbeAfterSeconds);
-    QCOMPARE(seen.silence.last().at(0).toInt(), 120);
-    QCOMPARE(link.next_probe_at(), 140);
-    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
+        f.link.update_timer();
+    QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 0);
+    f.link.update_timer();
+    QCOMPARE(f.seen.silence.size(), DeviceLink::kProbeAfterSeconds);
+    QCOMPARE(f.seen.silence.last().at(0).toInt(), 120);
+    QCOMPARE(f.link.next_probe_at(), 140);
+    QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
 
-    QTRY_COMPARE_WITH_TIMEOUT(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2, 5000);
     QTest::qWait(3500);
-    QCOMPARE(seen.events_with(QStringLiteral("Verbindungsaufbau...")), 2);
-    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2);
-    QCOMPARE(device.further_connections(), 2);  // the probe and the new connection
-    QCOMPARE(link.channel(), DeviceLink::Channel::Tcp);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Verbindungsaufbau...")), 2);
+    QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2);
+    QCOMPARE(f.device.further_connections(), 2);  // the probe and the new connection
+    QCOMPARE(f.link.channel(), DeviceLink::Channel::Tcp);
 
     // The count goes on past the probe; the next probe stays where it was
     // until a report starts the count again.
-    const int before = link.seconds_since_signal();
-    link.update_timer();
-    QCOMPARE(link.seconds_since_signal(), before + 1);
-    QCOMPARE(link.next_probe_at(), 140);
-    link.signal_report();
-    QCOMPARE(link.seconds_since_signal(), 0);
-    QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+    const int before = f.link.seconds_since_signal();
+    f.link.update_timer();
+    QCOMPARE(f.link.seconds_since_signal(), before + 1);
+    QCOMPARE(f.link.next_probe_at(), 140);
+    f.link.signal_report();
+    QCOMPARE(f.link.seconds_since_signal(), 0);
+    QCOMPARE(f.link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
 }
 
 // A device that reports once a second, now and then a little late, is not
@@ -634,21 +494,19 @@ void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change_data()
 void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change()
 {
     QFETCH(QString, to);
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, QStringLiteral("tcp")));
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("tcp")));
 
-    count_to_first_probe(link);  // the probe is sent; its answer has not been seen yet
-    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
-    change_channel(link, device.config(to));
+    count_to_first_probe(f.link);  // the probe is sent; its answer has not been seen yet
+    QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
+    change_channel(f.link, f.device.config(to));
 
     const bool tcp = to == QLatin1String("tcp");
-    QTRY_COMPARE(seen.up.size(), 2);  // the first connection and the new channel
+    QTRY_COMPARE(f.seen.up.size(), 2);  // the first connection and the new channel
     QTest::qWait(1500);
-    QCOMPARE(link.tcp_active(), tcp);
-    QCOMPARE(seen.events_with(QStringLiteral("Verbindungsaufbau...")), tcp ? 2 : 1);
-    QCOMPARE(seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), tcp ? 2 : 1);
+    QCOMPARE(f.link.tcp_active(), tcp);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Verbindungsaufbau...")), tcp ? 2 : 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), tcp ? 2 : 1);
 }
 
 void TestDeviceLink::serial_channel_data()
@@ -665,44 +523,40 @@ void TestDeviceLink::serial_channel()
 {
     QFETCH(QString, baud_rate);
     QFETCH(bool, known);
-    Device device;
-    QVERIFY(device.ready());
-    ConfigValues config = device.config(QStringLiteral("serial"));
+    LinkFixture f;
+    QVERIFY(f.device.ready());
+    ConfigValues config = f.device.config(QStringLiteral("serial"));
     config.baud_rate = baud_rate;
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(config);
-    link.open_configured();
-    QCOMPARE(link.channel(), DeviceLink::Channel::Serial);
-    QCOMPARE(seen.failed.size(), 0);
-    QCOMPARE(seen.events_with(QStringLiteral("Daten Eingang über die serielle Schnittstelle")), 1);
-    QCOMPARE(seen.events_with(QStringLiteral("Unbekannte Baudrate %1").arg(baud_rate)), known ? 0 : 1);
+    f.link.set_config(config);
+    f.link.open_configured();
+    QCOMPARE(f.link.channel(), DeviceLink::Channel::Serial);
+    QCOMPARE(f.seen.failed.size(), 0);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Daten Eingang über die serielle Schnittstelle")), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Unbekannte Baudrate %1").arg(baud_rate)), known ? 0 : 1);
 
     // Several sentences per read, one of them split across two writes.
     const QByteArray stream = wire(analog(111)) + wire(analog(222));
-    device.pty.write(stream.left(40));
+    f.device.pty.write(stream.left(40));
     QTest::qWait(50);
-    device.pty.write(stream.mid(40) + wire(QStringLiteral("$GPGGA,1")));
-    QTRY_COMPARE(seen.accepted.size(), 3);
-    QCOMPARE(seen.accepted_lines(),
+    f.device.pty.write(stream.mid(40) + wire(QStringLiteral("$GPGGA,1")));
+    QTRY_COMPARE(f.seen.accepted.size(), 3);
+    QCOMPARE(f.seen.accepted_lines(),
              QStringList({with_checksum(analog(111)), with_checksum(analog(222)), with_checksum(QStringLiteral("$GPGGA,1"))}));
-    QVERIFY(seen.rejected.isEmpty());
+    QVERIFY(f.seen.rejected.isEmpty());
 }
 
 void TestDeviceLink::serial_port_that_cannot_open()
 {
-    Device device;
-    ConfigValues config = device.config(QStringLiteral("serial"));
+    LinkFixture f;
+    ConfigValues config = f.device.config(QStringLiteral("serial"));
     config.serial_port = QStringLiteral("/dev/kein-port");
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(config);
-    link.open_serial();
-    QVERIFY(link.serial_active());
-    QCOMPARE(seen.failed.size(), 1);
-    QCOMPARE(seen.failed.at(0).at(0).toString(),
+    f.link.set_config(config);
+    f.link.open_serial();
+    QVERIFY(f.link.serial_active());
+    QCOMPARE(f.seen.failed.size(), 1);
+    QCOMPARE(f.seen.failed.at(0).at(0).toString(),
              QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden\n Bitte überprüfen Sie Ihre Einstellungen"));
-    QCOMPARE(seen.events_with(QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden")), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Serielle Schnittstelle konnte nicht geöffnet werden")), 1);
 }
 
 // The adapter is pulled: the port is closed instead of being read in vain
@@ -719,47 +573,45 @@ void TestDeviceLink::serial_far_end_that_goes_away()
         QFile::remove(next);
         return QFile::link(pty.slave, next) && ::rename(QFile::encodeName(next), QFile::encodeName(port)) == 0;
     };
-    Device device;
-    QVERIFY(device.ready());
-    ConfigValues config = device.config(QStringLiteral("serial"));
+    LinkFixture f;
+    QVERIFY(f.device.ready());
+    ConfigValues config = f.device.config(QStringLiteral("serial"));
     config.serial_port = port;
     auto pty = std::make_unique<Pty>();
     QVERIFY(plug_in(*pty));
 
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(config);
-    link.open_serial();
-    QCOMPARE(seen.failed.size(), 0);
-    const auto hang_ups = [&seen] { return seen.events_with(QStringLiteral("getrennt")); };
-    const auto reopened = [&seen] { return seen.events_with(QStringLiteral("wieder geöffnet")); };
+    f.link.set_config(config);
+    f.link.open_serial();
+    QCOMPARE(f.seen.failed.size(), 0);
+    const auto hang_ups = [&f] { return f.seen.events_with(QStringLiteral("getrennt")); };
+    const auto reopened = [&f] { return f.seen.events_with(QStringLiteral("wieder geöffnet")); };
 
     pty.reset();
     QTRY_COMPARE(hang_ups(), 1);
-    QCOMPARE(seen.events_with(QStringLiteral("Serielle Schnittstelle %1 getrennt, neuer Versuch alle 3 Sekunden").arg(port)), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Serielle Schnittstelle %1 getrennt, neuer Versuch alle 3 Sekunden").arg(port)), 1);
     QTest::qWait(300);
     QCOMPARE(hang_ups(), 1);  // not one per failing read
 
     pty = std::make_unique<Pty>();
     QVERIFY(plug_in(*pty));
     QTRY_COMPARE_WITH_TIMEOUT(reopened(), 1, 10000);
-    QCOMPARE(seen.events_with(QStringLiteral("Serielle Schnittstelle %1 wieder geöffnet").arg(port)), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Serielle Schnittstelle %1 wieder geöffnet").arg(port)), 1);
     pty->write(wire(analog(77)));
-    QTRY_COMPARE(seen.accepted_lines(), QStringList{with_checksum(analog(77))});
+    QTRY_COMPARE(f.seen.accepted_lines(), QStringList{with_checksum(analog(77))});
     QCOMPARE(hang_ups(), 1);
-    QCOMPARE(seen.failed.size(), 0);  // no box for a port that comes back
+    QCOMPARE(f.seen.failed.size(), 0);  // no box for a port that comes back
 
     // Gone again, and the channel changes meanwhile: the port stays closed.
     pty.reset();
     QTRY_COMPARE(hang_ups(), 2);
-    change_channel(link, device.config(QStringLiteral("udp")));
+    change_channel(f.link, f.device.config(QStringLiteral("udp")));
     pty = std::make_unique<Pty>();
     QVERIFY(plug_in(*pty));
     QTest::qWait(4000);
     QCOMPARE(reopened(), 1);
     pty->write(wire(analog(78)));
     QTest::qWait(200);
-    QCOMPARE(seen.accepted.size(), 1);
+    QCOMPARE(f.seen.accepted.size(), 1);
     QCOMPARE(hang_ups(), 2);
 }
 
@@ -776,21 +628,19 @@ void TestDeviceLink::commands_per_channel_data()
 void TestDeviceLink::commands_per_channel()
 {
     QFETCH(QString, channel);
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, channel));
+    LinkFixture f;
+    QVERIFY(f.open(channel));
 
-    link.send(QStringLiteral("MXCTL:gpi"));
-    link.send_over_tcp("MXCTL:ekfon");
+    f.link.send(QStringLiteral("MXCTL:gpi"));
+    f.link.send_over_tcp("MXCTL:ekfon");
     if (channel == QLatin1String("tcp")) {
-        QCOMPARE(received(*device.connections.back(), 20), QByteArray("MXCTL:gpiMXCTL:ekfon"));
+        QCOMPARE(received(*f.device.connections.back(), 20), QByteArray("MXCTL:gpiMXCTL:ekfon"));
     } else {
-        QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>{"MXCTL:gpi"});
+        QCOMPARE(datagrams(f.device.udp, 1), QList<QByteArray>{"MXCTL:gpi"});
         QTest::qWait(200);
-        QVERIFY(!device.udp.hasPendingDatagrams());  // the TCP-only command is not sent
+        QVERIFY(!f.device.udp.hasPendingDatagrams());  // the TCP-only command is not sent
     }
-    QCOMPARE(device.pty.read_all(), QByteArray());
+    QCOMPARE(f.device.pty.read_all(), QByteArray());
 }
 
 void TestDeviceLink::channel_change_data()
@@ -811,65 +661,60 @@ void TestDeviceLink::channel_change()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
-    Device device;
-    DeviceLink link;
-    Observed seen(link);
-    QVERIFY(device.open(link, seen, from));
-    device.send(from, wire(analog(1)));
-    QTRY_COMPARE(seen.accepted.size(), 1);
+    LinkFixture f;
+    QVERIFY(f.open(from));
+    f.device.send(from, wire(analog(1)));
+    QTRY_COMPARE(f.seen.accepted.size(), 1);
 
-    change_channel(link, device.config(to));
+    change_channel(f.link, f.device.config(to));
     const QHash<QString, DeviceLink::Channel> channels{{QStringLiteral("udp"), DeviceLink::Channel::Udp},
                                                        {QStringLiteral("tcp"), DeviceLink::Channel::Tcp},
                                                        {QStringLiteral("serial"), DeviceLink::Channel::Serial}};
-    QCOMPARE(link.channel(), channels.value(to));
-    QCOMPARE(link.udp_active(), to == QLatin1String("udp"));
-    QCOMPARE(link.tcp_active(), to == QLatin1String("tcp"));
-    QCOMPARE(link.serial_active(), to == QLatin1String("serial"));
-    QVERIFY(device.wait_until_up(to, seen));
-    device.send(to, wire(analog(2)));
-    QTRY_COMPARE(seen.accepted.size(), 2);
-    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(2)));
+    QCOMPARE(f.link.channel(), channels.value(to));
+    QCOMPARE(f.link.udp_active(), to == QLatin1String("udp"));
+    QCOMPARE(f.link.tcp_active(), to == QLatin1String("tcp"));
+    QCOMPARE(f.link.serial_active(), to == QLatin1String("serial"));
+    QVERIFY(f.device.wait_until_up(to, f.seen));
+    f.device.send(to, wire(analog(2)));
+    QTRY_COMPARE(f.seen.accepted.size(), 2);
+    QCOMPARE(f.seen.accepted_lines().last(), with_checksum(analog(2)));
 
     if (from == QLatin1String("tcp"))
-        QTRY_VERIFY(device.connections.front()->state() == QAbstractSocket::UnconnectedState);
+        QTRY_VERIFY(f.device.connections.front()->state() == QAbstractSocket::UnconnectedState);
     else
-        device.send(from, wire(analog(3)));
+        f.device.send(from, wire(analog(3)));
     QTest::qWait(1500);  // longer than the first pause before a new TCP attempt
-    QCOMPARE(seen.accepted.size(), 2);
-    QCOMPARE(seen.events_with(QStringLiteral("Verbindungsaufbau...")), (from == QLatin1String("tcp")) + (to == QLatin1String("tcp")));
-    QCOMPARE(device.further_connections(), 0);
-    QVERIFY(seen.rejected.isEmpty());
+    QCOMPARE(f.seen.accepted.size(), 2);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Verbindungsaufbau...")), (from == QLatin1String("tcp")) + (to == QLatin1String("tcp")));
+    QCOMPARE(f.device.further_connections(), 0);
+    QVERIFY(f.seen.rejected.isEmpty());
 }
 
 // Commands sent while the TCP connection is down leave one debug line per
 // run of failures, without the command itself (it may carry a WLAN key).
 void TestDeviceLink::command_that_cannot_go_out_is_said_once()
 {
-    Device device;
-    QVERIFY(device.ready());
-    DeviceLink link;
-    Observed seen(link);
-    link.set_config(device.config(QStringLiteral("tcp")));
+    LinkFixture f;
+    QVERIFY(f.configure(QStringLiteral("tcp")));
     const QString failure = QStringLiteral("konnte nicht gesendet werden");
 
-    link.send(QStringLiteral("SHELL: wlan set wlan0 0 psk '\"geheim\"'"));
-    link.send(QStringLiteral("MXCTL:gpi"));
-    link.send_over_tcp("MXCTL:ekfon");
-    QCOMPARE(seen.events_with(failure), 1);
-    QCOMPARE(seen.events_with(QStringLiteral("geheim")), 0);
+    f.link.send(QStringLiteral("SHELL: wlan set wlan0 0 psk '\"geheim\"'"));
+    f.link.send(QStringLiteral("MXCTL:gpi"));
+    f.link.send_over_tcp("MXCTL:ekfon");
+    QCOMPARE(f.seen.events_with(failure), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("geheim")), 0);
 
-    link.open_tcp();
-    QVERIFY(device.wait_until_up(QStringLiteral("tcp"), seen));
-    link.send(QStringLiteral("MXCTL:gpi"));  // goes out: the next failure counts again
-    QTcpSocket *at_device = device.connections.back().get();
+    f.link.open_tcp();
+    QVERIFY(f.device.wait_until_up(QStringLiteral("tcp"), f.seen));
+    f.link.send(QStringLiteral("MXCTL:gpi"));  // goes out: the next failure counts again
+    QTcpSocket *at_device = f.device.connections.back().get();
     QTRY_COMPARE(at_device->bytesAvailable(), qint64(9));
     QCOMPARE(at_device->readAll(), QByteArray("MXCTL:gpi"));
 
-    link.close_channels();
-    link.send(QStringLiteral("MXCTL:gpi"));
-    link.send(QStringLiteral("MXCTL:gpi"));
-    QCOMPARE(seen.events_with(failure), 2);
+    f.link.close_channels();
+    f.link.send(QStringLiteral("MXCTL:gpi"));
+    f.link.send(QStringLiteral("MXCTL:gpi"));
+    QCOMPARE(f.seen.events_with(failure), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)

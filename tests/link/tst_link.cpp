@@ -1,8 +1,7 @@
 #include "app/telvista.h"
 #include "link/device_link.h"
-#include "link/device_side.h"
-#include "link/pty.h"
 #include "support/fake_interaction.h"
+#include "support/link_fixture.h"
 #include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -153,23 +152,15 @@ void TestLink::change_requests()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
-    QUdpSocket udp_device;
-    QVERIFY(udp_device.bind(kDeviceAddress, 0));
-    QTcpServer tcp_device;
-    QVERIFY(tcp_device.listen(kDeviceAddress, 0));
-    Pty pty;
-    QVERIFY(!pty.slave.isEmpty());
-    const quint16 udp_port = udp_device.localPort();
-    auto window = make_window(QStringLiteral("data_input = %1\nudp_port = %2\ntcp_port = %3\nserial_port = %4\n")
-                                  .arg(from)
-                                  .arg(udp_port)
-                                  .arg(tcp_device.serverPort())
-                                  .arg(pty.slave));
+    Device device;
+    QVERIFY(device.ready());
+    const quint16 udp_port = device.udp.localPort();
+    auto window = make_window(device.config_lines(from));
     DeviceLink &link = probe(*window).link();
     std::unique_ptr<QTcpSocket> old_connection;
     if (from == QLatin1String("tcp")) {
-        QTRY_VERIFY_WITH_TIMEOUT(tcp_device.hasPendingConnections(), 5000);
-        old_connection.reset(tcp_device.nextPendingConnection());
+        QTRY_VERIFY_WITH_TIMEOUT(device.tcp.hasPendingConnections(), 5000);
+        old_connection.reset(device.tcp.nextPendingConnection());
         QTRY_COMPARE(debug_count(*window, QStringLiteral("TCP Verbindung aufgebaut")), 1);
     }
     window->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("40")}));
@@ -178,9 +169,9 @@ void TestLink::change_requests()
     window->dispatch_sentence(with_checksum("$GPGGA,1,2"));
     QVERIFY(!probe(*window).wlan_workflow().devs_pending());
     if (from == QLatin1String("udp"))  // what the first channel asked for
-        QCOMPARE(datagrams(udp_device, 3).size(), 3);
+        QCOMPARE(datagrams(device.udp, 3).size(), 3);
     else if (from == QLatin1String("serial"))  // commands go out as datagrams
-        QCOMPARE(datagrams(udp_device, 1), QList<QByteArray>({"SHELL: wlan devs"}));
+        QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>({"SHELL: wlan devs"}));
 
     QString device_ip = QStringLiteral("127.0.0.2"), host = QStringLiteral("127.0.0.1"), input = to;
     QStringList ips{device_ip}, udp_ips{host}, ports;
@@ -190,13 +181,13 @@ void TestLink::change_requests()
         QCOMPARE(probe(*window).udp_ip_list(), udp_ips);
         QCOMPARE(probe(*window).udp_port_list(), ports);
     } else if (to == QLatin1String("tcp")) {
-        ports = QStringList{QString::number(tcp_device.serverPort())};
-        window->change_tcp(input, device_ip, tcp_device.serverPort(), ips, ports);
+        ports = QStringList{QString::number(device.tcp.serverPort())};
+        window->change_tcp(input, device_ip, device.tcp.serverPort(), ips, ports);
         QCOMPARE(probe(*window).tcp_port_list(), ports);
     } else {
-        QString serial_port = pty.slave, baud_rate = QStringLiteral("115200");
+        QString serial_port = device.pty.slave, baud_rate = QStringLiteral("115200");
         window->change_serial(device_ip, input, serial_port, baud_rate);
-        QCOMPARE(probe(*window).config().serial_port, pty.slave);
+        QCOMPARE(probe(*window).config().serial_port, device.pty.slave);
         QCOMPARE(link.config().baud_rate, baud_rate);
     }
     if (to != QLatin1String("serial"))
@@ -214,21 +205,21 @@ void TestLink::change_requests()
     // and TCP it came up with the set-up requests.
     const QByteArray sentences = wire(analog(555)) + wire(QStringLiteral("$GPGGA,1"));
     if (to == QLatin1String("udp")) {
-        QCOMPARE(datagrams(udp_device, 2), QList<QByteArray>({"MXCTL:gpi", "MXCTL:ekfsettings"}));
-        udp_device.writeDatagram(sentences, kProgramAddress, udp_port);
+        QCOMPARE(datagrams(device.udp, 2), QList<QByteArray>({"MXCTL:gpi", "MXCTL:ekfsettings"}));
+        device.udp.writeDatagram(sentences, kProgramAddress, udp_port);
     } else if (to == QLatin1String("tcp")) {
-        QTRY_VERIFY_WITH_TIMEOUT(tcp_device.hasPendingConnections(), 5000);
-        std::unique_ptr<QTcpSocket> connection(tcp_device.nextPendingConnection());
+        QTRY_VERIFY_WITH_TIMEOUT(device.tcp.hasPendingConnections(), 5000);
+        std::unique_ptr<QTcpSocket> connection(device.tcp.nextPendingConnection());
         QCOMPARE(received(*connection, 17), QByteArray("MXCTL:ekfsettings"));
         connection->write(sentences);
         QTRY_COMPARE(form(*window).gpio_analog->value(), 555);
         QCOMPARE(received(*connection, 16), QByteArray("SHELL: wlan devs"));
     } else {
-        pty.write(sentences);
+        device.pty.write(sentences);
     }
     QTRY_COMPARE(form(*window).gpio_analog->value(), 555);
     if (to == QLatin1String("udp"))
-        QCOMPARE(datagrams(udp_device, 1), QList<QByteArray>({"SHELL: wlan devs"}));
+        QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>({"SHELL: wlan devs"}));
     if (old_connection)
         QTRY_COMPARE(old_connection->state(), QAbstractSocket::UnconnectedState);
 }

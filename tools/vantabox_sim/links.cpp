@@ -39,9 +39,9 @@ QString endpoint(const QHostAddress &address, quint16 port)
 
 } // namespace
 
-void DeviceLink::finish()
+void SimLink::finish()
 {
-    QMetaObject::invokeMethod(this, &DeviceLink::finished, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SimLink::finished, Qt::QueuedConnection);
 }
 
 // --- UDP -------------------------------------------------------------------
@@ -132,12 +132,12 @@ void TcpLink::finish()
     finishing_ = true;
     server_.close();
     if (clients_.isEmpty()) {
-        DeviceLink::finish();
+        SimLink::finish();
         return;
     }
     for (QTcpSocket *client : std::as_const(clients_))
         client->disconnectFromHost();
-    QTimer::singleShot(kFinishTimeoutMs, this, &DeviceLink::finished);
+    QTimer::singleShot(kFinishTimeoutMs, this, &SimLink::finished);
 }
 
 // --- Serial ----------------------------------------------------------------
@@ -146,7 +146,7 @@ SerialLink::SerialLink(const QHostAddress &device, const QHostAddress &program, 
                        int sentence_gap_ms)
     : commands_(device, program, udp_port)
 {
-    connect(&commands_, &DeviceLink::command_data, this, &DeviceLink::command_data);
+    connect(&commands_, &SimLink::command_data, this, &SimLink::command_data);
     pace_timer_.setInterval(sentence_gap_ms);
     connect(&pace_timer_, &QTimer::timeout, this, &SerialLink::write_next);
 }
@@ -241,7 +241,7 @@ void SerialLink::wait_until_read()
                                                  O_RDONLY | O_NOCTTY | O_NONBLOCK)
                                         : -1;
     if (watch < 0) {
-        DeviceLink::finish();
+        SimLink::finish();
         return;
     }
     QElapsedTimer waiting;
@@ -258,7 +258,7 @@ void SerialLink::wait_until_read()
     poll_timer->start(kDrainPollMs);
 }
 
-std::unique_ptr<DeviceLink> make_link(const SimOptions &options)
+std::unique_ptr<SimLink> make_link(const SimOptions &options)
 {
     switch (options.channel) {
     case SimOptions::Channel::Tcp:

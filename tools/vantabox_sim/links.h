@@ -15,7 +15,7 @@ namespace sim {
 
 // The device's side of one channel to the program: sentences go out, command
 // bytes come in.
-class DeviceLink : public QObject
+class SimLink : public QObject
 {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ signals:
 };
 
 // Sentences as datagrams to the program; commands arrive on the device address.
-class UdpLink : public DeviceLink
+class UdpLink : public SimLink
 {
     Q_OBJECT
 
@@ -58,7 +58,7 @@ private:
 
 // A TCP server on the device address; every connected client gets the
 // sentences, and any of them may send commands.
-class TcpLink : public DeviceLink
+class TcpLink : public SimLink
 {
     Q_OBJECT
 
@@ -86,7 +86,7 @@ private:
 // the program opens the slave. Commands never travel on the line; the program
 // sends them as datagrams to the device address, so they arrive through a
 // UDP link.
-class SerialLink : public DeviceLink
+class SerialLink : public SimLink
 {
     Q_OBJECT
 
@@ -114,6 +114,6 @@ private:
     bool finishing_ = false;
 };
 
-std::unique_ptr<DeviceLink> make_link(const SimOptions &options);
+std::unique_ptr<SimLink> make_link(const SimOptions &options);
 
 } // namespace sim

@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     if (parsed.options.dump_cycles > 0)
         return dump_cycles(parsed.options);
 
-    const std::unique_ptr<sim::DeviceLink> link = sim::make_link(parsed.options);
+    const std::unique_ptr<sim::SimLink> link = sim::make_link(parsed.options);
     sim::Simulator simulator(parsed.options, *link);
     QString error;
     if (!simulator.start(error)) {

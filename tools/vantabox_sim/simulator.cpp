@@ -17,7 +17,7 @@ constexpr int kRetryMs = 10;
 
 } // namespace
 
-Simulator::Simulator(const SimOptions &options, DeviceLink &link)
+Simulator::Simulator(const SimOptions &options, SimLink &link)
     : options_(options),
       model_(options.seed, QDateTime::currentDateTimeUtc().time(),
              DeviceBehaviour{options.gyro_delay_ms, options.gyro_error,
@@ -28,7 +28,7 @@ Simulator::Simulator(const SimOptions &options, DeviceLink &link)
 {
     cycle_timer_.setSingleShot(true);
     connect(&cycle_timer_, &QTimer::timeout, this, &Simulator::send_cycle);
-    connect(&link_, &DeviceLink::command_data, this, &Simulator::take_commands);
+    connect(&link_, &SimLink::command_data, this, &Simulator::take_commands);
 }
 
 bool Simulator::start(QString &error)
@@ -96,7 +96,7 @@ void Simulator::finish()
 {
     finishing_ = true;
     print_note(QStringLiteral("%1 Zyklen in %2 ms gesendet").arg(cycles_sent_).arg(since_first_cycle_.elapsed()));
-    connect(&link_, &DeviceLink::finished, qApp, &QCoreApplication::quit);
+    connect(&link_, &SimLink::finished, qApp, &QCoreApplication::quit);
     link_.finish();
 }
 

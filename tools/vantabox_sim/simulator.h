@@ -8,7 +8,7 @@
 
 namespace sim {
 
-class DeviceLink;
+class SimLink;
 
 // Drives the device model over one link: a status cycle per period, an
 // answer to each command, at once or after the model's delay, and the end
@@ -18,7 +18,7 @@ class Simulator : public QObject
     Q_OBJECT
 
 public:
-    Simulator(const SimOptions &options, DeviceLink &link);
+    Simulator(const SimOptions &options, SimLink &link);
 
     // Opens the link, announces READY and starts the cycles.
     bool start(QString &error);
@@ -32,7 +32,7 @@ private:
 
     const SimOptions options_;
     DeviceModel model_;
-    DeviceLink &link_;
+    SimLink &link_;
     QTimer cycle_timer_;
     QElapsedTimer since_first_cycle_;
     qint64 cycles_sent_ = 0;
