@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 #include "app/exit_when_running.h"
-#include "app/telvista.h"
-#include "app/translations.h"
-#include "display/deferred_icon_style.h"
-#include "display/icon_files.h"
+#include "app/window/telvista.h"
+#include "app/window/translations.h"
+#include "display/window/deferred_icon_style.h"
+#include "display/window/icon_files.h"
 #include "files/data_paths.h"
 
 #include <QApplication>

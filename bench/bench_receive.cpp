@@ -7,7 +7,7 @@
 
 #include "recorded_stream.h"
 
-#include "app/telvista.h"
+#include "app/window/telvista.h"
 #include "link/framing.h"
 #include "support/window_probe.h"
 #include "support/sandbox.h"

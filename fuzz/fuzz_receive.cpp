@@ -14,7 +14,7 @@
 //   bits 6-7  0x00 bytes: 1 = blanked (as read_tcp does), 2 = blanked in
 //             every other chunk, 0 or 3 = kept (UDP/serial: the chunk ends there)
 
-#include "app/telvista.h"
+#include "app/window/telvista.h"
 #include "link/framing.h"
 #include "status/device_number.h"
 #include "support/window_probe.h"

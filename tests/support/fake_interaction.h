@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interaction.h"
+#include "app/window/interaction.h"
 
 #include <QDialog>
 #include <QList>

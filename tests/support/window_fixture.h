@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/telvista.h"
+#include "app/window/telvista.h"
 #include "support/fake_interaction.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "acceptance/acceptance_window.h"
-#include "app/telvista.h"
-#include "control/control_windows.h"
+#include "acceptance/window/acceptance_window.h"
+#include "app/window/telvista.h"
+#include "control/window/control_windows.h"
 #include "control/dead_reckoning.h"
 #include "control/mounting_position.h"
 #include "control/wlan_workflow.h"

@@ -1,0 +1,390 @@
+#pragma once
+
+#include "app/window/on_demand.h"
+#include "app/report_once.h"
+#include "files/config_values.h"
+#include "files/replace_file.h"
+#include "display/window/lamp_frames.h"
+#include "display/signal_levels.h"
+#include "status/device_decoder.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QVarLengthArray>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+class AcceptanceWindow;
+struct AcceptanceData;
+class CollapsibleGroupBox;
+class DrWindow;
+class GyroCalibration;
+class OriWidget;
+class QLabel;
+class PositionCheck;
+struct DisplayPictures;
+class DemoPlayback;
+class DeviceLink;
+class WlanWorkflow;
+struct WlanEffects;
+class QAction;
+class QButtonGroup;
+class QRadioButton;
+class QCheckBox;
+class QDialog;
+class QFile;
+class QFrame;
+class QMenu;
+class QTextBrowser;
+class QTextEdit;
+class QTimer;
+class QUrl;
+class SnmpPolling;
+class UserInteraction;
+
+namespace Ui {
+class Form;
+}
+
+// The main window. It owns every window, timer, socket and port of the program
+// and all received state; its members are defined by subsystem in the folders
+// app/, link/, status/, display/, control/, files/ and acceptance/.
+class telvista : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The panels of the window, in the order of their settings keys.
+    enum class Panel { History, Details, Datarate, Roaming, Gps, Dr, Gpio, Mip, Ipsec, Gpioout };
+    static constexpr int kPanelCount = 10;
+    static constexpr int kShownPanelCount = 9;  // all but "Erweiterte Funktionen"
+
+    // `interaction` answers message boxes, file choosers and browser starts;
+    // without one the desktop's own are used.
+    explicit telvista(QStringList args, QWidget *parent = nullptr, UserInteraction *interaction = nullptr);
+    ~telvista() override;
+
+    // Appends one line to the debug window.
+    void debug_append(const QString &text);
+
+    // --- configuration (files/)
+    void read_config(QFile &file);
+
+    // --- panels and display settings (app/)
+    void load_settings();
+    void save_settings();
+    // The save at the end of the run, made once however the run ends:
+    // "Beenden", the application's quit, a signal (see main).
+    void save_settings_at_end();
+
+    // --- device link (link/)
+    void open_udp_channel();
+    void open_tcp_channel();
+    void open_serial_channel();
+    void send_to_device(const QString &command);
+    void request_ekf_settings();
+    void frame_stream(const QByteArray &chunk);
+    void frame_tcp(const QByteArray &chunk);
+    void write_receive_log(const QString &line);
+    void play_demo_block(const QString &block);
+
+    // --- sentence dispatcher (status/)
+    void dispatch_sentence(const QString &line);
+
+    // --- what a sentence changed, shown by subsystem
+    void show_decoded(const Decoded &decoded);
+    void update_signal_level(const QString &level);
+    void show_signal(const Decoded &decoded);
+    void show_network(const Decoded &decoded);
+    void show_roaming(const RoamingUpdate &shown);
+    void show_mobile_ip(const MobileIpUpdate &shown);
+    void show_position();
+    void show_traffic();
+    void show_inputs(const Decoded &decoded);
+    void handle_mxctl_answer(const DeadReckoning::Answer &out);
+    void update_ekf_report(const DeadReckoning::Report &out);
+    void handle_gyro_answer(const QString &answer);
+    void show_orientation(const QString &calibrated, const QString &actual);
+    void open_orientation();
+    void collect_acceptance_data();
+    void build_acceptance_report(const AcceptanceData &data);
+    void show_acceptance_window();
+    void request_wlan_devs();
+
+    // --- dead-reckoning panel (control/)
+    void show_dr_on();
+    void show_dr_off(const QString &state_text, bool unavailable = false);
+
+    // --- display (display/)
+    void update_tray_icon(int level);
+    void show_signal_bars(double level);
+    void draw_history();
+    void clear_history();
+    void show_arrows(qint64 up, qint64 down);
+    void draw_arrows();
+    void reset_display();
+
+signals:
+    void debug_full();
+    void tcp_ekfon();
+    void tcp_gps_save();
+    void df_changed();
+    void df_started(int ms);
+    void mip_wlan(QString &mip_status_ssid);
+    void roaming_started(int ms);
+    void roam_onoff_started(int ms);
+    void ori_start(int ms);
+    void ac_start(int ms);
+
+public slots:
+    // --- application shell (app/)
+    void tray_icon_clicked(QSystemTrayIcon::ActivationReason reason);
+    void quit_event();
+    void about();
+    void open_about_link();
+    void open_display();
+
+    void show_history(bool on);
+    void show_details(bool on);
+    void show_datarate(bool on);
+    void show_roaming(bool on);
+    void show_gps(bool on);
+    void show_dr(bool on);
+    void show_gpio(bool on);
+    void show_mip(bool on);
+    void show_ipsec(bool on);
+
+    void minimize_box_history(bool expanded);
+    void minimize_box_details(bool expanded);
+    void minimize_box_datarate(bool expanded);
+    void minimize_box_roaming(bool expanded);
+    void minimize_box_gps(bool expanded);
+    void minimize_box_dr(bool expanded);
+    void minimize_box_gpio(bool expanded);
+    void minimize_box_mip(bool expanded);
+    void minimize_box_ipsec(bool expanded);
+    void minimize_box_gpioout(bool expanded);
+
+    // --- device link (link/)
+    void show_silence(int seconds);
+    void show_link_failure(const QString &text);
+    void channel_up();
+    void change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
+                    QStringList &list_udp, QStringList &list_udp_port);
+    void change_tcp(QString &input, QString &host_tcp, int port_t, QStringList &list_ip, QStringList &list_tcp_port);
+    void change_serial(QString &devip, QString &input, QString &port_s, QString &baudrate);
+    void write_tcp_ekfon();
+    void write_tcp_gps_save();
+    void log_file(bool r);
+    // Demo playback of the receive log in place of the device.
+    void start_demo(bool d);
+    void run_demo();
+    void demo_polling();
+
+    // --- fast data query (link/)
+    void start_polling();
+    void poll_data();
+
+    // --- GPS (status/)
+    void show_gps_pos();
+
+    // --- roaming control, command console and GPIO (control/)
+    void activate_roaming();
+    void send_command();
+    void refresh_gpi();
+    void set_gpo(bool check);
+
+    // --- dead reckoning, gyro and mounting position (control/)
+    void set_dr_onoff(bool check);
+    void reset_dr();
+    void open_dr_display();
+    void start_gyrocontrol();
+    void get_orientation();
+    void close_orientation();
+    void update_esfsettings();
+
+    // --- acceptance test (acceptance/)
+    void check_acceptance_test();
+    void ac_abort();
+    void save_ac_content();
+    void save_ac_pdf();  // acceptance/telvista_acceptance_pdf.cpp
+
+    // --- WLAN (control/)
+    void check_wlan_devs();
+    void connect_wlan(int index, bool check);
+    void wlan_check_connection();
+    void wlan_connection_timeout();
+    void enable_buttons();
+    void return_psk(QString &key);
+    void return_unpw(QString &un, QString &pw);
+    void mip_wlan_status(QString &mip_status_ssid);
+
+    // --- data file (files/)
+    void open_datafiledialog();
+    void start_df_writing();
+    void update_df();
+    void change_dfoptions(bool turn_on_datafile, QString &df_path, int df_interval);
+
+    // --- debug window (files/)
+    void open_debugwindow();
+    void clear_debug();
+    void save_debug_content();
+
+    // --- extended mode (files/)
+    void set_extended(bool check);
+    void open_passworddialog(bool check);
+    void change_password();
+    void change_hash(QString &new_hash);
+
+    // --- connection options dialog (files/)
+    void open_dialog();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    friend class TelvistaProbe;  // the view of tests, see tests/support/window_probe.h
+
+    CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
+    QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
+
+    void init_actions_connections();
+    QWidget *create_debug_window();
+    QTextEdit *debug_edit();
+    void flush_debug();
+    void create_panels();
+    void apply_gpio_config();
+    void connect_panels();
+    void follow_help_link(const QUrl &url);
+    void show_help();
+    void create_display_window();
+    QTextBrowser *create_help_window();
+    void create_tray_icon();
+    void watch_tray();
+    void open_config_file();
+    void report_wrong_config(const QString &path);
+    void apply_fix_position();
+    void trim_history_lists();
+    void show_panel(Panel panel, bool on);
+    void collapse_panel(Panel panel, bool expanded);
+    void enter_extended();
+    void leave_extended();
+    void store_password_hash();
+    void create_link();
+    void close_channels();
+    void take_line(const QString &line);
+    void take_rejected_line(const QString &line);
+    // Labels whose value changes with nearly every report: within one read
+    // of the link only their last text is shown, when the read is done.
+    // Every text of such a label goes through show_value.
+    void show_value(QLabel *label, const QString &text);
+    void show_held_values();
+    void switch_demo(bool d, bool from_timer);
+    void take_orientation(const QString &calibrated, const QString &actual);
+    void create_status_display();
+    void prepare_history_cells();
+    void create_data_file();
+    static DrWindow *create_dr_window();
+    static OriWidget *create_position_window();
+    static AcceptanceWindow *create_ac_window();
+    void position_window_closed();
+    void create_wlan_buttons();
+    void show_wlan(const WlanEffects &effects);
+    void keep_wlan_dialog(QDialog *dialog);
+
+    std::unique_ptr<UserInteraction> own_interaction;
+    // The sentences, what the device last reported and the decisions on
+    // it; the window shows what it decodes.
+    std::unique_ptr<DeviceDecoder> decoder;
+    DeviceState *state = nullptr;              // the decoder's
+    DeadReckoning *dead_reckoning = nullptr;   // the decoder's
+    // The fields of the sentence being dispatched, split into the same list
+    // every time so that its strings keep their buffers; those a shorter
+    // sentence leaves over wait in `spare_fields`.
+    QStringList sentence_fields;
+    QStringList spare_fields;
+    bool dispatching = false;
+    QVarLengthArray<std::pair<QLabel *, QString>, 8> held_values;
+    DeviceLink *link = nullptr;
+    SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
+    UserInteraction *interaction = nullptr;
+    int debug_lines = 0;
+    ReportOnce log_failure;
+    ReportOnce df_failure;
+    std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
+    std::array<QCheckBox *, kShownPanelCount> display_checks{};
+
+    std::unique_ptr<Ui::Form> ui;
+    ConfigValues config;
+    bool config_ok = true;
+    QString config_path;  // the config.txt read, where "Änderungen speichern" writes
+
+    // Device state shared by the subsystems.
+    bool logging_on = false;
+    bool demo_mode = false;
+    std::unique_ptr<DemoPlayback> demo;  // the cycles not yet played
+    QTimer *demo_timer = nullptr;         // plays the next cycle every demo_rate
+    ReportOnce demo_failure;              // a log that vanishes while the demo loops
+    QString orientation_request;
+
+    // The WLAN workflow, its network buttons and its timers (by WlanWorkflow::Timer).
+    std::unique_ptr<WlanWorkflow> wlan;
+    std::vector<QRadioButton *> wlan_buttons;
+    QButtonGroup *wlan_button_group = nullptr;
+    std::array<QTimer *, 5> wlan_timers{};
+
+
+    // Mobile network, position and display state.
+    QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
+    QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
+    std::unique_ptr<DisplayPictures> pictures;
+    // The data-rate arrows to show, up and down (Pfeil*_1 .. _3 by 0 .. 2);
+    // put on the panel while it is seen.
+    std::array<int, 2> arrows{1, 1};
+
+    // Gyro calibration and the mounting-position check.
+    std::unique_ptr<GyroCalibration> gyro;
+    std::unique_ptr<PositionCheck> position_check;
+    QTimer *orientation_timer = nullptr;  // asks for the tick and direction settings while the position window is open
+    std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
+    LampFrames signal_bars;    // bar_1 .. bar_6
+    LampFrames history_lamps;  // the history cells, column by column
+
+    QTimer *df_timer = nullptr;
+    RewrittenFile df_file;
+
+    bool settings_saved_at_end = false;
+
+    // Persisted state that belongs to later dialogs and workflows.
+    QString password_hash;
+    QStringList ip_list, udp_ip_list, udp_port_list, tcp_port_list;
+    bool df_status = false;
+    QString df_path;
+    int df_interval = 30;
+
+    QSystemTrayIcon *tray_icon = nullptr;
+    bool tray_available = false;  // a tray host exists: closing the window only hides it
+    bool tray_seen = false;       // whether the desktop had a tray host when last asked
+    QTimer *tray_watch = nullptr;  // asks now and then whether a tray host came or went
+    OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
+    QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
+    QStringList debug_pending;  // lines not yet in the hidden debug window
+    QWidget *display_window = nullptr;
+    OnDemand<QTextBrowser> help_window{[this] { return create_help_window(); }};
+    OnDemand<DrWindow> dr_window{&create_dr_window};
+    OnDemand<OriWidget> position_window{&create_position_window};
+    OnDemand<AcceptanceWindow> ac_window{&create_ac_window};
+    QTimer *ac_timer = nullptr;  // the acceptance test waits this long for the device
+    // Empty once the dialog has gone, however it went: with the window
+    // itself too, without a call back into the window being destroyed.
+    QPointer<QDialog> calibration_result;  // the open result of a gyro calibration, if any
+    QPointer<QDialog> wlan_dialog;         // the open key or user name dialog, if any
+    bool extended = false;  // extended mode: the output panel and the password change are offered
+    QAction *always_extended_action = nullptr;
+    QAction *change_password_action = nullptr;  // in extended mode only
+};

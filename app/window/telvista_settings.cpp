@@ -1,0 +1,106 @@
+#include "app/window/telvista.h"
+
+#include "files/data_file.h"
+
+#include "app/window/collapsible_box.h"
+#include "app/window_placement.h"
+#include "ui_telvista.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+// Settings names of the panels, in the order of telvista::Panel.
+const char *const kPanelKeys[telvista::kPanelCount] = {
+    "history", "details", "datarate", "roaming", "gps", "dr", "gpio", "mip", "ipsec", "gpioout",
+};
+
+QString show_key(int panel) { return QStringLiteral("show_") + QLatin1String(kPanelKeys[panel]); }
+QString expand_key(int panel) { return QStringLiteral("expand_") + QLatin1String(kPanelKeys[panel]); }
+
+} // namespace
+
+void telvista::load_settings()
+{
+    QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+    for (int i = 0; i < kShownPanelCount; ++i)
+        display_checks[i]->setChecked(settings.value(show_key(i), false).toBool());
+    for (int i = 0; i < kPanelCount; ++i) {
+        const bool expanded_by_default = i != static_cast<int>(Panel::Gpioout);
+        panel_boxes[i]->setChecked(settings.value(expand_key(i), expanded_by_default).toBool());
+    }
+    if (always_extended_action) {
+        const bool extend = settings.value(QStringLiteral("extend"), false).toBool();
+        ui->actionErweitert->setChecked(extend);
+        set_extended(extend);
+        always_extended_action->setChecked(extend);
+    }
+    {
+        // Showing the stored output state is no request to switch it.
+        const QSignalBlocker quiet(ui->gpo);
+        ui->gpo->setChecked(settings.value(QStringLiteral("gpo_checked"), false).toBool());
+    }
+    move(settings.value(QStringLiteral("position"), QPoint(0, 0)).toPoint());
+    password_hash = settings.value(QStringLiteral("pw"), QString()).toString();
+    ip_list = settings.value(QStringLiteral("ip_list"), QStringList{QStringLiteral("192.168.1.3")}).toStringList();
+    udp_ip_list = settings.value(QStringLiteral("udp_ip_list"), QStringList{QStringLiteral("192.168.1.1")}).toStringList();
+    udp_port_list = settings.value(QStringLiteral("udp_port_list"), QStringList{QStringLiteral("13179")}).toStringList();
+    tcp_port_list = settings.value(QStringLiteral("tcp_port_list"), QStringList{QStringLiteral("13179")}).toStringList();
+    df_status = settings.value(QStringLiteral("df_status"), false).toBool();
+    df_path = settings.value(QStringLiteral("df_path"), QStringLiteral("telvista.data")).toString();
+    df_interval = df_interval_in_range(settings.value(QStringLiteral("df_interval"), kDfIntervalDefault));
+
+    if (config.fix_position == QLatin1String("yes"))
+        apply_fix_position();
+}
+
+void telvista::save_settings()
+{
+    QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+    for (int i = 0; i < kShownPanelCount; ++i)
+        settings.setValue(show_key(i), display_checks[i]->isChecked());
+    for (int i = 0; i < kPanelCount; ++i)
+        settings.setValue(expand_key(i), panel_boxes[i]->isChecked());
+    settings.setValue(QStringLiteral("extend"), always_extended_action->isChecked());
+    settings.setValue(QStringLiteral("gpo_checked"), ui->gpo->isChecked());
+    settings.setValue(QStringLiteral("position"), pos());
+    settings.setValue(QStringLiteral("ip_list"), ip_list);
+    settings.setValue(QStringLiteral("udp_ip_list"), udp_ip_list);
+    settings.setValue(QStringLiteral("udp_port_list"), udp_port_list);
+    settings.setValue(QStringLiteral("tcp_port_list"), tcp_port_list);
+    settings.setValue(QStringLiteral("df_status"), df_status);
+    settings.setValue(QStringLiteral("df_path"), df_path);
+    settings.setValue(QStringLiteral("df_interval"), df_interval);
+}
+
+void telvista::save_settings_at_end()
+{
+    if (settings_saved_at_end)
+        return;
+    settings_saved_at_end = true;
+    save_settings();
+}
+
+void telvista::apply_fix_position()
+{
+    // The window's final size decides how far right it may go.
+    ensurePolished();
+    layout()->activate();
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    move(fixed_window_position(desktop, frameGeometry().size(), config.pos_x, config.pos_y));
+}
+
+// The connection dialog keeps its newest entries at the end of each list.
+void telvista::trim_history_lists()
+{
+    const qsizetype limit = std::max(config.history_size, 0);
+    for (QStringList *list : {&ip_list, &udp_ip_list, &udp_port_list, &tcp_port_list}) {
+        while (list->size() > limit)
+            list->removeFirst();
+    }
+}

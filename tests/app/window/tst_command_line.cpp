@@ -1,0 +1,48 @@
+#include "app/window/telvista.h"
+#include "support/fake_interaction.h"
+#include "support/window_probe.h"
+#include "support/test_env.h"
+
+#include <QTextEdit>
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void devip_recomposes_query_and_title();
+    void refused_ports_are_named_in_the_debug_window();
+};
+
+// The window applies the options after config.txt, so they override the file.
+void TestCommandLine::devip_recomposes_query_and_title()
+{
+    test_env::clear_settings();
+    test_env::write_loopback_config(QStringLiteral("arguments1 = -v 1\narguments2 = 1.3.6\ndata_input = none\n"));
+    FakeInteraction interaction;
+    telvista window({QStringLiteral("telvista"), QStringLiteral("-devip"), QStringLiteral("127.0.0.9")}, nullptr,
+                    &interaction);
+    QVERIFY(probe(window).config_ok());
+    QCOMPARE(probe(window).config().device_ip, QStringLiteral("127.0.0.9"));
+    QCOMPARE(probe(window).config().snmp_arguments, QStringLiteral("-v 1 127.0.0.9 1.3.6"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Telvista 127.0.0.9"));
+    QVERIFY(interaction.messages.isEmpty());
+}
+
+void TestCommandLine::refused_ports_are_named_in_the_debug_window()
+{
+    test_env::clear_settings();
+    test_env::write_loopback_config(QStringLiteral("data_input = none\nudp_port = 4000\ntcp_port = 70000\n"));
+    FakeInteraction interaction;
+    telvista window({QStringLiteral("telvista"), QStringLiteral("-uport"), QStringLiteral("88715")}, nullptr,
+                    &interaction);
+    QCOMPARE(probe(window).config().udp_port, 4000);
+    QCOMPARE(probe(window).config().tcp_port, 13179);
+    const QString debug = probe(window).debug_text().toPlainText();
+    QVERIFY2(debug.contains(QStringLiteral("\"88715\" bei -uport")), qPrintable(debug));
+    QVERIFY2(debug.contains(QStringLiteral("\"70000\" bei tcp_port")), qPrintable(debug));
+    QVERIFY(interaction.messages.isEmpty());
+}
+
+TELVISTA_TEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
