@@ -28,6 +28,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import compare  # noqa: E402
 
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
 
 def start_load(folder: str) -> list:
     flags = subprocess.run(["pkg-config", "--cflags", "Qt6Core", "Qt6Network", "Qt6SerialPort"], check=True,
