@@ -2,27 +2,40 @@
 """Whole-process CPU per sentence: Telvista against gpsdecode on the same streams.
 
 Streams: generated GGA/VTG pairs with changing values, and the simulator's
-status cycle (vantabox-sim --dump). gpsdecode reads each stream from a file
-on standard input. Telvista (offscreen, every panel shown, the data file
-written every second) receives it on loopback from 127.0.0.2 over UDP, 10 or
-1 sentences per datagram, or over one TCP connection in bulk. Its CPU time is
-read from /proc (nanoseconds, every thread) around the stream, after a
-warm-up, less what it spends idle in the same time.
+status cycle (vantabox-sim --dump). Telvista runs offscreen, every panel
+shown, the data file written every second, and receives on loopback from
+127.0.0.2. Its CPU time is read from /proc (nanoseconds, every thread)
+around the stream, after a warm-up, less what it spends idle in the same
+time.
 
-UDP datagrams go out in bursts of 64 that the program finds waiting, as
-under a flood: it is held (SIGSTOP) while a burst is queued, then let go
-(SIGCONT), and the next burst waits until its socket queue is empty. So
-nothing is dropped, and every run reads the same bursts however fast the
-sender is. With --udp-paced the program is not held: each burst goes out
-while it runs, and how many datagrams it finds per wake-up depends on the
-timing of both sides. Drops are read from /proc/net/udp and reported.
+Two kinds of rows:
 
-Both sides' figures are medians over the runs. The ratio is the median of
-each run's ratio to the gpsdecode run made just before it, so that a
-machine that slows down for a while slows both sides of a pair; "fastest"
-divides the median by gpsdecode's fastest run, the harshest reading.
+Flood rows (UDP 10 or 1 sentences per datagram, TCP bulk). The program is
+held (SIGSTOP) while a burst of 64 datagrams is queued, then let go
+(SIGCONT); the next burst waits until its socket queue is empty. Every
+wake-up finds a burst, as under a flood, and every run reads the same
+bursts however fast the sender is. gpsdecode reads the stream from a file.
 
-Usage: compare.py --build DIR [--sentences N] [--repeat K] [--rows a,b] [--json FILE] [--udp-paced]
+Steady rows (one sentence per datagram at 2,000 or 20,000 datagrams a
+second). bench/steady_send sends on an absolute-time schedule and never
+bursts to catch up, as a device does. Beside Telvista: gpsdecode reading
+the stream from a file, gpsdecode fed through a pipe at the same pace (one
+line per write), and bench/floor_receive (recvmmsg, lines, checksum, nothing
+else) receiving the same datagrams. Wake-ups per datagram are the voluntary
+context switches of the receiving thread (each is a wait that slept) per
+datagram.
+
+With --before DIR every Telvista run is repeated with the build in DIR (the
+program before a change) right after it, so that both see the machine alike.
+Drops are read from /proc/net/udp and reported.
+
+Both sides' figures are medians over the runs. In the flood rows the ratio
+is the median of each run's ratio to the gpsdecode run made just before it;
+"fastest" divides the median by gpsdecode's fastest run, the harshest
+reading.
+
+Usage: compare.py --build DIR [--before DIR] [--sentences N] [--steady-seconds S]
+                  [--repeat K] [--rows a,b] [--json FILE]
 """
 
 import argparse
@@ -258,7 +271,7 @@ def measure(program: Program, send, sentences: int) -> float:
     return spent / 1000 / sentences
 
 
-def run_udp(build: str, lines: list, per_datagram: int, paced: bool) -> dict:
+def run_udp(build: str, lines: list, per_datagram: int) -> dict:
     port = free_port()
     program = Program(build, "udp", port, port + 1)
     try:
@@ -283,12 +296,10 @@ def run_udp(build: str, lines: list, per_datagram: int, paced: bool) -> dict:
                             print("stalled:", udp_socket_state(port), open("/proc/%d/stat" % program.pid).read().split()[2],
                                   file=sys.stderr)
                         raise Stalled()
-                if not paced:
-                    os.kill(program.pid, signal.SIGSTOP)
+                os.kill(program.pid, signal.SIGSTOP)
                 for g in grams[i:i + BURST]:
                     sender.sendto(g, (PROGRAM_IP, port))
-                if not paced:
-                    os.kill(program.pid, signal.SIGCONT)
+                os.kill(program.pid, signal.SIGCONT)
 
         warm = datagrams(lines[:WARMUP])
         send_all(warm)
@@ -325,66 +336,249 @@ def run_tcp(build: str, lines: list) -> dict:
         program.close()
 
 
+# --- steady rate ---------------------------------------------------------------
+
+def voluntary_switches(pid: int, tid: int = 0) -> int:
+    """Voluntary context switches of one thread (the main thread by default)."""
+    with open("/proc/%d/task/%d/status" % (pid, tid or pid)) as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    return 0
+
+
+def bench_tool(build: str, name: str) -> str:
+    return os.path.abspath(os.path.join(build, name))
+
+
+def lines_file(lines: list) -> str:
+    path = tempfile.mktemp(prefix="telvista-steady-")
+    with open(path, "wb") as f:
+        f.write(b"".join(lines))
+    return path
+
+
+def steady_sender(tools: str, path: str, rate: int, count: int, port: int = 0, stdout=None):
+    target = ["--stdout"] if port == 0 else ["--to", "%s:%d" % (PROGRAM_IP, port), "--from", DEVICE_IP]
+    return subprocess.Popen([bench_tool(tools, "steady_send"), "--rate", str(rate), "--count", str(count),
+                             "--file", path] + target, stdout=stdout, stderr=subprocess.PIPE,
+                            preexec_fn=lambda: pin(0, SENDER_CPU))
+
+
+def sender_done(sender) -> str:
+    _, err = sender.communicate()
+    if sender.returncode != 0:
+        raise RuntimeError("steady_send failed: %s" % err.decode(errors="replace"))
+    return err.decode().strip()
+
+
+def late_count(report: str) -> int:
+    fields = report.split()
+    return int(fields[fields.index("late") + 1]) if "late" in fields else 0
+
+
+def wait_bound(port: int, proc) -> None:
+    deadline = time.monotonic() + 20
+    while udp_socket_state(port) is None:
+        if time.monotonic() > deadline or proc.poll() is not None:
+            raise RuntimeError("receiver did not bind UDP %s:%d" % (PROGRAM_IP, port))
+        time.sleep(0.05)
+
+
+def steady_program(build: str, tools: str, path: str, rate: int, count: int) -> dict:
+    """Telvista receiving `count` datagrams at `rate` a second: µs of CPU per
+    sentence and wake-ups of its main thread per datagram, both less what
+    it spends idle in the same time."""
+    port = free_port()
+    program = Program(build, "udp", port, port + 1)
+    try:
+        wait_bound(port, program.proc)
+        time.sleep(1.0)  # the window settles
+        sender_done(steady_sender(tools, path, rate, rate, port))  # a second's warm-up
+        wait_quiet(program.pid)
+        idle_seconds = 1.0
+        idle_cpu, idle_sw, t0 = cpu_ns(program.pid), voluntary_switches(program.pid), time.monotonic()
+        time.sleep(idle_seconds)
+        idle_cpu_rate = (cpu_ns(program.pid) - idle_cpu) / (time.monotonic() - t0)
+        idle_sw_rate = (voluntary_switches(program.pid) - idle_sw) / (time.monotonic() - t0)
+        drops_before = udp_socket_state(port)[1]
+        start, switches, t0 = cpu_ns(program.pid), voluntary_switches(program.pid), time.monotonic()
+        report = sender_done(steady_sender(tools, path, rate, count, port))
+        wait_quiet(program.pid, 0.2)
+        elapsed = time.monotonic() - t0
+        spent = cpu_ns(program.pid) - start - idle_cpu_rate * elapsed
+        woken = voluntary_switches(program.pid) - switches - idle_sw_rate * elapsed
+        return {"us": spent / 1000 / count, "wakeups": woken / count,
+                "drops": udp_socket_state(port)[1] - drops_before, "late": late_count(report)}
+    finally:
+        program.close()
+
+
+def steady_floor(tools: str, path: str, rate: int, count: int) -> dict:
+    port = free_port()
+    floor = subprocess.Popen([bench_tool(tools, "floor_receive"), PROGRAM_IP, str(port)],
+                             stdout=subprocess.PIPE, preexec_fn=lambda: pin(0, PROGRAM_CPU))
+    try:
+        wait_bound(port, floor)
+        report = sender_done(steady_sender(tools, path, rate, count, port))
+        wait_quiet(floor.pid, 0.2)
+        drops = udp_socket_state(port)[1]
+        floor.send_signal(signal.SIGTERM)
+        _, _, usage = os.wait4(floor.pid, 0)
+        floor.returncode = 0
+        counts = floor.stdout.read().decode().split()
+        own = dict(zip(counts[0::2], (int(v) for v in counts[1::2])))
+        if own.get("good") != count:
+            raise RuntimeError("floor receiver took %s of %d sentences" % (own.get("good"), count))
+        return {"us": (usage.ru_utime + usage.ru_stime) * 1e6 / count, "wakeups": usage.ru_nvcsw / count,
+                "own_wakeups": own.get("wakeups", 0) / count, "drops": drops, "late": late_count(report)}
+    finally:
+        if floor.poll() is None:
+            floor.kill()
+            floor.wait()
+
+
+def steady_gpsdecode_pipe(tools: str, path: str, rate: int, count: int) -> dict:
+    sender = steady_sender(tools, path, rate, count, stdout=subprocess.PIPE)
+    decoder = subprocess.Popen(["gpsdecode"], stdin=sender.stdout, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, preexec_fn=lambda: pin(0, PROGRAM_CPU))
+    sender.stdout.close()
+    _, _, usage = os.wait4(decoder.pid, 0)
+    decoder.returncode = 0
+    report = sender_done(sender)
+    return {"us": (usage.ru_utime + usage.ru_stime) * 1e6 / count, "wakeups": usage.ru_nvcsw / count,
+            "late": late_count(report)}
+
+
+def steady_row(args, lines: list, rate: int) -> dict:
+    count = rate * args.steady_seconds
+    stream = (lines * (count // len(lines) + 1))[:count]
+    path = lines_file(stream)
+    try:
+        runs = {"file": [], "pipe": [], "floor": [], "telvista": [], "before": []}
+        for _ in range(args.repeat):
+            runs["file"].append({"us": gpsdecode_us(b"".join(stream), count, 1)})
+            runs["pipe"].append(steady_gpsdecode_pipe(args.build, path, rate, count))
+            runs["floor"].append(steady_floor(args.build, path, rate, count))
+            runs["telvista"].append(steady_program(args.build, args.build, path, rate, count))
+            if args.before:
+                runs["before"].append(steady_program(args.before, args.build, path, rate, count))
+    finally:
+        os.unlink(path)
+    row = {}
+    for who, figures in runs.items():
+        if figures:
+            row[who] = {k: statistics.median(f[k] for f in figures) for k in figures[0]}
+            row[who]["runs_us"] = [f["us"] for f in figures]
+    return row
+
+
 ROWS = [
-    ("gga-udp10", "GGA/VTG, UDP, 10 sentences per datagram", "gga", ("udp", 10)),
-    ("gga-udp1", "GGA/VTG, UDP, 1 per datagram", "gga", ("udp", 1)),
-    ("status-udp10", "status cycle, UDP, 10 per datagram", "status", ("udp", 10)),
-    ("status-udp1", "status cycle, UDP, 1 per datagram", "status", ("udp", 1)),
-    ("status-tcp", "status cycle, TCP bulk", "status", ("tcp", 0)),
+    ("gga-udp10", "flood: GGA/VTG, UDP, 10 per datagram", "gga", ("udp", 10)),
+    ("gga-udp1", "flood: GGA/VTG, UDP, 1 per datagram", "gga", ("udp", 1)),
+    ("status-udp10", "flood: status, UDP, 10 per datagram", "status", ("udp", 10)),
+    ("status-udp1", "flood: status, UDP, 1 per datagram", "status", ("udp", 1)),
+    ("status-tcp", "flood: status, TCP bulk", "status", ("tcp", 0)),
+    ("gga-2k", "steady: GGA/VTG, 2,000 datagrams/s", "gga", ("steady", 2000)),
+    ("gga-20k", "steady: GGA/VTG, 20,000 datagrams/s", "gga", ("steady", 20000)),
+    ("status-2k", "steady: status, 2,000 datagrams/s", "status", ("steady", 2000)),
+    ("status-20k", "steady: status, 20,000 datagrams/s", "status", ("steady", 20000)),
 ]
+
+
+def flood_row(args, key, title, lines, joined, path, per) -> dict:
+    runs, stalls, references, before = [], 0, [], []
+    while len(runs) < args.repeat and stalls < ATTEMPTS:
+        # gpsdecode beside every run, so that both see the machine alike.
+        reference = gpsdecode_us(joined, len(lines), 1)
+        try:
+            if path == "udp":
+                run = run_udp(args.build, lines, per)
+                prior = run_udp(args.before, lines, per) if args.before else None
+            else:
+                run = run_tcp(args.build, lines)
+                prior = run_tcp(args.before, lines) if args.before else None
+            runs.append(run)
+            references.append(reference)
+            if prior:
+                before.append(prior)
+        except Stalled:
+            stalls += 1
+    if not runs:
+        return {"key": key, "title": title, "stalls": stalls}
+    us = statistics.median(r["us"] for r in runs)
+    ref = statistics.median(references)
+    # Each run against the gpsdecode run beside it, as the machine was
+    # then; the median of those. The ratio to gpsdecode's fastest run
+    # is the harshest reading and is kept beside it.
+    row = {"key": key, "title": title, "telvista_us": us, "gpsdecode_us": ref,
+           "ratio": statistics.median(r["us"] / g for r, g in zip(runs, references)),
+           "ratio_to_fastest": us / min(references), "drops": sum(r["drops"] for r in runs),
+           "rss_mb": max(r["rss_kb"] for r in runs) / 1024, "runs_us": [r["us"] for r in runs],
+           "gpsdecode_runs_us": references, "stalls": stalls}
+    if before:
+        row["before_us"] = statistics.median(r["us"] for r in before)
+        row["before_runs_us"] = [r["us"] for r in before]
+    return row
 
 
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
-    parser.add_argument("--sentences", type=int, default=200_000)
+    parser.add_argument("--before", default="", help="a build of the program before a change, run beside it")
+    parser.add_argument("--sentences", type=int, default=200_000, help="per flood run")
+    parser.add_argument("--steady-seconds", type=int, default=10, help="length of a steady run")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--rows", default="")
     parser.add_argument("--json", default="")
-    parser.add_argument("--udp-paced", action="store_true")
     args = parser.parse_args()
     pin(0, SENDER_CPU)
 
     streams = {"gga": gga_vtg_stream(args.sentences), "status": status_stream(args.build, args.sentences)}
     joined = {name: b"".join(lines) for name, lines in streams.items()}
     wanted = [r for r in ROWS if not args.rows or r[0] in args.rows.split(",")]
-
+    floods = [r for r in wanted if r[3][0] != "steady"]
+    steadies = [r for r in wanted if r[3][0] == "steady"]
     results = []
-    print("%-42s %12s %12s %7s %8s %7s %9s" % ("stream, path", "Telvista µs", "gpsdecode µs", "ratio",
-                                                "fastest", "drops", "RSS MB"))
-    for key, title, stream, (path, per) in wanted:
-        runs, stalls, references = [], 0, []
-        while len(runs) < args.repeat and stalls < ATTEMPTS:
-            # gpsdecode beside every run, so that both see the machine alike.
-            reference = gpsdecode_us(joined[stream], len(streams[stream]), 1)
-            try:
-                runs.append(run_udp(args.build, streams[stream], per, args.udp_paced) if path == "udp"
-                            else run_tcp(args.build, streams[stream]))
-                references.append(reference)
-            except Stalled:
-                stalls += 1
-        if not runs:
-            print("%-42s stopped receiving in %d of %d runs" % (title, stalls, stalls), flush=True)
-            results.append({"key": key, "title": title, "stalls": stalls})
-            continue
-        us = statistics.median(r["us"] for r in runs)
-        ref = statistics.median(references)
-        # Each run against the gpsdecode run beside it, as the machine was
-        # then; the median of those. The ratio to gpsdecode's fastest run
-        # is the harshest reading and is kept beside it.
-        ratio = statistics.median(r["us"] / g for r, g in zip(runs, references))
-        harsh = us / min(references)
-        row = {"key": key, "title": title, "telvista_us": us, "gpsdecode_us": ref, "ratio": ratio,
-               "ratio_to_fastest": harsh, "drops": sum(r["drops"] for r in runs),
-               "rss_mb": max(r["rss_kb"] for r in runs) / 1024, "runs_us": [r["us"] for r in runs],
-               "gpsdecode_runs_us": references, "stalls": stalls}
+
+    if floods:
+        print("Floods (µs CPU per sentence; gpsdecode reads a file)")
+        print("%-40s %10s %10s %10s %7s %8s %7s %7s" % ("stream, path", "Telvista", "before", "gpsdecode",
+                                                       "ratio", "fastest", "drops", "RSS MB"))
+    for key, title, stream, (path, per) in floods:
+        row = flood_row(args, key, title, streams[stream], joined[stream], path, per)
         results.append(row)
-        print("%-42s %12.2f %12.2f %7.2f %8.2f %7d %9.1f%s" % (
-            title, us, ref, ratio, harsh, row["drops"], row["rss_mb"],
-            "  (stopped receiving in %d runs)" % stalls if stalls else ""), flush=True)
+        if "telvista_us" not in row:
+            print("%-40s stopped receiving in %d of %d runs" % (title, row["stalls"], row["stalls"]), flush=True)
+            continue
+        print("%-40s %10.2f %10s %10.2f %7.2f %8.2f %7d %7.1f%s" % (
+            title, row["telvista_us"], "%.2f" % row["before_us"] if "before_us" in row else "-",
+            row["gpsdecode_us"], row["ratio"], row["ratio_to_fastest"], row["drops"], row["rss_mb"],
+            "  (stopped receiving in %d runs)" % row["stalls"] if row["stalls"] else ""), flush=True)
+
+    if steadies:
+        print("Steady rate, one sentence per datagram (µs CPU per sentence / wake-ups per datagram)")
+        print("%-40s %13s %13s %13s %13s %9s %8s %8s %6s" % (
+            "stream, rate", "Telvista", "before", "floor", "gpsd pipe", "gpsd file", "×pipe", "×floor",
+            "drops"))
+    for key, title, stream, (_, rate) in steadies:
+        row = steady_row(args, streams[stream], rate)
+        row.update(key=key, title=title)
+        results.append(row)
+
+        def cell(who):
+            f = row.get(who)
+            return "%7.2f/%5.2f" % (f["us"], f["wakeups"]) if f else "-"
+        t = row["telvista"]
+        late = max(row[w]["late"] for w in ("telvista", "pipe", "floor"))
+        print("%-40s %13s %13s %13s %13s %9.2f %8.2f %8.2f %6d%s" % (
+            title, cell("telvista"), cell("before"), cell("floor"), cell("pipe"), row["file"]["us"],
+            t["us"] / row["pipe"]["us"], t["us"] / row["floor"]["us"], t["drops"],
+            "  (sender behind schedule %d times)" % late if late else ""), flush=True)
+
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({"sentences": args.sentences, "repeat": args.repeat, "udp_paced": args.udp_paced,
+            json.dump({"sentences": args.sentences, "steady_seconds": args.steady_seconds, "repeat": args.repeat,
                        "rows": results}, f, indent=1)
     return 0
 

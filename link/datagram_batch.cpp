@@ -20,6 +20,11 @@ struct DatagramBatch::Slots
 
 DatagramBatch::DatagramBatch() : slots_(std::make_unique<Slots>()) {}
 
+bool DatagramBatch::available()
+{
+    return true;
+}
+
 DatagramBatch::~DatagramBatch() = default;
 
 int DatagramBatch::read(qintptr descriptor, int wanted)
@@ -72,6 +77,7 @@ struct DatagramBatch::Slots
 
 DatagramBatch::DatagramBatch() = default;
 DatagramBatch::~DatagramBatch() = default;
+bool DatagramBatch::available() { return false; }
 int DatagramBatch::read(qintptr, int) { return 0; }
 QByteArray DatagramBatch::data(int) const { return {}; }
 bool DatagramBatch::sent_by(int, const QHostAddress &) const { return false; }

@@ -20,6 +20,9 @@ public:
     DatagramBatch(const DatagramBatch &) = delete;
     DatagramBatch &operator=(const DatagramBatch &) = delete;
 
+    // Whether read() takes datagrams here.
+    static bool available();
+
     // Takes up to `wanted` (at most kSlots) waiting datagrams from the
     // socket without waiting; how many it took, 0 when none waits, on an
     // error (left for the socket's own read to report) or where the system

@@ -2,10 +2,12 @@
 
 #include "link/framing.h"
 
+#include <QEvent>
 #include <QHostAddress>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
@@ -130,7 +132,51 @@ bool DeviceLink::bind_udp()
     if (!udp_socket_a_->bind(QHostAddress(config_.udp_ip), quint16(config_.udp_port)))
         return false;
     udp_socket_a_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kUdpReceiveBuffer);
+    // Linux reports twice what it grants, for its own bookkeeping.
+    const qint64 granted = udp_socket_a_->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toLongLong();
+    if (granted > 0 && granted < 2 * qint64(kUdpReceiveBuffer))
+        emit channel_event(tr("UDP-Empfang: das System gewährt nur %1 KB Warteschlange statt %2 KB "
+                              "(net.core.rmem_max); hält das Fenster kurz an, können Meldungen verloren gehen")
+                               .arg(granted / 1024)
+                               .arg(2 * kUdpReceiveBuffer / 1024));
+    watch_udp_notifier();
     return true;
+}
+
+// The socket's own read notifier comes straight to the link. Left to the
+// socket, every notification would first ask the system whether a datagram
+// waits, and the socket would notify again only after a read through its own
+// interface, which at the device's pace (one datagram per notification)
+// finds nothing: two system calls per datagram beyond the one read that
+// takes it. The link reads the descriptor until it is empty instead; the
+// notifier stays armed as it is, and fires again for whatever came since.
+// Where the system cannot take datagrams in batches, or the notifier is not
+// found, the socket notifies as usual (read_udp through readyRead).
+void DeviceLink::watch_udp_notifier()
+{
+    if (udp_notifier_)
+        udp_notifier_->removeEventFilter(this);
+    udp_notifier_ = nullptr;
+    if (!DatagramBatch::available())
+        return;
+    const qintptr descriptor = udp_socket_a_->socketDescriptor();
+    const auto notifiers = udp_socket_a_->findChildren<QSocketNotifier *>();
+    for (QSocketNotifier *notifier : notifiers) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == descriptor) {
+            udp_notifier_ = notifier;
+            notifier->installEventFilter(this);
+            return;
+        }
+    }
+}
+
+bool DeviceLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::SockAct && watched == udp_notifier_) {
+        read_udp();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // Quietly, until the port is free: the failure was reported once.
@@ -244,12 +290,10 @@ void DeviceLink::reopen_serial()
 
 // Datagrams are taken only from the device: anybody else on the network
 // could otherwise feed the display and the receive log. What was waiting is
-// taken, up to a bound per notification; the socket notifies again for what
-// is left. Many are taken per system call where the system can; the socket's
-// own read comes last in any case, because only that lets the socket notify
-// again. Reading until a read finds nothing (rather than asking first
-// whether something waits) also leaves the socket ready to notify again
-// when a notification finds its datagrams already taken.
+// taken, up to a bound per notification; the notifier fires again for what
+// is left. Many are taken per system call where the system can, until a
+// read finds fewer than it has room for: the queue was empty then, and the
+// notifier fires again for what came since.
 void DeviceLink::read_udp()
 {
     as_one_read([this] { take_udp(); });
@@ -269,11 +313,16 @@ void DeviceLink::as_one_read(const std::function<void()> &take)
 void DeviceLink::take_udp()
 {
     const QPointer<QUdpSocket> socket = udp_socket_a_;
+    if (!socket)
+        return;
+    // The link watches the notifier of this very socket (see watch_udp_notifier).
+    const bool watched = udp_notifier_ && udp_notifier_->socket() == socket->socketDescriptor();
     int taken = 0;
     while (socket) {
         // As many as wait, many at a time ...
         while (socket && taken < kMaxDatagramsPerRead) {
             const int wanted = std::min(DatagramBatch::kSlots, kMaxDatagramsPerRead - taken);
+            ++udp_reads_;
             const int read = batch_.read(socket->socketDescriptor(), wanted);
             for (int i = 0; i < read && socket; ++i) {
                 if (batch_.sent_by(i, device_address_))
@@ -285,11 +334,17 @@ void DeviceLink::take_udp()
             if (read < wanted)
                 break;
         }
-        if (!socket)
+        if (!socket || watched)
             return;
-        // ... then one through the socket itself, even past the bound. It
-        // usually finds nothing; what came meanwhile goes back to the batch.
+        // ... then, where the socket notifies through readyRead, one read
+        // through the socket itself, even past the bound: only that lets it
+        // notify again. It usually finds nothing; what came meanwhile goes
+        // back to the batch. Reading until a read finds nothing (rather than
+        // asking first whether something waits) also leaves the socket ready
+        // to notify again when a notification finds its datagrams already
+        // taken.
         QHostAddress sender;
+        ++udp_reads_;
         const qint64 size = socket->readDatagram(datagram_buffer_.data(), kMaxDatagramSize, &sender);
         if (size < 0)
             return;

@@ -7,11 +7,13 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class QSerialPort;
+class QSocketNotifier;
 class QTcpSocket;
 class QTimer;
 class QUdpSocket;
@@ -58,8 +60,13 @@ public:
     // reads is slowed down by its own flow control instead of filling the
     // memory.
     static constexpr qint64 kMaxReadChunk = 64 * 1024;
-    // Asked for as the UDP socket's queue; the system may grant less.
-    static constexpr int kUdpReceiveBuffer = 1024 * 1024;
+    // Asked for as the UDP socket's queue: a quarter second's stall of the
+    // window at 16,000 datagrams a second (4,000 datagrams) loses nothing.
+    // Linux counts a sentence's datagram as 832 bytes of the queue, one of up
+    // to about 500 bytes as 1,280, and grants twice what is asked for, up to
+    // twice net.core.rmem_max; a smaller grant is said in the debug window.
+    static constexpr int kUdpStallDatagrams = 4000;
+    static constexpr int kUdpReceiveBuffer = 3 * 1024 * 1024;
     // Room for the largest datagram UDP can carry.
     static constexpr qint64 kMaxDatagramSize = DatagramBatch::kSlotSize;
 
@@ -110,6 +117,8 @@ public:
     // serial chunk) are handed over; `read_done` follows them.
     bool reading() const { return reading_; }
     void drop_pending_text() { receive_buffer_.clear(); }
+    // System calls that read the UDP socket so far (for measurements).
+    qint64 udp_reads() const { return udp_reads_; }
 
 signals:
     void line_accepted(const QString &line);  // checksum right, simplified
@@ -135,9 +144,13 @@ public slots:
     void connect_found_host();
     void update_timer();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void create_udp_socket();
     bool bind_udp();
+    void watch_udp_notifier();
     void schedule_tcp_reconnect();
     void serial_hung_up();
     void reopen_serial();
@@ -154,6 +167,8 @@ private:
     QHostAddress device_address_;  // config_.device_ip, parsed once
     QByteArray datagram_buffer_;   // every datagram is read into it
     DatagramBatch batch_;          // ... or many at once into this
+    QPointer<QSocketNotifier> udp_notifier_;  // the UDP socket's own, watched by the link
+    qint64 udp_reads_ = 0;
     bool reading_ = false;
     bool udp_active_ = false;
     bool tcp_active_ = false;  // also: reconnect when the connection drops

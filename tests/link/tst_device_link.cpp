@@ -53,6 +53,9 @@ private slots:
     void udp_flood_is_taken_whole();
     void udp_backlog_beyond_one_notification_keeps_receiving();
     void udp_read_before_its_notification_keeps_receiving();
+    void udp_datagram_alone_costs_one_read_data();
+    void udp_datagram_alone_costs_one_read();
+    void udp_stall_of_a_quarter_second_loses_nothing();
     void stream_flood_is_taken_in_bounded_reads_data();
     void stream_flood_is_taken_in_bounded_reads();
     void udp_port_taken_at_start_is_bound_later();
@@ -245,6 +248,63 @@ void TestDeviceLink::udp_read_before_its_notification_keeps_receiving()
     }
     f.device.send(QStringLiteral("udp"), wire(analog(99)));
     QTRY_COMPARE(f.seen.accepted.size(), 6);
+}
+
+// At the device's own pace every datagram comes alone and wakes the program
+// alone: one read of the socket takes it and finds the queue empty, without
+// a further read only to make the socket notify again. The same after the
+// socket was made anew by a channel change.
+void TestDeviceLink::udp_datagram_alone_costs_one_read_data()
+{
+    QTest::addColumn<bool>("channel_changed");
+    QTest::newRow("opened") << false;
+    QTest::newRow("after a channel change") << true;
+}
+
+void TestDeviceLink::udp_datagram_alone_costs_one_read()
+{
+    QFETCH(bool, channel_changed);
+    Device device;
+    DeviceLink link;
+    Observed seen(link);
+    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
+    if (channel_changed) {
+        change_channel(link, device.config(QStringLiteral("udp")));
+        QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>{"MXCTL:gpi"});
+    }
+
+    const qint64 before = link.udp_reads();
+    const int count = 5;
+    for (int i = 0; i < count; ++i) {
+        device.send(QStringLiteral("udp"), wire(analog(i)));
+        QTRY_COMPARE(seen.accepted.size(), i + 1);
+    }
+    QCOMPARE(link.udp_reads() - before, count);
+    QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(count - 1)));
+}
+
+// The window may be busy for a moment (a dialog opening, a large repaint):
+// what a fast device sends meanwhile waits in the socket's queue, a quarter
+// second of it at 16,000 datagrams a second, status sentences of the usual
+// length.
+void TestDeviceLink::udp_stall_of_a_quarter_second_loses_nothing()
+{
+    QFile limit(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    if (!limit.open(QIODevice::ReadOnly))
+        QSKIP("no Linux socket queue limit to read");
+    if (limit.readAll().trimmed().toLongLong() < DeviceLink::kUdpReceiveBuffer)
+        QSKIP("net.core.rmem_max grants less than the link asks for (the link says so in the debug window)");
+
+    Device device;
+    DeviceLink link;
+    Observed seen(link);
+    QVERIFY(device.open(link, seen, QStringLiteral("udp")));
+    const QString sentence =
+        QStringLiteral("$GPTXT,ROAMING,1,2,Telefonica Germany GmbH,26203,LTE,-87,-11,14,1200,8800,a%1");
+    for (int i = 0; i < DeviceLink::kUdpStallDatagrams; ++i)
+        device.send(QStringLiteral("udp"), wire(sentence.arg(i)));  // no event loop meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(seen.accepted.size(), DeviceLink::kUdpStallDatagrams, 20000);
+    QCOMPARE(seen.accepted_lines().last(), with_checksum(sentence.arg(DeviceLink::kUdpStallDatagrams - 1)));
 }
 
 // Several reads' worth of sentences at once, over TCP and the serial line:
