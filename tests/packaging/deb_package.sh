@@ -29,7 +29,7 @@ root=$tmp/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 for file in usr/bin/telvista usr/share/doc/telvista/copyright usr/share/doc/telvista/changelog.Debian.gz \
     usr/share/man/man1/telvista.1.gz usr/share/applications/de.corvanet.telvista.desktop \
-    usr/share/telvista/Icons/Icon0.png; do
+    usr/share/telvista/Icons/Icon0.png usr/lib/sysctl.d/60-telvista.conf; do
     [ -s "$root/$file" ] || fail "package lacks /$file"
 done
 head -n 1 "$root/usr/share/doc/telvista/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \

@@ -22,6 +22,7 @@ expected=(
     share/man/man1/telvista.1.gz
     share/doc/telvista/copyright
     share/doc/telvista/examples/config.txt
+    lib/sysctl.d/60-telvista.conf
     share/telvista/Beschreibung_Telvista.html
     share/telvista/Telvista_demo_log.txt
     share/telvista/Icons/AppIcon.ico
