@@ -50,7 +50,11 @@ tcp_port=13180
 
 sim_log=$run_dir/vantabox-sim.log
 demo_option=
+demo_lines=
 if [ "$channel" = demo ]; then
+    # A cycle a second, as recorded: the weak stretch and the dead zone of
+    # the sample come within a minute or two.
+    demo_lines="demo_rate = 1000"
     [ -e "$run_dir/Telvista_log.txt" ] || cp resources/Telvista_demo_log.txt "$run_dir/Telvista_log.txt"
     demo_option=-demo
     channel=none
@@ -79,6 +83,7 @@ udp_port = $udp_port
 tcp_port = $tcp_port
 serial_port = $serial_port
 baud_rate = 115200
+$demo_lines
 [End]
 CONFIG
 
