@@ -96,8 +96,11 @@ QSize TrackChart::minimumSizeHint() const
 
 QColor TrackChart::mode_colour(const QString &mode)
 {
+    // No mode reported, or the device did not know it: grey.
     if (mode.isEmpty())
         return QColor(0xc8, 0xc8, 0xc8);
+    if (mode == texts::kUnknown)
+        return QColor(0x9a, 0x9a, 0x9a);
     const QString upper = mode.toUpper();
     if (upper.startsWith(QLatin1String("5G")) || upper.contains(QLatin1String("NR")))
         return QColor(0x94, 0x67, 0xbd);

@@ -9,6 +9,7 @@
 #include "ui_telvista.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +38,8 @@ private slots:
     void export_failure_says_so();
     void evaluate_log_file();
     void evaluate_missing_log();
+    void paints_a_day();
+    void screenshot();
 };
 
 namespace {
@@ -297,6 +300,55 @@ void TestTrackWindow::evaluate_missing_log()
     QVERIFY(w.interaction.messages[0].text.contains(QStringLiteral("gibt_es_nicht.txt")));
     QVERIFY(probe.debug_text().toPlainText().contains(QStringLiteral("gibt_es_nicht.txt")));
     QVERIFY(!probe.track_window() || !probe.track_window()->isVisible());
+}
+
+// A day at a point a second, with a pause now and then, paints; the time it
+// takes is printed, not judged.
+void TestTrackWindow::paints_a_day()
+{
+    std::vector<TrackPoint> points;
+    points.reserve(TrackRecorder::kMaxPoints);
+    const std::vector<TrackPoint> sample = sample_track::points();
+    qint64 time = sample_track::kStart;
+    for (std::size_t i = 0; i < TrackRecorder::kMaxPoints; ++i) {
+        TrackPoint point = sample[i % sample.size()];
+        time += i % 5000 == 4999 ? 60000 : 1000;
+        point.time_ms = time;
+        points.push_back(point);
+    }
+    TrackWindow window;
+    window.show_log(&points, QStringLiteral("tag.txt"), QString());
+    window.resize(1280, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPixmap picture(window.chart()->size());
+    constexpr int kRounds = 20;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < kRounds; ++round)
+        window.chart()->render(&picture);
+    qInfo("a chart of %zu points, %dx%d pixels, paints in %.1f ms", points.size(), window.chart()->width(),
+          window.chart()->height(), double(clock.nsecsElapsed()) / 1e6 / kRounds);
+    clock.restart();
+    window.refresh();
+    qInfo("summary and chart of the day anew: %.1f ms", double(clock.nsecsElapsed()) / 1e6);
+}
+
+// The window with the recorded drive, for a person to look at.
+void TestTrackWindow::screenshot()
+{
+    const QString artifacts = qEnvironmentVariable("TELVISTA_ARTIFACTS");
+    if (artifacts.isEmpty())
+        QSKIP("TELVISTA_ARTIFACTS is not set");
+    WindowFixture w;
+    const QString log = qEnvironmentVariable("TELVISTA_TRACK_LOG", QStringLiteral(TRACK_LOG));
+    w.interaction.file_names = {log};
+    TelvistaProbe(*w).form().actionLogAuswerten->trigger();
+    TrackWindow *window = TelvistaProbe(*w).track_window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(200);
+    QVERIFY(window->grab().toImage().save(artifacts + QStringLiteral("/track_window.png")));
 }
 
 TELVISTA_TEST_MAIN(TestTrackWindow)
