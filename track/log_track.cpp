@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QIODevice>
+#include <QStringList>
 
 namespace {
 
@@ -17,12 +18,15 @@ constexpr qint64 kLongestLine = 4096;
 
 QString LogTrack::problem() const
 {
-    if (damaged == 0 && !cut && !too_long)
-        return QString();
-    QString text = QStringLiteral("%1 Zeilen der Log-Datei nicht lesbar").arg(damaged);
+    QStringList parts;
+    if (damaged == 1)
+        parts << QStringLiteral("1 Zeile der Log-Datei nicht lesbar");
+    else if (damaged > 1)
+        parts << QStringLiteral("%1 Zeilen der Log-Datei nicht lesbar").arg(damaged);
     if (cut)
-        text += QStringLiteral(", letzte Zeile abgeschnitten");
-    return text;
+        parts << (parts.isEmpty() ? QStringLiteral("Letzte Zeile der Log-Datei abgeschnitten")
+                                  : QStringLiteral("letzte Zeile abgeschnitten"));
+    return parts.join(QStringLiteral(", "));
 }
 
 void read_log_track(QIODevice &log, LogTrack &track, const std::function<void(const QString &)> &report)

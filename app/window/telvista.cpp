@@ -13,6 +13,8 @@
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/snmp_polling.h"
+#include "track/log_track.h"
+#include "track/window/track_window.h"
 #include "ui_telvista.h"
 
 #include <QLayout>
@@ -116,6 +118,7 @@ telvista::~telvista()
     dr_window.reset();
     position_window.reset();
     ac_window.reset();
+    track_window.reset();
 }
 
 // Every connection of the window, in one place: menu actions, the tray,
@@ -206,6 +209,16 @@ void telvista::init_actions_connections()
     ac_window.when_made([this](AcceptanceWindow *window) {
         connect(window, &AcceptanceWindow::save_requested, this, &telvista::save_ac_content);
         connect(window, &AcceptanceWindow::pdf_requested, this, &telvista::save_ac_pdf);
+    });
+
+    connect(ui->actionFahrtaufzeichnung, &QAction::triggered, this, &telvista::open_track_window);
+    connect(ui->actionFahrtExportieren, &QAction::triggered, this, &telvista::export_track);
+    connect(ui->actionLogAuswerten, &QAction::triggered, this, &telvista::evaluate_log);
+    track_window.when_made([this](TrackWindow *window) {
+        connect(window, &TrackWindow::map_requested, this, &telvista::show_track_map);
+        connect(window, &TrackWindow::export_requested, this, &telvista::export_track);
+        connect(window, &TrackWindow::evaluate_requested, this, &telvista::evaluate_log);
+        connect(window, &TrackWindow::closed, this, &telvista::track_window_closed);
     });
 
     connect(ui->ButtonWLAN, &QPushButton::clicked, this, &telvista::check_wlan_devs);

@@ -3,6 +3,7 @@
 #include "control/wlan_workflow.h"
 #include "status/sentence_table.h"
 
+#include <QDateTime>
 #include <QScopedValueRollback>
 
 // Every accepted sentence goes through the decoder; the window shows what
@@ -25,6 +26,9 @@ void telvista::dispatch_sentence(const QString &line)
     const Decoded decoded = decoder->decode(fields);
     if (!decoded.known)
         return;
+    // The drive recording takes fixes and signal levels, at their receipt.
+    if (decoded.changes & (Change::Fix | Change::SignalLevel))
+        track_recorder.take(*state, decoded.changes, QDateTime::currentMSecsSinceEpoch());
     show_decoded(decoded);
 
     // Once a channel is up, the first sentence of the GPS family asks for the

@@ -31,6 +31,11 @@ void telvista::show_gps_pos()
                              this);
         return;
     }
-    interaction->open_url(QUrl(kMapAddress + QStringLiteral("?q=") + QString::number(state->gps.latitude, 'g', 6)
-                               + QLatin1Char('+') + QString::number(state->gps.longitude, 'g', 6)));
+    interaction->open_url(map_url(state->gps.latitude, state->gps.longitude));
+}
+
+QUrl telvista::map_url(double latitude, double longitude)
+{
+    return QUrl(kMapAddress + QStringLiteral("?q=") + QString::number(latitude, 'g', 6) + QLatin1Char('+')
+                + QString::number(longitude, 'g', 6));
 }

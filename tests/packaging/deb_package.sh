@@ -27,7 +27,7 @@ done
 
 root=$tmp/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for file in usr/bin/telvista usr/share/doc/telvista/copyright usr/share/doc/telvista/changelog.Debian.gz \
+for file in usr/bin/telvista usr/bin/telvista-track usr/share/man/man1/telvista-track.1.gz usr/share/doc/telvista/copyright usr/share/doc/telvista/changelog.Debian.gz \
     usr/share/man/man1/telvista.1.gz usr/share/applications/de.corvanet.telvista.desktop \
     usr/share/telvista/Icons/Icon0.png usr/lib/sysctl.d/60-telvista.conf; do
     [ -s "$root/$file" ] || fail "package lacks /$file"
@@ -35,6 +35,7 @@ done
 head -n 1 "$root/usr/share/doc/telvista/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     || fail "copyright is not machine-readable"
 file "$root/usr/bin/telvista" | grep -q ', stripped' || fail "program not stripped: $(file "$root/usr/bin/telvista")"
+file "$root/usr/bin/telvista-track" | grep -q ', stripped' || fail "telvista-track not stripped"
 ! dpkg-deb -c "$deb" | grep -qE 'nmea|\.chk$' || fail "test data in the package"
 
 # The packaged program starts, on loopback, and ends once its event loop runs.

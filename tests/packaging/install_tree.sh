@@ -16,10 +16,12 @@ cmake --install "$build_dir" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { ca
 id=de.corvanet.telvista
 expected=(
     bin/telvista
+    bin/telvista-track
     share/applications/$id.desktop
     share/metainfo/$id.metainfo.xml
     share/icons/hicolor/scalable/apps/$id.svg
     share/man/man1/telvista.1.gz
+    share/man/man1/telvista-track.1.gz
     share/doc/telvista/copyright
     share/doc/telvista/examples/config.txt
     lib/sysctl.d/60-telvista.conf
@@ -37,6 +39,7 @@ for file in "${expected[@]}"; do
     [ -s "$prefix/$file" ] || fail "missing: $file"
 done
 [ -x "$prefix/bin/telvista" ] || fail "bin/telvista is not executable"
+[ -x "$prefix/bin/telvista-track" ] || fail "bin/telvista-track is not executable"
 for size in 48 64 128 256; do
     file "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "PNG image data, $size x $size" \
         || fail "the ${size}px icon is not a ${size}x$size PNG"
@@ -54,6 +57,11 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/
 [ -z "$warnings" ] || fail "man warns: $warnings"
 for option in -di -uip -uport -devip -tport -sport -baud -snmp -demo --help --version config.txt; do
     grep -qe "$option" "$tmp/man.txt" || fail "the manual page does not name $option"
+done
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/telvista-track.1.gz" 2>&1 >"$tmp/man-track.txt")
+[ -z "$warnings" ] || fail "man warns about telvista-track.1: $warnings"
+for option in --gpx --kml --csv --summary --config; do
+    grep -qe "$option" "$tmp/man-track.txt" || fail "the manual page of telvista-track does not name $option"
 done
 
 # The example configuration is a loopback one.

@@ -11,6 +11,8 @@
 #include "link/snmp_polling.h"
 #include "status/device_state.h"
 #include "status/sentence_table.h"
+#include "track/track_recorder.h"
+#include "track/window/track_window.h"
 
 #include <QTimer>
 
@@ -73,6 +75,10 @@ public:
     const QTimer &orientation_timer() const { return *window_.orientation_timer; }
     DrWindow &dr_window() const { return *window_.dr_window.get(); }
     OriWidget &position_window() const { return *window_.position_window.get(); }
+
+    // The drive recording and its window (null until first opened).
+    const TrackRecorder &track_recorder() const { return window_.track_recorder; }
+    TrackWindow *track_window() const { return window_.track_window.made(); }
 
     // The acceptance test.
     AcceptanceWindow &ac_window() const { return *window_.ac_window.get(); }

@@ -19,8 +19,10 @@ DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_connection_dialog" screenshot
 DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
     "$build_dir/tests/tst_demo" screenshot
+DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \
+    "$build_dir/tests/tst_track_window" screenshot
 for picture in main_window_dead_reckoning dead_reckoning_window position_window calibration_result \
-    gyro_confirmation wlan_panel acceptance_report connection_dialog demo_mode; do
+    gyro_confirmation wlan_panel acceptance_report connection_dialog demo_mode track_window; do
     [ -s "$artifacts/$picture.png" ] || fail "no picture $picture.png"
 done
 echo "pictures in $artifacts"

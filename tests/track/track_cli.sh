@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# telvista-track on a receive log: GPX to standard output, KML and CSV to
+# files, the summary; a damaged and cut log gives the readable points and one
+# line about the rest; a missing log ends with status 1.
+# Usage: track_cli.sh TELVISTA_TRACK LOG
+set -uo pipefail
+program=$1
+log=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+cd "$tmp" || exit 1  # no config.txt here: the default thresholds
+
+"$program" "$log" --gpx - --kml drive.kml --csv drive.csv --summary >out.txt 2>err.txt \
+    || fail "status $? for an intact log: $(cat err.txt)"
+[ ! -s err.txt ] || fail "an intact log gives: $(cat err.txt)"
+points=$(sed -n 's/^Punkte: //p' out.txt)
+[ -n "$points" ] && [ "$points" -gt 10 ] || fail "no point count in the summary: $(cat out.txt)"
+grep -q '^Längste Strecke ohne Netz: ' out.txt || fail "summary without the stretch without network"
+[ "$(grep -c '<trkpt ' out.txt)" -eq "$points" ] || fail "GPX on standard output has not $points points"
+python3 - "$points" <<'PY' || fail "KML or CSV do not hold the points"
+import csv, sys, xml.etree.ElementTree as ET
+points = int(sys.argv[1])
+with open("drive.csv", newline="", encoding="utf-8") as f:
+    rows = list(csv.reader(f))
+assert len(rows) == points + 1, (len(rows), points)
+kml = ET.parse("drive.kml").getroot()
+assert kml.tag.endswith("kml")
+assert any(e.tag.endswith("LineString") for e in kml.iter())
+PY
+
+# A line of garbage, a sentence with a wrong checksum, and a cut last line.
+{
+    head -n 40 "$log"
+    echo "garbage without a time stamp"
+    echo "05.03.2026 09:03:10 \$GPGGA,broken*00"
+    sed -n '41,$p' "$log"
+    echo -n "05.03.2026 09:10:00 \$GPGGA,091000.00,4741."
+} >damaged.log
+"$program" damaged.log --csv damaged.csv >out.txt 2>err.txt || fail "status $? for a damaged log"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "not one line about the damage: $(cat err.txt)"
+grep -q 'nicht lesbar' err.txt && grep -q 'abgeschnitten' err.txt || fail "the line says: $(cat err.txt)"
+[ "$(($(wc -l <damaged.csv) - 1))" -eq "$points" ] || fail "the damaged log lost readable points"
+
+"$program" missing.log --summary >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 1 ] || fail "status $status for a missing log"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q 'missing.log' err.txt || fail "missing log: $(cat err.txt)"
+echo "PASS"

@@ -1,0 +1,357 @@
+#include "link/demo_playback.h"
+#include "support/sentences.h"
+#include "support/window_fixture.h"
+#include "track/sample_track.h"
+#include "track/track_export.h"
+#include "track/track_summary.h"
+#include "track/window/track_chart.h"
+#include "track/window/track_window.h"
+#include "ui_telvista.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolTip>
+#include <QtTest>
+
+// The drive recording in the program: fed from the sentence path, shown in
+// "Fahrtaufzeichnung" with its summary and chart, exported, and made from a
+// receive log.
+class TestTrackWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void live_recording_from_dispatched_sentences();
+    void demo_playback_records();
+    void live_window_redraws_on_its_timer();
+    void summary_of_a_known_track();
+    void empty_track();
+    void hover_shows_the_nearest_point_as_plain_text_data();
+    void hover_shows_the_nearest_point_as_plain_text();
+    void map_opens_the_start_without_network();
+    void export_writes_three_files();
+    void export_failure_says_so();
+    void evaluate_log_file();
+    void evaluate_missing_log();
+    void paints_a_day();
+    void screenshot();
+};
+
+namespace {
+
+const QString kLevel = txt(QStringLiteral("MGSTA"), {QStringLiteral("-71"), QStringLiteral("0"), QStringLiteral("44")});
+const QString kFix = with_checksum(QStringLiteral("$GPGGA,100000,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,"));
+
+QString label_text(const QWidget &window, const char *name)
+{
+    const auto *label = window.findChild<QLabel *>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+}
+
+QPushButton *button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(QLatin1String(name));
+}
+
+// A copy of the recorded drive with a damaged line and a cut end.
+QString damaged_copy(const QString &dir)
+{
+    QFile in(QStringLiteral(TRACK_LOG));
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray log = in.readAll();
+    log.insert(log.indexOf("\n", log.size() / 2) + 1, "garbage without a time stamp\n");
+    log += "05.03.2026 09:10:00 $GPGGA,091000.00,4741.";
+    const QString path = dir + QStringLiteral("/fahrt vom 5. März.txt");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(log) != log.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
+// Every fix with a position, at most one a second, with the level received
+// before it; other sentences make no point.
+void TestTrackWindow::live_recording_from_dispatched_sentences()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);
+    w->dispatch_sentence(kFix);  // the same second: no point
+    w->dispatch_sentence(txt(QStringLiteral("MCNTI"), {QStringLiteral("26201"), QStringLiteral("LTE"), QStringLiteral("B20")}));
+    const std::vector<TrackPoint> &points = probe.track_recorder().points();
+    QCOMPARE(points.size(), std::size_t(1));
+    QVERIFY(points[0].time_ms >= before && points[0].time_ms <= QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(points[0].has_level);
+    QCOMPARE(points[0].level_dbm, -71);
+    QCOMPARE(points[0].latitude, 48 + 7.038 / 60);
+    QTest::qWait(1050);
+    w->dispatch_sentence(kFix);
+    QCOMPARE(points.size(), std::size_t(2));
+}
+
+void TestTrackWindow::demo_playback_records()
+{
+    WindowFixture w;
+    QFile log(QStringLiteral(TRACK_LOG));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList cycles = DemoPlayback::cycles(QString::fromLatin1(log.readAll()));
+    QVERIFY(cycles.size() > 2);
+    w->play_demo_block(cycles.at(0));
+    QCOMPARE(TelvistaProbe(*w).track_recorder().points().size(), std::size_t(1));
+}
+
+// Opened from the menu, the window shows the live recording; what arrives
+// later is shown by its timer, not by the sentence.
+void TestTrackWindow::live_window_redraws_on_its_timer()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    probe.form().actionFahrtaufzeichnung->trigger();
+    TrackWindow *window = probe.track_window();
+    QVERIFY(window && window->isVisible());
+    QVERIFY(window->live());
+    QCOMPARE(label_text(*window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);
+    QCOMPARE(label_text(*window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
+    QTRY_VERIFY_WITH_TIMEOUT(label_text(*window, "track_summary").contains(QStringLiteral("Punkte: 1\n")),
+                             TrackWindow::kRefreshMs * 3);
+}
+
+void TestTrackWindow::summary_of_a_known_track()
+{
+    const std::vector<TrackPoint> points = sample_track::points();
+    TrackWindow window;
+    window.show_log(&points, QStringLiteral("beispiel.txt"), QString());
+    const QString summary = label_text(window, "track_summary");
+    // 296 steps of a second and three pauses of twenty.
+    QVERIFY2(summary.contains(QStringLiteral("Dauer: 0:05:56\n")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("Punkte: 300\n")));
+    // The dead zone: points 100 to 129 without a level, up to point 130.
+    QVERIFY(summary.contains(QStringLiteral("Längste Strecke ohne Netz: 0:00:30")));
+    QVERIFY(summary.contains(QStringLiteral("  UMTS: ")));
+    QVERIFY(window.windowTitle().contains(QStringLiteral("beispiel.txt")));
+    QVERIFY(button(window, "track_map")->isEnabled());
+}
+
+void TestTrackWindow::empty_track()
+{
+    const std::vector<TrackPoint> none;
+    TrackWindow window;
+    window.show_log(&none, QStringLiteral("leer.txt"), QString());
+    QCOMPARE(label_text(window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
+    QVERIFY(!button(window, "track_map")->isEnabled());
+    window.resize(800, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.chart()->point_at(100), -1);
+    QVERIFY(!window.chart()->grab().isNull());  // paints without points
+}
+
+void TestTrackWindow::hover_shows_the_nearest_point_as_plain_text_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("level") << 10 << QStringList{QStringLiteral("Signal: -56 dBm (Stufe "), QStringLiteral("Netzmodus: LTE"),
+                                               QStringLiteral("Betreiber: Telvia")};
+    QTest::newRow("dead zone") << 110 << QStringList{QStringLiteral("Signal: kein Pegel"),
+                                                    QStringLiteral("Netzmodus: keine Daten")};
+    QTest::newRow("device text") << 60 << QStringList{QStringLiteral("Betreiber: ") + sample_track::kAwkwardOperator};
+    QTest::newRow("roaming") << 270 << QStringList{QStringLiteral("Roaming: ja")};
+}
+
+// Moving the mouse over the chart shows the values of the point nearest in
+// time; the operator the device reported is text, never markup.
+void TestTrackWindow::hover_shows_the_nearest_point_as_plain_text()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, expected);
+    const std::vector<TrackPoint> points = sample_track::points();
+    TrackWindow window;
+    window.show_log(&points, QStringLiteral("beispiel.txt"), QString());
+    window.resize(1000, 420);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TrackChart *chart = window.chart();
+    int x = -1;
+    for (int at = 0; at < chart->width() && x < 0; ++at)
+        if (chart->point_at(at) == index)
+            x = at;
+    QVERIFY2(x >= 0, "no column shows the point");
+    QTest::mouseMove(chart, QPoint(x, chart->height() / 3));
+    const QString text = chart->hover_text();
+    QCOMPARE(text, chart->point_text(index));
+    for (const QString &part : expected)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QVERIFY(text.contains(QDateTime::fromMSecsSinceEpoch(points[std::size_t(index)].time_ms).toString(QStringLiteral("hh:mm:ss"))));
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(!QToolTip::text().contains(QStringLiteral("<b>")));  // shown as the characters it is
+}
+
+void TestTrackWindow::map_opens_the_start_without_network()
+{
+    WindowFixture w;
+    w.interaction.file_names = {QStringLiteral(TRACK_LOG)};
+    TelvistaProbe(*w).form().actionLogAuswerten->trigger();
+    TrackWindow *window = TelvistaProbe(*w).track_window();
+    QVERIFY(window && window->isVisible());
+    QPushButton *map = button(*window, "track_map");
+    QVERIFY(map->isEnabled());
+    map->click();
+    // The valley of the recorded drive begins at 47.682407 N, 9.161318 E.
+    QCOMPARE(w.interaction.urls, QList<QUrl>{QUrl(QStringLiteral("https://maps.google.com/?q=47.6824+9.16132"))});
+}
+
+void TestTrackWindow::export_writes_three_files()
+{
+    WindowFixture w;
+    QTemporaryDir dir;
+    w.interaction.file_names = {QStringLiteral(TRACK_LOG), dir.filePath(QStringLiteral("fahrt.gpx"))};
+    TelvistaProbe probe(*w);
+    probe.form().actionLogAuswerten->trigger();
+    button(*probe.track_window(), "track_export")->click();
+    const std::vector<TrackPoint> &points = probe.track_window()->points();
+    QVERIFY(points.size() > 10);
+    const SignalThresholds thresholds = signal_thresholds(probe.config());
+    const std::pair<const char *, QByteArray> expected[] = {
+        {"fahrt.gpx", track_gpx(points, thresholds)},
+        {"fahrt.kml", track_kml(points, thresholds)},
+        {"fahrt.csv", track_csv(points, thresholds)},
+    };
+    for (const auto &[name, content] : expected) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), name);
+        QCOMPARE(file.readAll(), content);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file left
+    QVERIFY(w.interaction.messages.isEmpty());
+}
+
+void TestTrackWindow::export_failure_says_so()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    QTemporaryDir dir;
+    // A folder that cannot be made: its parent is a file.
+    QFile blocker(dir.filePath(QStringLiteral("keine_mappe")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);
+    w.interaction.file_names = {dir.filePath(QStringLiteral("keine_mappe/fahrt"))};
+    probe.form().actionFahrtExportieren->trigger();
+    QCOMPARE(w.interaction.messages.size(), 1);
+    QVERIFY(w.interaction.messages[0].text.startsWith(QStringLiteral("Fahrt konnte nicht exportiert werden")));
+    QVERIFY(probe.debug_text().toPlainText().contains(QStringLiteral("Fahrt konnte nicht exportiert werden")));
+
+    // Nothing recorded: nothing to choose a file for.
+    WindowFixture empty;
+    TelvistaProbe(*empty).form().actionFahrtExportieren->trigger();
+    QVERIFY(empty.interaction.chooser_titles.isEmpty());
+    QCOMPARE(empty.interaction.messages.size(), 1);
+}
+
+// A damaged log: the track of what could be read, the line about the rest
+// on the window and in the debug window; closed, the window is live again.
+void TestTrackWindow::evaluate_log_file()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    QTemporaryDir dir;
+    const QString path = damaged_copy(dir.path());
+    QVERIFY(!path.isEmpty());
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);
+    w.interaction.file_names = {path};
+    probe.form().actionLogAuswerten->trigger();
+    // Read on a thread of its own while reception goes on.
+    QTRY_VERIFY(probe.track_window() && probe.track_window()->isVisible());
+    TrackWindow *window = probe.track_window();
+    QVERIFY(!window->live());
+    QVERIFY(window->windowTitle().contains(QStringLiteral("fahrt vom 5. März.txt")));
+    QCOMPARE(window->points().size(), std::size_t(60));
+    QVERIFY(label_text(*window, "track_summary").contains(QStringLiteral("Punkte: 60\n")));
+    const QString problem = label_text(*window, "track_problem");
+    QVERIFY2(problem.contains(QStringLiteral("1 Zeile der Log-Datei nicht lesbar")) && problem.contains(QStringLiteral("abgeschnitten")),
+             qPrintable(problem));
+    QVERIFY(probe.debug_text().toPlainText().contains(problem));
+    QVERIFY(w.interaction.messages.isEmpty());
+
+    button(*window, "track_close")->click();
+    QVERIFY(window->live());
+    QCOMPARE(window->points().size(), std::size_t(1));  // the live recording's
+}
+
+void TestTrackWindow::evaluate_missing_log()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    w.interaction.file_names = {QStringLiteral("gibt_es_nicht.txt")};
+    probe.form().actionLogAuswerten->trigger();
+    QTRY_COMPARE(w.interaction.messages.size(), 1);
+    QVERIFY(!w.interaction.messages[0].blocking);
+    QVERIFY(w.interaction.messages[0].text.contains(QStringLiteral("gibt_es_nicht.txt")));
+    QVERIFY(probe.debug_text().toPlainText().contains(QStringLiteral("gibt_es_nicht.txt")));
+    QVERIFY(!probe.track_window() || !probe.track_window()->isVisible());
+}
+
+// A day at a point a second, with a pause now and then, paints; the time it
+// takes is printed, not judged.
+void TestTrackWindow::paints_a_day()
+{
+    std::vector<TrackPoint> points;
+    points.reserve(TrackRecorder::kMaxPoints);
+    const std::vector<TrackPoint> sample = sample_track::points();
+    qint64 time = sample_track::kStart;
+    for (std::size_t i = 0; i < TrackRecorder::kMaxPoints; ++i) {
+        TrackPoint point = sample[i % sample.size()];
+        time += i % 5000 == 4999 ? 60000 : 1000;
+        point.time_ms = time;
+        points.push_back(point);
+    }
+    TrackWindow window;
+    window.show_log(&points, QStringLiteral("tag.txt"), QString());
+    window.resize(1280, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPixmap picture(window.chart()->size());
+    constexpr int kRounds = 20;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < kRounds; ++round)
+        window.chart()->render(&picture);
+    qInfo("a chart of %zu points, %dx%d pixels, paints in %.1f ms", points.size(), window.chart()->width(),
+          window.chart()->height(), double(clock.nsecsElapsed()) / 1e6 / kRounds);
+    clock.restart();
+    window.refresh();
+    qInfo("summary and chart of the day anew: %.1f ms", double(clock.nsecsElapsed()) / 1e6);
+}
+
+// The window with the recorded drive, for a person to look at.
+void TestTrackWindow::screenshot()
+{
+    const QString artifacts = qEnvironmentVariable("TELVISTA_ARTIFACTS");
+    if (artifacts.isEmpty())
+        QSKIP("TELVISTA_ARTIFACTS is not set");
+    WindowFixture w;
+    const QString log = qEnvironmentVariable("TELVISTA_TRACK_LOG", QStringLiteral(TRACK_LOG));
+    w.interaction.file_names = {log};
+    TelvistaProbe(*w).form().actionLogAuswerten->trigger();
+    TrackWindow *window = TelvistaProbe(*w).track_window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(200);
+    QVERIFY(window->grab().toImage().save(artifacts + QStringLiteral("/track_window.png")));
+}
+
+TELVISTA_TEST_MAIN(TestTrackWindow)
+#include "tst_track_window.moc"
