@@ -202,8 +202,8 @@ void TestTrackWindow::map_opens_the_start_without_network()
     WindowFixture w;
     w.interaction.file_names = {QStringLiteral(TRACK_LOG)};
     TelvistaProbe(*w).form().actionLogAuswerten->trigger();
+    QTRY_VERIFY(TelvistaProbe(*w).track_window() && TelvistaProbe(*w).track_window()->isVisible());
     TrackWindow *window = TelvistaProbe(*w).track_window();
-    QVERIFY(window && window->isVisible());
     QPushButton *map = button(*window, "track_map");
     QVERIFY(map->isEnabled());
     map->click();
@@ -218,6 +218,7 @@ void TestTrackWindow::export_writes_three_files()
     w.interaction.file_names = {QStringLiteral(TRACK_LOG), dir.filePath(QStringLiteral("fahrt.gpx"))};
     TelvistaProbe probe(*w);
     probe.form().actionLogAuswerten->trigger();
+    QTRY_VERIFY(probe.track_window() && probe.track_window()->isVisible());
     button(*probe.track_window(), "track_export")->click();
     const std::vector<TrackPoint> &points = probe.track_window()->points();
     QVERIFY(points.size() > 10);
@@ -346,8 +347,8 @@ void TestTrackWindow::screenshot()
     const QString log = qEnvironmentVariable("TELVISTA_TRACK_LOG", QStringLiteral(TRACK_LOG));
     w.interaction.file_names = {log};
     TelvistaProbe(*w).form().actionLogAuswerten->trigger();
+    QTRY_VERIFY(TelvistaProbe(*w).track_window() && TelvistaProbe(*w).track_window()->isVisible());
     TrackWindow *window = TelvistaProbe(*w).track_window();
-    QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(200);
     QVERIFY(window->grab().toImage().save(artifacts + QStringLiteral("/track_window.png")));
