@@ -135,11 +135,33 @@ DeviceDecoder::DeviceDecoder(std::function<void(const QString &)> report) : repo
 
 DeviceDecoder::~DeviceDecoder() = default;
 
+void Decoded::clear()
+{
+    if (changes & Change::Roaming)
+        roaming = {};
+    if (changes & Change::MobileIp)
+        mobile_ip = {};
+    if (changes & Change::DrAnswer)
+        dr_answer = {};
+    if (changes & Change::DrReport)
+        dr_report = {};
+    if (!reply.isEmpty())
+        reply.clear();
+    changes = {};
+    known = false;
+}
+
+void DeviceDecoder::decode(const QStringList &fields, Decoded &out)
+{
+    out.clear();
+    const QScopedValueRollback<Decoded *> current(out_, &out);
+    out.known = table_->dispatch(fields);
+}
+
 Decoded DeviceDecoder::decode(const QStringList &fields)
 {
     Decoded decoded;
-    const QScopedValueRollback<Decoded *> current(out_, &decoded);
-    decoded.known = table_->dispatch(fields);
+    decode(fields, decoded);
     return decoded;
 }
 

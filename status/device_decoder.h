@@ -54,6 +54,10 @@ struct Decoded
     DeadReckoning::Answer dr_answer;
     DeadReckoning::Report dr_report;
     QStringList reply;
+
+    // Ready for the next sentence: what the last one filled is emptied, the
+    // rest is left alone (a decoded object is used again for every sentence).
+    void clear();
 };
 
 // The sentences the program knows and what each does to the device state:
@@ -70,7 +74,10 @@ public:
     DeviceDecoder(const DeviceDecoder &) = delete;
     DeviceDecoder &operator=(const DeviceDecoder &) = delete;
 
-    // One accepted sentence, split into its fields (split_sentence).
+    // One accepted sentence, split into its fields (split_sentence), into
+    // `out`, which the caller uses again from sentence to sentence.
+    void decode(const QStringList &fields, Decoded &out);
+    // The same into an object of its own.
     Decoded decode(const QStringList &fields);
     // The same for a line as the framers hand it over.
     Decoded decode_line(const QString &line);

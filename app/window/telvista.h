@@ -323,6 +323,7 @@ private:
     // sentence leaves over wait in `spare_fields`.
     QStringList sentence_fields;
     QStringList spare_fields;
+    Decoded sentence_decoded;  // what the sentence changed, used again likewise
     bool dispatching = false;
     QVarLengthArray<std::pair<QLabel *, QString>, 8> held_values;
     DeviceLink *link = nullptr;

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 // Every accepted sentence goes through the decoder; the window shows what
 // it changed.
 void telvista::dispatch_sentence(const QString &line)
@@ -14,8 +16,12 @@ void telvista::dispatch_sentence(const QString &line)
     // of its own.
     QStringList own;
     QStringList own_spare;
+    std::optional<Decoded> own_decoded;
+    if (dispatching)
+        own_decoded.emplace();
     QStringList &fields = dispatching ? own : sentence_fields;
     QStringList &spare = dispatching ? own_spare : spare_fields;
+    Decoded &decoded = dispatching ? *own_decoded : sentence_decoded;
     const QScopedValueRollback<bool> inside(dispatching, true);
     split_sentence(line, fields, spare);
     // A WLAN scan reply or network list ends with the first sentence that is
@@ -23,7 +29,7 @@ void telvista::dispatch_sentence(const QString &line)
     if (wlan->reading_reply())
         show_wlan(wlan->before_sentence(fields));
 
-    const Decoded decoded = decoder->decode(fields);
+    decoder->decode(fields, decoded);
     if (!decoded.known)
         return;
     // The drive recording takes fixes and signal levels, at their receipt.
