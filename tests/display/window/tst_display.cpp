@@ -297,7 +297,10 @@ void TestDisplay::reset_display_empties_the_window()
         probe(*w).link().update_timer();
 
     probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
-    w->reset_display();
+    // A change of channel in the connection options empties the window.
+    QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("none"), port, baud;
+    change_channel(*w, w.interaction,
+                   [&](Dialog &dialog) { emit dialog.request_serial_change(device_ip, input, port, baud); });
     QCOMPARE(bars(*w), QList<QColor>(6, kClear));
     QVERIFY(tray_shows(*w, QStringLiteral("Icons/Icon0.png")));
     for (const QLabel *label : {form(*w).label_mode, form(*w).label_rx, form(*w).label_state, form(*w).label_temp,

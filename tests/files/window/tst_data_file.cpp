@@ -586,6 +586,7 @@ void TestDataFile::menu_action_runs_the_dialog()
     }
     const QString old_path = probe(*window).df_path();
     const int old_interval = probe(*window).df_interval();
+    interaction.modal_titles.clear();  // the dialog that set the start up
 
     bool handed_in = false;
     interaction.during_modal = [&](QDialog &dialog) {

@@ -195,9 +195,10 @@ void TestDemo::plays_cycles_in_order_and_starts_over()
 void TestDemo::polling_ticks_play_in_addition()
 {
     write_log(cycle(100) + cycle(200) + cycle(300));
-    WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
-    emit probe(*window).snmp().tick();
+    WindowFixture window(QStringLiteral("demo_rate = 600000\nsnmp_process = /bin/true\n"));
+    emit probe(*window).snmp().tick();  // no demo yet: the tick only asks the device
     QCOMPARE(shown(*window), QStringLiteral("0/0"));
+    QTRY_VERIFY(!probe(*window).snmp().query_running());
 
     form(*window).actionDemo->trigger();
     QStringList seen{shown(*window)};

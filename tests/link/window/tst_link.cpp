@@ -178,7 +178,7 @@ void TestLink::change_requests()
     QStringList ips{device_ip}, udp_ips{host}, ports;
     if (to == QLatin1String("udp")) {
         ports = QStringList{QString::number(udp_port)};
-        change_channel(*window, window.interaction, [&](Dialog &dialog) {
+        change_channel(*window, interaction, [&](Dialog &dialog) {
             emit dialog.request_udp_change(device_ip, input, host, udp_port, ips, udp_ips, ports);
         });
         QCOMPARE(probe(*window).udp_ip_list(), udp_ips);
@@ -186,12 +186,12 @@ void TestLink::change_requests()
     } else if (to == QLatin1String("tcp")) {
         ports = QStringList{QString::number(device.tcp.serverPort())};
         const int port = device.tcp.serverPort();
-        change_channel(*window, window.interaction,
+        change_channel(*window, interaction,
                        [&](Dialog &dialog) { emit dialog.request_tcp_change(input, device_ip, port, ips, ports); });
         QCOMPARE(probe(*window).tcp_port_list(), ports);
     } else {
         QString serial_port = device.pty.slave, baud_rate = QStringLiteral("115200");
-        change_channel(*window, window.interaction, [&](Dialog &dialog) {
+        change_channel(*window, interaction, [&](Dialog &dialog) {
             emit dialog.request_serial_change(device_ip, input, serial_port, baud_rate);
         });
         QCOMPARE(probe(*window).config().serial_port, device.pty.slave);
