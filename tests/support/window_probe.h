@@ -62,7 +62,6 @@ public:
     QTimer &df_timer() const { return *window_.df_timer; }
 
     // Dead reckoning, gyro calibration and the position window.
-    const GyroCalibration &gyro() const { return *window_.gyro; }
     const PositionCheck &position_check() const { return *window_.position_check; }
     QTimer &orientation_timer() const { return *window_.orientation_timer; }
     DrWindow &dr_window() const { return *window_.dr_window.get(); }
