@@ -102,13 +102,14 @@ void frame_alone(benchmark::State &state, Framer framer, Chunks kind)
 void frame_into(telvista *target, benchmark::State &state, Framer framer, Chunks kind)
 {
     const QList<QByteArray> &chunks = chunks_of(kind);
-    TelvistaProbe(*target).link().drop_pending_text();
+    DeviceLink &link = TelvistaProbe(*target).link();
+    link.drop_pending_text();
     for (auto _ : state) {
         for (const QByteArray &chunk : chunks) {
             if (framer == Framer::Tcp)
-                target->frame_tcp(chunk);
+                link.frame_tcp(chunk);
             else
-                target->frame_stream(chunk);
+                link.frame_stream(chunk);
             QCoreApplication::processEvents();
         }
     }
@@ -211,15 +212,14 @@ int main(int argc, char *argv[])
     window->hide();  // as in the tray
 
     shown_window = new telvista(QStringList(), nullptr, &interaction);
-    for (auto show : {&telvista::show_history, &telvista::show_details, &telvista::show_datarate,
-                      &telvista::show_roaming, &telvista::show_gps, &telvista::show_dr, &telvista::show_gpio,
-                      &telvista::show_mip, &telvista::show_ipsec})
-        (shown_window->*show)(true);
-    for (auto expand : {&telvista::minimize_box_history, &telvista::minimize_box_details,
-                        &telvista::minimize_box_datarate, &telvista::minimize_box_roaming,
-                        &telvista::minimize_box_gps, &telvista::minimize_box_dr, &telvista::minimize_box_gpio,
-                        &telvista::minimize_box_mip, &telvista::minimize_box_ipsec})
-        (shown_window->*expand)(true);
+    // Every panel ticked in the display options and expanded, as the user
+    // would.
+    const TelvistaProbe shown(*shown_window);
+    for (int i = 0; i < telvista::kShownPanelCount; ++i) {
+        shown.display_check(telvista::Panel(i))->setChecked(true);
+        shown.panel_box(telvista::Panel(i))->setChecked(false);
+        shown.panel_box(telvista::Panel(i))->setChecked(true);
+    }
     shown_window->show();
     QCoreApplication::processEvents();
 

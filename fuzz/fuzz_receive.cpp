@@ -307,9 +307,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         act(lengths[turn % 3] + 7 * turn);
         ++turn;
         if (tcp)
-            window->frame_tcp(chunk);
+            link.frame_tcp(chunk);
         else
-            window->frame_stream(chunk);
+            link.frame_stream(chunk);
         if (link.pending_text().size() > kMaxPendingText)
             fail("the window's receive buffer outgrew kMaxPendingText");
         if (flags & 2)

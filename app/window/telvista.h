@@ -65,71 +65,34 @@ public:
     enum class Panel { History, Details, Datarate, Roaming, Gps, Dr, Gpio, Mip, Ipsec, Gpioout };
     static constexpr int kPanelCount = 10;
     static constexpr int kShownPanelCount = 9;  // all but "Erweiterte Funktionen"
+    struct PanelInfo;  // a panel's title, place, sizes and slots (app/window/telvista_panels.cpp)
 
     // `interaction` answers message boxes, file choosers and browser starts;
     // without one the desktop's own are used.
     explicit telvista(QStringList args, QWidget *parent = nullptr, UserInteraction *interaction = nullptr);
     ~telvista() override;
 
-    // Appends one line to the debug window.
-    void debug_append(const QString &text);
-
-    // --- configuration (files/)
-    void read_config(QFile &file);
-
-    // --- panels and display settings (app/)
-    void load_settings();
+    // --- what main, the receive benchmark and the fuzz target drive
+    // The save when the desktop's session ends; and the one at the end of
+    // the run, made once however the run ends: "Beenden", the
+    // application's quit, a signal (see main).
     void save_settings();
-    // The save at the end of the run, made once however the run ends:
-    // "Beenden", the application's quit, a signal (see main).
     void save_settings_at_end();
-
-    // --- device link (link/)
-    void open_udp_channel();
-    void open_tcp_channel();
-    void open_serial_channel();
-    void send_to_device(const QString &command);
-    void request_ekf_settings();
-    void frame_stream(const QByteArray &chunk);
-    void frame_tcp(const QByteArray &chunk);
-    void write_receive_log(const QString &line);
-    void play_demo_block(const QString &block);
-
-    // --- sentence dispatcher (status/)
+    // One framed sentence to its decoder and to the screen (the link hands
+    // every accepted line here; the benchmark measures it alone).
     void dispatch_sentence(const QString &line);
-
-    // --- what a sentence changed, shown by subsystem
-    void show_decoded(const Decoded &decoded);
-    void update_signal_level(const QString &level);
-    void show_signal(const Decoded &decoded);
-    void show_network(const Decoded &decoded);
-    void show_roaming(const RoamingUpdate &shown);
-    void show_mobile_ip(const MobileIpUpdate &shown);
-    void show_position();
-    void show_traffic();
-    void show_inputs(const Decoded &decoded);
-    void handle_mxctl_answer(const DeadReckoning::Answer &out);
-    void update_ekf_report(const DeadReckoning::Report &out);
-    void handle_gyro_answer(const QString &answer);
-    void show_orientation(const QString &calibrated, const QString &actual);
-    void open_orientation();
-    void collect_acceptance_data();
+    // The acceptance report of a snapshot, shown in its window.
     void build_acceptance_report(const AcceptanceData &data);
-    void show_acceptance_window();
-    void request_wlan_devs();
 
-    // --- dead-reckoning panel (control/)
-    void show_dr_on();
-    void show_dr_off(const QString &state_text, bool unavailable = false);
-
-    // --- display (display/)
-    void update_tray_icon(int level);
-    void show_signal_bars(double level);
-    void draw_history();
-    void clear_history();
-    void show_arrows(qint64 up, qint64 down);
-    void draw_arrows();
-    void reset_display();
+public slots:
+    // The technician's steps the fuzz target takes between two chunks.
+    void log_file(bool r);
+    void check_wlan_devs();
+    void connect_wlan(int index, bool check);
+    void return_psk(QString &key);
+    void return_unpw(QString &un, QString &pw);
+    void set_dr_onoff(bool check);
+    void get_orientation();
 
 signals:
     void debug_full();
@@ -143,7 +106,14 @@ signals:
     void ori_start(int ms);
     void ac_start(int ms);
 
-public slots:
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private slots:
+    // Appends one line to the debug window.
+    void debug_append(const QString &text);
+
     // --- application shell (app/)
     void tray_icon_clicked(QSystemTrayIcon::ActivationReason reason);
     void quit_event();
@@ -182,7 +152,6 @@ public slots:
     void change_serial(QString &devip, QString &input, QString &port_s, QString &baudrate);
     void write_tcp_ekfon();
     void write_tcp_gps_save();
-    void log_file(bool r);
     // Demo playback of the receive log in place of the device.
     void start_demo(bool d);
     void run_demo();
@@ -208,11 +177,9 @@ public slots:
     void set_gpo(bool check);
 
     // --- dead reckoning, gyro and mounting position (control/)
-    void set_dr_onoff(bool check);
     void reset_dr();
     void open_dr_display();
     void start_gyrocontrol();
-    void get_orientation();
     void close_orientation();
     void update_esfsettings();
 
@@ -223,13 +190,9 @@ public slots:
     void save_ac_pdf();  // acceptance/telvista_acceptance_pdf.cpp
 
     // --- WLAN (control/)
-    void check_wlan_devs();
-    void connect_wlan(int index, bool check);
     void wlan_check_connection();
     void wlan_connection_timeout();
     void enable_buttons();
-    void return_psk(QString &key);
-    void return_unpw(QString &un, QString &pw);
     void mip_wlan_status(QString &mip_status_ssid);
 
     // --- data file (files/)
@@ -252,12 +215,55 @@ public slots:
     // --- connection options dialog (files/)
     void open_dialog();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     friend class TelvistaProbe;  // the view of tests, see tests/support/window_probe.h
+
+    // --- configuration (files/)
+    void read_config(QFile &file);
+
+    // --- panels and display settings (app/)
+    void load_settings();
+
+    // --- device link (link/)
+    void open_udp_channel();
+    void open_tcp_channel();
+    void open_serial_channel();
+    void send_to_device(const QString &command);
+    void request_ekf_settings();
+    void write_receive_log(const QString &line);
+    void play_demo_block(const QString &block);
+
+    // --- what a sentence changed, shown by subsystem
+    void show_decoded(const Decoded &decoded);
+    void update_signal_level(const QString &level);
+    void show_signal(const Decoded &decoded);
+    void show_network(const Decoded &decoded);
+    void show_roaming(const RoamingUpdate &shown);
+    void show_mobile_ip(const MobileIpUpdate &shown);
+    void show_position();
+    void show_traffic();
+    void show_inputs(const Decoded &decoded);
+    void handle_mxctl_answer(const DeadReckoning::Answer &out);
+    void update_ekf_report(const DeadReckoning::Report &out);
+    void handle_gyro_answer(const QString &answer);
+    void show_orientation(const QString &calibrated, const QString &actual);
+    void open_orientation();
+    void collect_acceptance_data();
+    void show_acceptance_window();
+    void request_wlan_devs();
+
+    // --- dead-reckoning panel (control/)
+    void show_dr_on();
+    void show_dr_off(const QString &state_text, bool unavailable = false);
+
+    // --- display (display/)
+    void update_tray_icon(int level);
+    void show_signal_bars(double level);
+    void draw_history();
+    void clear_history();
+    void show_arrows(qint64 up, qint64 down);
+    void draw_arrows();
+    void reset_display();
 
     CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
     QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }

@@ -13,12 +13,14 @@
 
 namespace {
 
-enum class Column { Left, Middle, Right };
-
 constexpr int kPanelWidth = 180;
 
-struct PanelInfo
+} // namespace
+
+struct telvista::PanelInfo
 {
+    enum class Column { Left, Middle, Right };
+
     const char *title;
     QWidget *Ui::Form::*content;
     Column column;
@@ -27,11 +29,13 @@ struct PanelInfo
     void (telvista::*show_slot)(bool);
     void (telvista::*collapse_slot)(bool);
     const char *check_text;  // its check box in the display options window
+
+    static const PanelInfo all[kPanelCount];
 };
 
 // In the order of telvista::Panel. "Erweiterte Funktionen" takes the minimum
 // size of its content and is shown by extended mode, not by a check box.
-const PanelInfo kPanels[telvista::kPanelCount] = {
+const telvista::PanelInfo telvista::PanelInfo::all[kPanelCount] = {
     {"History", &Ui::Form::widget_history, Column::Left, 67, 65, &telvista::show_history,
      &telvista::minimize_box_history, "History"},
     {"Details", &Ui::Form::widget_details, Column::Left, 112, 110, &telvista::show_details,
@@ -53,6 +57,11 @@ const PanelInfo kPanels[telvista::kPanelCount] = {
     {"Erweiterte Funktionen", &Ui::Form::widget_gpioout, Column::Right, 0, 0, nullptr,
      &telvista::minimize_box_gpioout, nullptr},
 };
+
+namespace {
+
+using PanelInfo = telvista::PanelInfo;
+const auto &kPanels = telvista::PanelInfo::all;
 
 // The widest texts each value label is expected to show. The labels keep
 // that width whatever they show, so that the window keeps its width while

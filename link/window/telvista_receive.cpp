@@ -6,9 +6,6 @@
 #include "ui_telvista.h"
 
 
-void telvista::frame_stream(const QByteArray &chunk) { link->frame_stream(chunk); }
-void telvista::frame_tcp(const QByteArray &chunk) { link->frame_tcp(chunk); }
-
 void telvista::take_rejected_line(const QString &line)
 {
     debug_append(QStringLiteral("Falsche Checksumme im String:") + line + QLatin1Char('\n'));

@@ -26,6 +26,13 @@ inline void clear_settings()
     QSettings(QStringLiteral("Corvanet"), QStringLiteral("Telvista")).clear();
 }
 
+// The next window opens in extended mode, as after a run in which "Immer im
+// erweiterten Modus öffnen" was ticked.
+inline void store_extended_mode()
+{
+    QSettings(QStringLiteral("Corvanet"), QStringLiteral("Telvista")).setValue(QStringLiteral("extend"), true);
+}
+
 } // namespace test_env
 
 #define TELVISTA_TEST_MAIN(TestObject)                                                             \

@@ -16,26 +16,22 @@
 
 #include <QTimer>
 
-// What tests may look at inside a main window. They change it through its
-// slots and handlers, by feeding it sentences, or as the user would through
-// its widgets; the few writers at the end set up state that nothing in the
-// program can produce yet.
+// What tests may look at inside a main window. They drive it as the user
+// would, through its actions and widgets, as the device would, through the
+// link (or the dispatcher), and through its timers running out; they read
+// the device state from the core. The few writers at the end set up state
+// that nothing in the program can produce yet.
 class TelvistaProbe
 {
 public:
     explicit TelvistaProbe(telvista &window) : window_(window) {}
 
-    SentenceTable &sentences() const { return window_.decoder->table(); }
-    // The sentences' decoder and the device state it keeps.
+    // The sentences' decoder and the device state it keeps: what the window
+    // decides by.
     DeviceDecoder &decoder() const { return *window_.decoder; }
-    // The link is an object of its own; tests may drive it through its slots.
+    // The link is an object of its own: tests feed it received bytes and let
+    // its signals fire, as the device and the channel would.
     DeviceLink &link() const { return *window_.link; }
-
-    // What the handlers decide by.
-    const NetworkState &network() const { return window_.state->network; }
-    const WlanState &wlan() const { return window_.state->wlan; }
-    const TrafficState &traffic() const { return window_.state->traffic; }
-    const GpsState &gps() const { return window_.state->gps; }
 
     // The window's widgets, to read, or to click and tick as the user does.
     // Include "ui_telvista.h" to reach them: its build generates it only for
@@ -44,7 +40,7 @@ public:
     CollapsibleGroupBox *panel_box(telvista::Panel panel) const { return window_.panel_box(panel); }
     QCheckBox *display_check(telvista::Panel panel) const { return window_.display_check(panel); }
     const auto &history_cells() const { return window_.history_cells; }  // [column][row]
-    const QSystemTrayIcon &tray_icon() const { return *window_.tray_icon; }
+    QSystemTrayIcon &tray_icon() const { return *window_.tray_icon; }
     // The debug window's text, with the lines that wait for it to open.
     const QTextEdit &debug_text() const
     {
@@ -62,17 +58,14 @@ public:
     const QStringList &tcp_port_list() const { return window_.tcp_port_list; }
 
     // Data file.
-    const QStringList &df_list() const { return window_.state->data_file; }
     bool df_status() const { return window_.df_status; }
     const QString &df_path() const { return window_.df_path; }
     int df_interval() const { return window_.df_interval; }
-    const QTimer &df_timer() const { return *window_.df_timer; }
+    QTimer &df_timer() const { return *window_.df_timer; }
 
     // Dead reckoning, gyro calibration and the position window.
-    const DeadReckoning &dead_reckoning() const { return *window_.dead_reckoning; }
-    const GyroCalibration &gyro() const { return *window_.gyro; }
     const PositionCheck &position_check() const { return *window_.position_check; }
-    const QTimer &orientation_timer() const { return *window_.orientation_timer; }
+    QTimer &orientation_timer() const { return *window_.orientation_timer; }
     DrWindow &dr_window() const { return *window_.dr_window.get(); }
     OriWidget &position_window() const { return *window_.position_window.get(); }
 
@@ -86,7 +79,6 @@ public:
     const QString &orientation_request() const { return window_.orientation_request; }
 
     // Display and link state.
-    const QList<int> &signal_history() const { return window_.state->signal.history; }
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
     bool logging_on() const { return window_.logging_on; }
     SnmpPolling &snmp() const { return *window_.snmp; }  // the fast data query

@@ -49,7 +49,7 @@ QSize logo_size(WindowFixture &w)
     w.interaction.while_modal = [&](QDialog &box) {
         size = box.findChild<QLabel *>(QStringLiteral("about_logo"))->pixmap().size();
     };
-    w->about();
+    form(*w).actionAbout->trigger();
     w.interaction.while_modal = nullptr;
     return size;
 }
@@ -89,10 +89,9 @@ void TestDataFiles::pictures_without_files_beside()
     // The window's own: the tray, the arrows of an idle link, the logo.
     WindowFixture w;
     QVERIFY(!probe(*w).tray_icon().icon().pixmap(22).isNull());
-    w->show_datarate(true);
+    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-    w->show_arrows(-1, -1);
     QVERIFY(!form(*w).label_arr_up->pixmap().isNull());
     QVERIFY(!form(*w).label_arr_down->pixmap().isNull());
     QVERIFY(!logo_size(w).isEmpty());

@@ -1,8 +1,10 @@
+#include "acceptance/acceptance.h"
 #include "app/window/collapsible_box.h"
 #include "app/window/telvista.h"
 #include "display/window/paint_pacer.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
+#include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -24,12 +26,15 @@ namespace {
 
 // The connection options hand their lists over with a change of channel,
 // here to UDP with a device on loopback.
-void hand_over_lists(telvista &window, QUdpSocket &device, QStringList ips, QStringList udp_ports)
+void hand_over_lists(telvista &window, FakeInteraction &interaction, QUdpSocket &device, QStringList ips, QStringList udp_ports)
 {
     QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
     QStringList udp_ips = probe(window).udp_ip_list();
-    window.change_udp(device_ip, input, host, device.localPort(), ips, udp_ips, udp_ports);
+    const int port = device.localPort();
+    change_channel(window, interaction, [&](Dialog &dialog) {
+        emit dialog.request_udp_change(device_ip, input, host, port, ips, udp_ips, udp_ports);
+    });
 }
 
 } // namespace
@@ -99,9 +104,9 @@ void TestPanels::show_and_expand_keys_survive_a_restart()
         probe(*window).panel_box(Panel::Details)->setChecked(false);
         form(*window).gpo->setChecked(true);
         QUdpSocket device;
-        hand_over_lists(*window, device, {"127.0.0.2", "127.0.0.3"}, probe(*window).udp_port_list());
+        hand_over_lists(*window, interaction, device, {"127.0.0.2", "127.0.0.3"}, probe(*window).udp_port_list());
         QString df_path = probe(*window).df_path();
-        window->change_dfoptions(false, df_path, 12);
+        change_data_file(*window, interaction, false, df_path, 12);
         window->save_settings();
     }
     auto window = make_window();
@@ -226,7 +231,7 @@ void TestPanels::lists_are_trimmed_to_history_size()
     {
         auto window = make_window();
         QUdpSocket device;
-        hand_over_lists(*window, device, probe(*window).ip_list(), {"1", "2", "3", "4", "5", "6"});
+        hand_over_lists(*window, interaction, device, probe(*window).ip_list(), {"1", "2", "3", "4", "5", "6"});
         window->save_settings();
     }
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = 2\n"));
@@ -267,9 +272,9 @@ void TestPanels::side_windows_stay_on_the_screen()
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(window->width() + 2 * 20 + 350 > available.width(), "the screen leaves room beside the window");
 
-    window->open_debugwindow();
-    window->open_dr_display();
-    window->show_acceptance_window();
+    form(*window).actionDebugfenster->trigger();
+    form(*window).actionDRInfo->trigger();
+    window->build_acceptance_report(AcceptanceData());
     const QList<QWidget *> sides{probe(*window).debug_text().window(), &probe(*window).dr_window(),
                                  &probe(*window).ac_window()};
     for (QWidget *side : sides) {
@@ -332,10 +337,10 @@ void TestPanels::width_stays_while_values_change()
 {
     QFETCH(bool, extended_expanded);
 
+    test_env::store_extended_mode();
     auto window = make_window();
     for (int i = 0; i < telvista::kShownPanelCount; ++i)
         probe(*window).display_check(Panel(i))->setChecked(true);
-    window->set_extended(true);
     probe(*window).panel_box(Panel::Gpioout)->setChecked(extended_expanded);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -172,7 +172,7 @@ void TestStartup::config_file_from_the_user_folder_is_read_and_saved()
         dialog.findChild<QLineEdit *>(QStringLiteral("editTCPPort"))->setText(QStringLiteral("4100"));
         dialog.findChild<QPushButton *>(QStringLiteral("ButtonSave"))->click();
     };
-    window->open_dialog();
+    form(*window).actionVerbindungsoptionen->trigger();
     QVERIFY(interaction.messages.isEmpty());
     QVERIFY(!QFile::exists(QStringLiteral("config.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -465,11 +465,12 @@ void TestStartup::tray_click_reasons()
 {
     auto window = make_window();
     window->hide();
-    window->tray_icon_clicked(QSystemTrayIcon::DoubleClick);
-    window->tray_icon_clicked(QSystemTrayIcon::Context);
-    window->tray_icon_clicked(QSystemTrayIcon::MiddleClick);
+    QSystemTrayIcon &tray = probe(*window).tray_icon();
+    emit tray.activated(QSystemTrayIcon::DoubleClick);
+    emit tray.activated(QSystemTrayIcon::Context);
+    emit tray.activated(QSystemTrayIcon::MiddleClick);
     QVERIFY(window->isHidden());
-    window->tray_icon_clicked(QSystemTrayIcon::Trigger);
+    emit tray.activated(QSystemTrayIcon::Trigger);
     QVERIFY(window->isVisible());
     QCOMPARE(probe(*window).tray_icon().toolTip(), QStringLiteral("Telvista"));
 }
@@ -477,9 +478,12 @@ void TestStartup::tray_click_reasons()
 void TestStartup::about_box_and_link()
 {
     auto window = make_window();
-    window->about();
+    interaction.while_modal = [](QDialog &box) {
+        box.findChild<QPushButton *>(QStringLiteral("about_link"))->click();
+    };
+    form(*window).actionAbout->trigger();
+    interaction.while_modal = nullptr;
     QCOMPARE(interaction.modal_titles, QStringList{QStringLiteral("Über Telvista")});
-    window->open_about_link();
     QCOMPARE(interaction.urls.size(), 1);
     QCOMPARE(interaction.urls[0].scheme(), QStringLiteral("https"));
 }
@@ -518,7 +522,7 @@ void TestStartup::about_box_enter_closes_it()
             QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
             results << (box.isHidden() ? box.result() : -1);
         };
-        window->about();
+        form(*window).actionAbout->trigger();
     }
     QCOMPARE(results, QList<int>({QDialog::Accepted, QDialog::Accepted}));
     QVERIFY(interaction.urls.isEmpty());
@@ -563,7 +567,7 @@ void TestStartup::auxiliary_windows_are_made_when_first_wanted()
                  type.constData());
     }
 
-    window->open_debugwindow();
+    form(*window).actionDebugfenster->trigger();
     QCOMPARE(titled(QStringLiteral("Debugfenster Telvista")), 1);
     interaction.file_names = QStringList{QString()};
     probe(*window).debug_text().window()->findChild<QPushButton *>(QStringLiteral("debug_save"))->click();

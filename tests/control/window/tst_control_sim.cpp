@@ -62,8 +62,7 @@ void TestControlSim::dead_reckoning_switch()
     QFETCH(QStringList, on);
     SimulatorProcess device;
     QVERIFY(device.start(channel));
-    WindowFixture w(device.program_config(channel));
-    w->set_extended(true);
+    WindowFixture w(device.program_config(channel), WindowFixture::Extended);
     probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
     const Ui::Form &ui = form(*w);
 
@@ -138,11 +137,11 @@ void TestControlSim::console_commands_reach_the_device()
     QVERIFY(device.start(channel));
     WindowFixture w(device.program_config(channel));
     // A first cycle has come: the channel is up.
-    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).df_list().at(int(DfLine::signal)).section(QLatin1Char('='), 1) != QString(),
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).decoder().state().data_file.at(int(DfLine::signal)).section(QLatin1Char('='), 1) != QString(),
                              kWaitMs);
     const QString typed = QStringLiteral("SHELL: uptime");
     form(*w).CommandEdit->setText(typed);
-    w->send_command();
+    emit form(*w).ButtonCommand->clicked();  // as if pressed, though locked here
     QTRY_VERIFY_WITH_TIMEOUT(device.commands().contains(typed), kWaitMs);
     QCOMPARE(device.commands().count(typed), 1);
 }
@@ -158,21 +157,18 @@ void TestControlSim::screenshots()
     QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR)));
     SimulatorProcess device;
     QVERIFY(device.start(QStringLiteral("tcp"), {"--gyro-delay-ms", "300"}));
-    WindowFixture w(device.program_config(QStringLiteral("tcp")));
-    for (auto show : {&telvista::show_history, &telvista::show_details, &telvista::show_datarate,
-                      &telvista::show_roaming, &telvista::show_gps, &telvista::show_dr, &telvista::show_gpio,
-                      &telvista::show_mip, &telvista::show_ipsec})
-        (w.window.get()->*show)(true);
-    w->set_extended(true);
+    WindowFixture w(device.program_config(QStringLiteral("tcp")), WindowFixture::Extended);
+    for (int i = 0; i < telvista::kShownPanelCount; ++i)
+        probe(*w).display_check(telvista::Panel(i))->setChecked(true);
     probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
     w->move(20, 20);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(form(*w).label_direction->text() != QStringLiteral("keine Daten"), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).dead_reckoning().report_lines() > 9, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(probe(*w).decoder().dead_reckoning().report_lines() > 9, kWaitMs);
 
     form(*w).actionDRInfo->trigger();
     form(*w).actionLage->trigger();
-    w->update_esfsettings();
+    QMetaObject::invokeMethod(&probe(*w).orientation_timer(), "timeout");
     QTRY_VERIFY_WITH_TIMEOUT(probe(*w).position_window().isVisible(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         probe(*w).position_window().findChild<QLabel *>(QStringLiteral("label_dir"))->text() != QStringLiteral("keine Daten"),

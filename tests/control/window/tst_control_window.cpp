@@ -93,11 +93,10 @@ bool arrives(QTcpSocket &device, QByteArray &got, const QByteArray &expected)
     return got.indexOf(expected, from) >= 0;
 }
 
-// The switch and the reset sit in the extended functions: shown and opened,
-// as the technician has them.
+// The switch and the reset sit in the extended functions: the window is
+// made in extended mode, and they are opened as the technician has them.
 void open_extended(WindowFixture &w)
 {
-    w->set_extended(true);
     probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
 }
 
@@ -124,7 +123,7 @@ void TestControlWindow::panel_follows_the_settings_answers()
 {
     UdpDevice device;
     QVERIFY(device.ready());
-    WindowFixture w(device.config());
+    WindowFixture w(device.config(), WindowFixture::Extended);
     settle(w, device);
     open_extended(w);
     const Ui::Form &ui = form(*w);
@@ -151,7 +150,7 @@ void TestControlWindow::panel_follows_the_settings_answers()
     QVERIFY(!ui.label_dronoff->isEnabled());
 
     // The reset goes out as it is; its answer is not read.
-    w->reset_dr();
+    emit form(*w).ButtonDR->clicked();  // as if pressed, though locked here
     QCOMPARE(commands_in(datagrams(device.socket, 1)), QStringList{"MXCTL:ekfreset"});
     QVERIFY(w.interaction.messages.isEmpty());
 }
@@ -239,11 +238,12 @@ void TestControlWindow::switch_without_a_connection()
     WindowFixture w(QStringLiteral("data_input = %1\nudp_port = %2\ntcp_port = %3\n")
                         .arg(input)
                         .arg(holder.port())
-                        .arg(dead_port));
+                        .arg(dead_port),
+                    WindowFixture::Extended);
     open_extended(w);
     const Ui::Form &ui = form(*w);
     ui.dr_onoff->setChecked(!check);
-    const bool believed = probe(*w).dead_reckoning().ekf_enabled();
+    const bool believed = probe(*w).decoder().dead_reckoning().ekf_enabled();
 
     ui.dr_onoff->click();
     QCOMPARE(ui.dr_onoff->isChecked(), !check);
@@ -252,14 +252,14 @@ void TestControlWindow::switch_without_a_connection()
     QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(w.interaction.messages[0].text,
              QStringLiteral("Keine Verbindung zum Gerät\nFunktion kann nicht ausgeführt werden"));
-    QCOMPARE(probe(*w).dead_reckoning().ekf_enabled(), believed);
+    QCOMPARE(probe(*w).decoder().dead_reckoning().ekf_enabled(), believed);
 }
 
 void TestControlWindow::udp_switch_sends_all_at_once()
 {
     UdpDevice device;
     QVERIFY(device.ready());
-    WindowFixture w(device.config());
+    WindowFixture w(device.config(), WindowFixture::Extended);
     settle(w, device);
     open_extended(w);
     form(*w).dr_onoff->setChecked(false);
@@ -275,7 +275,8 @@ void TestControlWindow::tcp_switch_runs_the_answer_chain()
 {
     QTcpServer server;
     QVERIFY(server.listen(kDeviceAddress, 0));
-    WindowFixture w(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(server.serverPort()));
+    WindowFixture w(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(server.serverPort()),
+                    WindowFixture::Extended);
     QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 5000);
     const std::unique_ptr<QTcpSocket> device(server.nextPendingConnection());
     QByteArray got;
@@ -373,7 +374,7 @@ void TestControlWindow::gyro_answers()
     QFETCH(QString, error);
     WindowFixture w;
     w.interaction.modal_results = {QDialog::Accepted};
-    w->start_gyrocontrol();
+    form(*w).actionGyrocontrol->trigger();
     for (const QString &answer : answers)
         feed(w, {QStringLiteral("$GPTXT,SHELL,GYRO,") + answer});
     QCOMPARE(w->statusBar()->currentMessage(), QString());
@@ -567,7 +568,7 @@ void TestControlWindow::window_goes_while_a_dialog_is_open_data()
 void TestControlWindow::window_goes_while_a_dialog_is_open()
 {
     QFETCH(QString, dialog);
-    WindowFixture w;
+    WindowFixture w(QString(), dialog == QLatin1String("wlan") ? WindowFixture::Extended : WindowFixture::Normal);
     QPointer<QDialog> open;
     if (dialog == QLatin1String("gyro")) {
         feed(w, {"$GPTXT,SHELL,GYRO,calibrated position: 1", "$GPTXT,SHELL,GYRO,GPS configuration saved"});

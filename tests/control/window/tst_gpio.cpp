@@ -87,14 +87,14 @@ void TestGpio::commands_go_to_the_device_as_datagrams()
     WindowFixture w(device.config() + QStringLiteral("data_input = serial\nserial_port = /dev/kein-port\n"));
 
     // The console sits in the extended functions, locked here: its slot is
-    // what the button runs.
+    // what the button's press runs.
     form(*w).CommandEdit->setText(QStringLiteral("SHELL: uptime"));
-    w->send_command();
+    emit form(*w).ButtonCommand->clicked();
     QCOMPARE(form(*w).CommandEdit->text(), QString());
-    w->send_command();  // an empty line goes out as it is
+    emit form(*w).ButtonCommand->clicked();  // an empty line goes out as it is
     form(*w).gpo->setChecked(true);
     form(*w).gpo->setChecked(false);
-    w->refresh_gpi();
+    emit form(*w).ButtonRefresh->clicked();
     QTRY_COMPARE(device.commands(),
                  (QStringList{"SHELL: uptime", "", "MXCTL:out_on", "MXCTL:out_off", "MXCTL:gpi"}));
 }

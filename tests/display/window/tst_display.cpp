@@ -131,7 +131,7 @@ void TestDisplay::levels()
     QCOMPARE(::bars(*w), expected);
     QVERIFY(tray_shows(*w, icon));
     // Every report takes a history column; one with no level stays clear.
-    QCOMPARE(probe(*w).signal_history().size(), 1);
+    QCOMPARE(probe(*w).decoder().state().signal.history.size(), 1);
     QCOMPARE(lit_row(*w, 0), bars - 1);
     if (bars)
         QCOMPARE(fill(*w, probe(*w).history_cells()[0][bars - 1]), colour);
@@ -154,7 +154,7 @@ void TestDisplay::history_keeps_the_last_ten()
     const QStringList levels = {"-95", "-85", "-75", "-65", "-55", "-45", "-160", "-85", "-75", "-65", "-55", "-45"};
     for (const QString &level : levels)
         w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {level}));
-    QCOMPARE(probe(*w).signal_history(), QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
+    QCOMPARE(probe(*w).decoder().state().signal.history, QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
     QList<int> rows;
     for (int column = 0; column < 10; ++column)
         rows << lit_row(*w, column);
@@ -169,7 +169,7 @@ void TestDisplay::history_keeps_the_last_ten()
 void TestDisplay::changed_history_cells_are_repainted()
 {
     WindowFixture w;
-    w->show_history(true);
+    probe(*w).display_check(telvista::Panel::History)->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     // Ten values fill the diagram; from then on every value shifts it.
@@ -273,7 +273,7 @@ void TestDisplay::data_transfer()
     QCOMPARE(form(*w).label_up_down->text(), shown);
     // The arrows are put on the panel when it is seen.
     QVERIFY(form(*w).label_arr_up->pixmap().isNull());
-    w->show_datarate(true);
+    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
     const QStringList pictures = arrows.split('/');
     QCOMPARE(form(*w).label_arr_up->pixmap().toImage(),
              QPixmap(QStringLiteral("data/Pfeilup_%1.png").arg(pictures[0])).toImage());
@@ -296,8 +296,11 @@ void TestDisplay::reset_display_empties_the_window()
     for (int second = 0; second < 5; ++second)
         probe(*w).link().update_timer();
 
-    w->show_datarate(true);
-    w->reset_display();
+    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
+    // A change of channel in the connection options empties the window.
+    QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("none"), port, baud;
+    change_channel(*w, w.interaction,
+                   [&](Dialog &dialog) { emit dialog.request_serial_change(device_ip, input, port, baud); });
     QCOMPARE(bars(*w), QList<QColor>(6, kClear));
     QVERIFY(tray_shows(*w, QStringLiteral("Icons/Icon0.png")));
     for (const QLabel *label : {form(*w).label_mode, form(*w).label_rx, form(*w).label_state, form(*w).label_temp,
@@ -312,9 +315,9 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(form(*w).label_sensor->styleSheet(), QStringLiteral("QFrame {color: black; }"));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("- / - Bytes"));
     QCOMPARE(form(*w).label_arr_up->pixmap().toImage(), QPixmap(QStringLiteral("data/Pfeilup_2.png")).toImage());
-    QCOMPARE(probe(*w).gps().latitude, 0.0);
-    QCOMPARE(probe(*w).gps().longitude, 0.0);
-    QVERIFY(probe(*w).signal_history().isEmpty());
+    QCOMPARE(probe(*w).decoder().state().gps.latitude, 0.0);
+    QCOMPARE(probe(*w).decoder().state().gps.longitude, 0.0);
+    QVERIFY(probe(*w).decoder().state().signal.history.isEmpty());
     for (int column = 0; column < 10; ++column)
         QCOMPARE(lit_row(*w, column), -1);
 
@@ -390,7 +393,7 @@ void TestDisplay::unreadable_pictures_are_tried_once()
     const DamagedPicture missing(QStringLiteral("data/Pfeildown_2.png"), QByteArray());
     const DamagedPicture tray(QStringLiteral("Icons/Icon0.png"), QByteArray("not a picture"));
     WindowFixture w;
-    w->show_datarate(true);
+    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
 
@@ -398,7 +401,7 @@ void TestDisplay::unreadable_pictures_are_tried_once()
     const QtMessageHandler previous = qInstallMessageHandler(count_warning);
     int after_first = -1;
     for (int report = 0; report < 5; ++report) {
-        w->show_arrows(-1, -1);  // "no data", as after every report of an idle link
+        w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));  // "no data", as an idle link reports
         (void)probe(*w).tray_icon().icon().pixmap(22);
         form(*w).label_arr_up->repaint();
         if (report == 0)

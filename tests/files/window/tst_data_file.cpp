@@ -5,6 +5,7 @@
 #include "support/file_lines.h"
 #include "support/file_size_limit.h"
 #include "support/sentences.h"
+#include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -156,7 +157,7 @@ void TestDataFile::make_window()
 void TestDataFile::switch_on(const QString &path, int interval)
 {
     QString chosen = path;
-    window->change_dfoptions(true, chosen, interval);
+    change_data_file(*window, interaction, true, chosen, interval);
 }
 
 void TestDataFile::file_layout_with_recording_on()
@@ -182,8 +183,8 @@ void TestDataFile::file_layout_with_recording_on()
 
     // A value stays in the file at later writes until a new one replaces it.
     window->dispatch_sentence(with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
-    window->update_df();
-    window->update_df();
+    run_out(probe(*window).df_timer());
+    run_out(probe(*window).df_timer());
     lines = file_lines(QStringLiteral("layout.data"));
     QCOMPARE(lines.size(), 30);
     QCOMPARE(lines[14], QStringLiteral("gps_speed000000000000000=42.5"));
@@ -207,10 +208,10 @@ void TestDataFile::switching_on_writes_at_once_and_off_stops()
     QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);
     QVERIFY(probe(*window).df_timer().isActive());
 
-    window->update_df();
+    run_out(probe(*window).df_timer());
 
     QString path = QStringLiteral("sofort.data");
-    window->change_dfoptions(false, path, 600);
+    change_data_file(*window, interaction, false, path, 600);
     QVERIFY(!probe(*window).df_timer().isActive());
     QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);  // the last file stays
     // and nothing else of the recording
@@ -274,22 +275,22 @@ void TestDataFile::failure_is_reported_once_per_failure()
     QVERIFY(!interaction.messages[0].blocking);  // raised from the timer and at start-up
     QVERIFY(probe(*window).df_timer().isActive());  // a failure does not stop recording
 
-    window->update_df();
-    window->update_df();
+    run_out(probe(*window).df_timer());
+    run_out(probe(*window).df_timer());
     QCOMPARE(interaction.messages.size(), 1);
 
     if (repair.isEmpty())
         return;
     QVERIFY(QDir().mkpath(repair));
-    window->update_df();
+    run_out(probe(*window).df_timer());
     QCOMPARE(file_lines(path).size(), 30);
     QCOMPARE(interaction.messages.size(), 1);
 
     // Failing again after a successful write is a new failure.
     QVERIFY(QDir(QStringLiteral("kein")).removeRecursively());
-    window->update_df();
+    run_out(probe(*window).df_timer());
     QCOMPARE(interaction.messages.size(), 2);
-    window->update_df();
+    run_out(probe(*window).df_timer());
     QCOMPARE(interaction.messages.size(), 2);
 }
 
@@ -314,8 +315,8 @@ void TestDataFile::full_disk_keeps_the_previous_file()
     {
         FileSizeLimit full(100);
         QVERIFY(full.active());
-        window->update_df();
-        window->update_df();
+        run_out(probe(*window).df_timer());
+        run_out(probe(*window).df_timer());
     }
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Datenfile kann nicht geschrieben werden"));
@@ -328,13 +329,13 @@ void TestDataFile::full_disk_keeps_the_previous_file()
              QStringList{QStringLiteral("voll.data")});
 
     // Room again: the next write succeeds, and a new failure is reported anew.
-    window->update_df();
+    run_out(probe(*window).df_timer());
     lines = file_lines(QStringLiteral("voll.data"));
     QCOMPARE(lines.value(14), QStringLiteral("gps_speed000000000000000=42.5"));
     QCOMPARE(interaction.messages.size(), 1);
     {
         FileSizeLimit full(100);
-        window->update_df();
+        run_out(probe(*window).df_timer());
     }
     QCOMPARE(interaction.messages.size(), 2);
 }
@@ -362,7 +363,7 @@ void TestDataFile::settings_round_trip()
     QFETCH(bool, on);
     make_window();
     QString path = QStringLiteral("runde.data");
-    window->change_dfoptions(on, path, 7);
+    change_data_file(*window, interaction, on, path, 7);
     window->save_settings();
     window.reset();
     QFile::remove(path);
@@ -585,6 +586,7 @@ void TestDataFile::menu_action_runs_the_dialog()
     }
     const QString old_path = probe(*window).df_path();
     const int old_interval = probe(*window).df_interval();
+    interaction.modal_titles.clear();  // the dialog that set the start up
 
     bool handed_in = false;
     interaction.during_modal = [&](QDialog &dialog) {

@@ -3,6 +3,7 @@
 #include "support/file_size_limit.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
+#include "ui_telvista.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,12 @@ private slots:
 private:
     FakeInteraction interaction;
     std::unique_ptr<telvista> window;
+
+    // "Speichern" in the debug window.
+    void save()
+    {
+        probe(*window).debug_text().window()->findChild<QPushButton *>(QStringLiteral("debug_save"))->click();
+    }
 };
 
 void TestDebugWindow::init()
@@ -37,34 +44,34 @@ void TestDebugWindow::init()
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     interaction = FakeInteraction();
     window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
-    window->clear_debug();
+    emit window->debug_full();
 }
 
 void TestDebugWindow::clears_itself_at_the_5000th_line()
 {
     for (int i = 1; i <= 4999; ++i)
-        window->debug_append(QStringLiteral("Zeile %1").arg(i));
+        emit probe(*window).link().channel_event(QStringLiteral("Zeile %1").arg(i));
     const QString full = probe(*window).debug_text().toPlainText();
     QVERIFY(full.startsWith(QStringLiteral("Inhalt wurde gelöscht\nZeile 1\n")));
     QVERIFY(full.endsWith(QStringLiteral("Zeile 4999")));
 
-    window->debug_append(QStringLiteral("Zeile 5000"));
+    emit probe(*window).link().channel_event(QStringLiteral("Zeile 5000"));
     QCOMPARE(probe(*window).debug_text().toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
 
     // Counting starts anew: the next clearing comes 5000 lines later.
     for (int i = 1; i <= 4999; ++i)
-        window->debug_append(QStringLiteral("x"));
+        emit probe(*window).link().channel_event(QStringLiteral("x"));
     QVERIFY(probe(*window).debug_text().toPlainText().startsWith(QStringLiteral("Inhalt wurde gelöscht\nx")));
-    window->debug_append(QStringLiteral("x"));
+    emit probe(*window).link().channel_event(QStringLiteral("x"));
     QCOMPARE(probe(*window).debug_text().toPlainText(), QStringLiteral("Inhalt wurde gelöscht"));
 }
 
 void TestDebugWindow::saving_writes_header_date_and_protocol()
 {
-    window->debug_append(QStringLiteral("Verbindung hergestellt"));
-    window->debug_append(QStringLiteral("zweite\nZeile"));
+    emit probe(*window).link().channel_event(QStringLiteral("Verbindung hergestellt"));
+    emit probe(*window).link().channel_event(QStringLiteral("zweite\nZeile"));
     interaction.file_names << QStringLiteral("protokoll.txt");
-    window->save_debug_content();
+    save();
 
     QCOMPARE(interaction.chooser_titles, QStringList{QStringLiteral("Inhalt speichern")});
     QVERIFY(interaction.messages.isEmpty());
@@ -92,7 +99,7 @@ void TestDebugWindow::file_not_written_saves_nothing()
     QFETCH(QString, chosen);
     if (!chosen.isEmpty())
         interaction.file_names << chosen;
-    window->save_debug_content();
+    save();
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Debug Fenster"));
@@ -123,7 +130,7 @@ void TestDebugWindow::full_disk_keeps_the_old_file()
         QVERIFY(old.open(QIODevice::WriteOnly));
         QCOMPARE(old.write(old_content), old_content.size());
     }
-    window->debug_append(QString(2000, QLatin1Char('n')));
+    emit probe(*window).link().channel_event(QString(2000, QLatin1Char('n')));
     if (report)
         probe(*window).ac_window().set_report({QStringLiteral("Telvista Abnahmeprotokoll"), QString(2000, QLatin1Char('n'))});
     interaction.file_names << path;
@@ -160,11 +167,11 @@ void TestDebugWindow::full_disk_keeps_the_old_file()
 void TestDebugWindow::device_text_is_shown_and_saved_as_plain_text()
 {
     const QString markup = QStringLiteral("$GPTXT,MGSTC,<b>x</b><img src=\"kein_bild.png\">*00");
-    window->debug_append(markup);
+    emit probe(*window).link().channel_event(markup);
     QVERIFY(probe(*window).debug_text().toPlainText().endsWith(QLatin1Char('\n') + markup));
 
     interaction.file_names << QStringLiteral("markup.txt");
-    window->save_debug_content();
+    save();
     QVERIFY(interaction.messages.isEmpty());
     QFile file(QStringLiteral("markup.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -174,9 +181,9 @@ void TestDebugWindow::device_text_is_shown_and_saved_as_plain_text()
 void TestDebugWindow::long_lines_are_cut()
 {
     const QString exact(1000, QLatin1Char('a'));
-    window->debug_append(exact);
-    window->debug_append(QString(60000, QLatin1Char('b')));
-    window->debug_append(QStringLiteral("danach"));
+    emit probe(*window).link().channel_event(exact);
+    emit probe(*window).link().channel_event(QString(60000, QLatin1Char('b')));
+    emit probe(*window).link().channel_event(QStringLiteral("danach"));
     const QStringList lines = probe(*window).debug_text().toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QStringLiteral("Inhalt wurde gelöscht"));
@@ -196,23 +203,23 @@ void TestDebugWindow::lines_of_the_hidden_window_show_when_it_opens()
                 found << top->findChild<QTextEdit *>();
         return found;
     };
-    window->debug_append(QStringLiteral("eins"));
-    window->debug_append(QStringLiteral("zwei"));
+    emit probe(*window).link().channel_event(QStringLiteral("eins"));
+    emit probe(*window).link().channel_event(QStringLiteral("zwei"));
     QVERIFY(debug_texts().isEmpty());
 
-    window->open_debugwindow();
+    form(*window).actionDebugfenster->trigger();
     QCOMPARE(debug_texts().size(), 1);
     QTextEdit *shown = debug_texts().constFirst();
     QVERIFY(shown->window()->isVisible());
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei"));
-    window->debug_append(QStringLiteral("drei"));
+    emit probe(*window).link().channel_event(QStringLiteral("drei"));
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei"));
 
     shown->window()->findChild<QPushButton *>(QStringLiteral("debug_close"))->click();
     QVERIFY(!shown->window()->isVisible());
-    window->debug_append(QStringLiteral("vier"));
+    emit probe(*window).link().channel_event(QStringLiteral("vier"));
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei"));
-    window->open_debugwindow();
+    form(*window).actionDebugfenster->trigger();
     QCOMPARE(debug_texts().size(), 1);
     QCOMPARE(shown->toPlainText(), QStringLiteral("Inhalt wurde gelöscht\neins\nzwei\ndrei\nvier"));
 }

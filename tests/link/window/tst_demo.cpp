@@ -130,7 +130,7 @@ void TestDemo::capped_log_is_said()
     QFETCH(bool, truncated);
     write_log(cycle(100) + cycle(200) + cycle(300));
     WindowFixture window(QStringLiteral("logsize = %1\n").arg(limit));
-    window->start_demo(true);
+    form(*window).actionDemo->trigger();
     QCOMPARE(debug_count(*window, QStringLiteral("nur ihr Anfang wird abgespielt")), truncated ? 1 : 0);
 }
 
@@ -141,10 +141,10 @@ void TestDemo::log_without_markers_is_read_once_per_pass()
     const int lines = DemoPlayback::kMaxCycleLines;
     write_log(analog_entries(1, lines * 3));
     WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
-    window->start_demo(true);
+    form(*window).actionDemo->trigger();
     QStringList seen{shown(*window)};
     for (int tick = 0; tick < 4; ++tick) {
-        window->run_demo();
+        run_out(probe(*window).demo_timer());
         seen << shown(*window);
     }
     const auto at = [](int value, int reads) { return QStringLiteral("%1/%2").arg(value).arg(reads); };
@@ -195,11 +195,12 @@ void TestDemo::plays_cycles_in_order_and_starts_over()
 void TestDemo::polling_ticks_play_in_addition()
 {
     write_log(cycle(100) + cycle(200) + cycle(300));
-    WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
-    window->demo_polling();
+    WindowFixture window(QStringLiteral("demo_rate = 600000\nsnmp_process = /bin/true\n"));
+    emit probe(*window).snmp().tick();  // no demo yet: the tick only asks the device
     QCOMPARE(shown(*window), QStringLiteral("0/0"));
+    QTRY_VERIFY(!probe(*window).snmp().query_running());
 
-    window->start_demo(true);
+    form(*window).actionDemo->trigger();
     QStringList seen{shown(*window)};
     // A tick of the polling timer plays a cycle (and starts no query).
     emit probe(*window).snmp().tick();
@@ -243,7 +244,10 @@ void TestDemo::log_that_cannot_be_played()
     WindowFixture window;
     QString devip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
     QStringList ips, udp_ips, udp_ports;
-    window->change_udp(devip, input, host, device.localPort(), ips, udp_ips, udp_ports);
+    const int port = device.localPort();
+    change_channel(*window, window.interaction, [&](Dialog &dialog) {
+        emit dialog.request_udp_change(devip, input, host, port, ips, udp_ips, udp_ports);
+    });
     QVERIFY(probe(*window).link().udp_active());
 
     form(*window).actionDemo->trigger();
@@ -270,7 +274,7 @@ void TestDemo::log_gone_while_looping_is_reported_once()
 {
     write_log(entry(analog(100)));
     WindowFixture window(QStringLiteral("demo_rate = 10\n"));
-    window->start_demo(true);
+    form(*window).actionDemo->trigger();
     QFile::remove(kReceiveLogName);
     QTRY_COMPARE(window.interaction.messages.size(), 1);
     const qsizetype reads = debug_count(*window, kDemoLine);
@@ -292,18 +296,20 @@ void TestDemo::switching_off_reopens_the_configured_channel()
     WindowFixture window(QStringLiteral("tcp_port = %1\n").arg(device.serverPort()));
     QString devip = QStringLiteral("127.0.0.2"), input = QStringLiteral("tcp");
     QStringList ips, ports;
-    window->change_tcp(input, devip, device.serverPort(), ips, ports);
+    const int port = device.serverPort();
+    change_channel(*window, window.interaction,
+                   [&](Dialog &dialog) { emit dialog.request_tcp_change(input, devip, port, ips, ports); });
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
     const std::unique_ptr<QTcpSocket> first(device.nextPendingConnection());
     const QString setup = QStringLiteral("Daten Eingang über TCP\nVerbindungsaufbau...");
     QCOMPARE(debug_count(*window, setup), 1);
 
-    window->start_demo(true);
+    form(*window).actionDemo->trigger();
     QVERIFY(!probe(*window).link().tcp_active());
     QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(form(*window).gpio_analog->value(), 100);
 
-    window->start_demo(false);
+    form(*window).actionDemo->trigger();
     QVERIFY(probe(*window).link().tcp_active());
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
     QCOMPARE(debug_count(*window, setup), 2);
@@ -357,9 +363,9 @@ void TestDemo::recorded_sample_plays()
     copy_sample();
     QVERIFY(all_cycles(kReceiveLogName).size() > 20);
     WindowFixture window(QStringLiteral("demo_rate = 600000\n"));
-    window->start_demo(true);
+    form(*window).actionDemo->trigger();
     for (int tick = 0; tick < 3; ++tick)
-        window->run_demo();
+        run_out(probe(*window).demo_timer());
     QVERIFY(window.interaction.messages.isEmpty());
     QVERIFY(form(*window).label_state->text() != texts::kNoData);
     QVERIFY(form(*window).label_temp->text() != texts::kNoData);

@@ -2,6 +2,7 @@
 #include "link/device_link.h"
 #include "support/fake_interaction.h"
 #include "support/link_fixture.h"
+#include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -90,13 +91,13 @@ void TestLink::udp_channel_feeds_the_window()
     QTRY_COMPARE(debug_count(*window, QStringLiteral("Falsche Checksumme im String:$GPTXT,ADCA,12000,a,b,901*00")), 1);
     QCOMPARE(form(*window).gpio_analog->value(), 900);
 
-    window->frame_stream(wire(analog(123)));
+    link.frame_stream(wire(analog(123)));
     QCOMPARE(form(*window).gpio_analog->value(), 123);
 
     link.update_timer();
     QCOMPARE(form(*window).label_timer->text(), QStringLiteral("%1 Sekunden").arg(link.seconds_since_signal()));
 
-    window->send_to_device(QStringLiteral("MXCTL:gpi"));
+    link.send(QStringLiteral("MXCTL:gpi"));
     QCOMPARE(datagrams(device, 1), QList<QByteArray>({"MXCTL:gpi"}));
 }
 
@@ -177,16 +178,22 @@ void TestLink::change_requests()
     QStringList ips{device_ip}, udp_ips{host}, ports;
     if (to == QLatin1String("udp")) {
         ports = QStringList{QString::number(udp_port)};
-        window->change_udp(device_ip, input, host, udp_port, ips, udp_ips, ports);
+        change_channel(*window, interaction, [&](Dialog &dialog) {
+            emit dialog.request_udp_change(device_ip, input, host, udp_port, ips, udp_ips, ports);
+        });
         QCOMPARE(probe(*window).udp_ip_list(), udp_ips);
         QCOMPARE(probe(*window).udp_port_list(), ports);
     } else if (to == QLatin1String("tcp")) {
         ports = QStringList{QString::number(device.tcp.serverPort())};
-        window->change_tcp(input, device_ip, device.tcp.serverPort(), ips, ports);
+        const int port = device.tcp.serverPort();
+        change_channel(*window, interaction,
+                       [&](Dialog &dialog) { emit dialog.request_tcp_change(input, device_ip, port, ips, ports); });
         QCOMPARE(probe(*window).tcp_port_list(), ports);
     } else {
         QString serial_port = device.pty.slave, baud_rate = QStringLiteral("115200");
-        window->change_serial(device_ip, input, serial_port, baud_rate);
+        change_channel(*window, interaction, [&](Dialog &dialog) {
+            emit dialog.request_serial_change(device_ip, input, serial_port, baud_rate);
+        });
         QCOMPARE(probe(*window).config().serial_port, device.pty.slave);
         QCOMPARE(link.config().baud_rate, baud_rate);
     }

@@ -43,10 +43,10 @@ void TestReceiveLog::window_logs_accepted_lines()
     form(window).actionSpeichern->trigger();
     QVERIFY(probe(window).logging_on());
 
-    window.frame_stream(wire("$GPTXT,MGSTA,-71,0,38") + wire("$GPVTG,1,T") + "$GPGGA,1*00\r\n"
+    probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71,0,38") + wire("$GPVTG,1,T") + "$GPGGA,1*00\r\n"
                         + wire("$GPGGA,1,2") + wire("$GPTXT,MGSMIA,1"));
     form(window).actionSpeichern->trigger();
-    window.frame_stream(wire("$GPTXT,MGSTA,-80"));
+    probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-80"));
 
     QFile file(kReceiveLogName);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -67,9 +67,9 @@ void TestReceiveLog::logging_dot()
     telvista window({}, nullptr, &interaction);
     const QPoint dot(13, 31);
     QVERIFY(window.grab().toImage().pixelColor(dot) != QColor(Qt::red));
-    window.log_file(true);
+    form(window).actionSpeichern->trigger();
     QCOMPARE(window.grab().toImage().pixelColor(dot), QColor(Qt::red));
-    window.log_file(false);
+    form(window).actionSpeichern->trigger();
     QVERIFY(window.grab().toImage().pixelColor(dot) != QColor(Qt::red));
 }
 
@@ -81,7 +81,7 @@ void TestReceiveLog::logging_is_refused_during_demo()
     log.write(entry("$GPTXT,MGSMIA,1*00"));
     log.close();
     telvista window({}, nullptr, &interaction);
-    window.start_demo(true);
+    form(window).actionDemo->trigger();
     QVERIFY(probe(window).demo_mode());
     form(window).actionSpeichern->trigger();
     QVERIFY(!probe(window).logging_on());
@@ -116,22 +116,22 @@ void TestReceiveLog::unwritable_log_is_reported_once_per_failure()
     };
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    window.log_file(true);
+    form(window).actionSpeichern->trigger();
     break_log();
 
     for (int i = 0; i < 5; ++i)
-        window.frame_stream(wire("$GPTXT,MGSTA,-71"));
+        probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Log-Datei kann nicht geschrieben werden"));
     QVERIFY(!interaction.messages[0].blocking);  // reception goes on while the box is open
 
     repair_log();
-    window.frame_stream(wire("$GPTXT,MGSTA,-71"));
+    probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
     QCOMPARE(QFileInfo(kReceiveLogName).size(), 20 + with_checksum("$GPTXT,MGSTA,-71").size() + 1);
     break_log();
-    window.frame_stream(wire("$GPTXT,MGSTA,-71"));
-    window.frame_stream(wire("$GPTXT,MGSTA,-71"));
+    probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
+    probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
     QCOMPARE(interaction.messages.size(), 2);
     repair_log();
 }

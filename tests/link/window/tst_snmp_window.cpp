@@ -132,13 +132,17 @@ void TestSnmpWindow::device_address_change_recomposes_the_arguments()
     QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
     QString devip = QStringLiteral("127.0.0.3"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
     QStringList ips, udp_ips, udp_ports;
-    w->change_udp(devip, input, host, 0, ips, udp_ips, udp_ports);
+    change_channel(*w, w.interaction, [&](Dialog &dialog) {
+        emit dialog.request_udp_change(devip, input, host, 0, ips, udp_ips, udp_ports);
+    });
     QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.3 1.3.6.1"));
     QString tcp_input = QStringLiteral("none"), tcp_host = QStringLiteral("127.0.0.4");
-    w->change_tcp(tcp_input, tcp_host, 0, ips, udp_ports);
+    change_channel(*w, w.interaction,
+                   [&](Dialog &dialog) { emit dialog.request_tcp_change(tcp_input, tcp_host, 0, ips, udp_ports); });
     QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.4 1.3.6.1"));
     QString serial_ip = QStringLiteral("127.0.0.2"), serial_input = QStringLiteral("none"), port, baud;
-    w->change_serial(serial_ip, serial_input, port, baud);
+    change_channel(*w, w.interaction,
+                   [&](Dialog &dialog) { emit dialog.request_serial_change(serial_ip, serial_input, port, baud); });
     QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
 }
 
@@ -155,7 +159,7 @@ void TestSnmpWindow::device_address_with_options_is_not_passed_on()
                     QStringLiteral("\narguments1 = -v 2c\narguments2 = 1.3.6.1\n"));
     QCOMPARE(probe(*w).config().device_ip, QStringLiteral("127.0.0.2"));
     QCOMPARE(debug_lines_with(*w, QStringLiteral("\"127.0.0.2 -Ln -d\" bei device_ip")), 1);
-    w->poll_data();
+    emit probe(*w).snmp().tick();
     QTRY_COMPARE(form(*w).label_rx->text(), QStringLiteral("-66 dBm"));
     QFile file(seen);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -170,12 +174,12 @@ void TestSnmpWindow::demo_playback_takes_the_ticks()
     QVERIFY(write_file(program, "#!/bin/sh\necho 'RX level: -66 dBm'\n", true));
     WindowFixture w(QStringLiteral("snmp_process = ") + program + QLatin1Char('\n'));
     probe(*w).set_demo_mode(true);
-    w->poll_data();
+    emit probe(*w).snmp().tick();
     QVERIFY(!probe(*w).snmp().query_running());
     QTest::qWait(200);
     QCOMPARE(w.df(DfLine::signal), QString());
     probe(*w).set_demo_mode(false);
-    w->poll_data();
+    emit probe(*w).snmp().tick();
     QTRY_COMPARE(form(*w).label_rx->text(), QStringLiteral("-66 dBm"));
 }
 

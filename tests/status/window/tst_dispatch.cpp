@@ -147,7 +147,7 @@ void TestDispatch::routes()
     telvista window({}, nullptr, &interaction);
     QStringList ran;
     QStringList ran_args;
-    probe(window).sentences().set_trace([&](const QString &name, const QStringList &a) {
+    probe(window).decoder().table().set_trace([&](const QString &name, const QStringList &a) {
         ran.append(name);
         ran_args = a;
     });
@@ -183,7 +183,7 @@ void TestDispatch::wlan_devs_is_asked_after_the_first_gps_sentence()
         QStringLiteral("data_input = none\nudp_port = %1\n").arg(device.localPort()));
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
-    window.channel_up();  // as when the channel opened; it asks for the dead-reckoning settings at once
+    emit probe(window).link().channel_up();  // as when the channel opened; it asks for the dead-reckoning settings at once
     QTRY_VERIFY(device.hasPendingDatagrams());
     QCOMPARE(device.receiveDatagram().data(), QByteArray("MXCTL:ekfsettings"));
 
@@ -207,7 +207,7 @@ void TestDispatch::network_list_reply_ends_before_dispatch()
     window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
     QVERIFY(!probe(window).wlan_workflow().devs_pending());
     // A search that finds one network, and the pick of it.
-    window.check_wlan_devs();
+    form(window).ButtonWLAN->click();
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,wlan0"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,OK"));
     probe(window).fire(WlanTimer::ScanDelay);

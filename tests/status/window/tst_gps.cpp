@@ -4,6 +4,7 @@
 #include "ui_telvista.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 class TestGps : public QObject
 {
@@ -57,8 +58,8 @@ void TestGps::gga_position()
     QCOMPARE(form(*w).label_gps1->text(), gps1);
     QCOMPARE(form(*w).label_gps2->text(), gps2);
     QCOMPARE(form(*w).label_sat->text(), sat);
-    QVERIFY(qAbs(probe(*w).gps().latitude - lat) < 1e-6);
-    QVERIFY(qAbs(probe(*w).gps().longitude - lon) < 1e-6);
+    QVERIFY(qAbs(probe(*w).decoder().state().gps.latitude - lat) < 1e-6);
+    QVERIFY(qAbs(probe(*w).decoder().state().gps.longitude - lon) < 1e-6);
 }
 
 void TestGps::gga_record_data()
@@ -114,9 +115,9 @@ void TestGps::static_position_survives_fixless_gga()
     w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("statische Position"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47.701060 N"));
-    QCOMPARE(probe(*w).gps().latitude, 47.701060);
+    QCOMPARE(probe(*w).decoder().state().gps.latitude, 47.701060);
 
-    w->show_gps_pos();
+    w->findChild<QPushButton *>(QStringLiteral("gps_position"))->click();
     QCOMPARE(w.interaction.urls.size(), 1);
     QCOMPARE(w.interaction.urls[0].query(), QStringLiteral("q=47.7011+9.19405"));
 
@@ -134,8 +135,8 @@ void TestGps::fixless_gga_without_static_position()
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("keine Daten"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("keine Daten"));
     QCOMPARE(form(*w).label_gps2->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(probe(*w).gps().latitude, 0.0);
-    QCOMPARE(probe(*w).gps().longitude, 0.0);
+    QCOMPARE(probe(*w).decoder().state().gps.latitude, 0.0);
+    QCOMPARE(probe(*w).decoder().state().gps.longitude, 0.0);
 }
 
 void TestGps::vtg_record()
@@ -149,7 +150,7 @@ void TestGps::vtg_record()
 void TestGps::map_address()
 {
     WindowFixture w;
-    w->show_gps_pos();
+    w->findChild<QPushButton *>(QStringLiteral("gps_position"))->click();
     QVERIFY(w.interaction.urls.isEmpty());
     QCOMPARE(w.interaction.messages.size(), 1);
     QCOMPARE(w.interaction.messages[0].icon, QMessageBox::Information);
@@ -157,7 +158,7 @@ void TestGps::map_address()
     QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Aktuelle Position ist nicht verfügbar"));
 
     w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,"));
-    w->show_gps_pos();
+    w->findChild<QPushButton *>(QStringLiteral("gps_position"))->click();
     QCOMPARE(w.interaction.urls.size(), 1);
     const QUrl url = w.interaction.urls[0];
     QCOMPARE(url.scheme(), QStringLiteral("https"));

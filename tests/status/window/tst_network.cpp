@@ -73,7 +73,7 @@ void TestNetwork::signal_level()
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + field + ",0"));
     QCOMPARE(form(*w).label_rx->text(), label);
     QCOMPARE(w.df(DfLine::signal), df);
-    QCOMPARE(probe(*w).signal_history().size(), history);
+    QCOMPARE(probe(*w).decoder().state().signal.history.size(), history);
     QCOMPARE(link.seconds_since_signal(), history ? 0 : 17);
     QCOMPARE(form(*w).label_timer->text(), history ? QStringLiteral("0 Sekunden") : QStringLiteral("17 Sekunden"));
     if (history)
@@ -87,7 +87,7 @@ void TestNetwork::zero_level_changes_only_the_temperature()
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,0,x,40"));
     QCOMPARE(form(*w).label_rx->text(), QStringLiteral("-75 dBm"));
     QCOMPARE(form(*w).label_temp->text(), QStringLiteral("40 °C"));
-    QCOMPARE(probe(*w).signal_history(), QList<int>{-75});
+    QCOMPARE(probe(*w).decoder().state().signal.history, QList<int>{-75});
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-75"));
 }
 
@@ -226,7 +226,7 @@ void TestNetwork::roaming_switch_freezes_the_reported_setting()
 
     // Before the first report nothing can be switched.
     QVERIFY(!button->isEnabled());
-    w->activate_roaming();
+    emit button->clicked();  // as if pressed
     QTest::qWait(100);
     QCOMPARE(commands(), QStringList());
 
