@@ -7,6 +7,7 @@
 
 #include "recorded_stream.h"
 
+#include "app/window/collapsible_box.h"
 #include "app/window/telvista.h"
 #include "link/framing.h"
 #include "support/window_probe.h"
@@ -14,6 +15,7 @@
 #include "support/silent_interaction.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 

@@ -176,6 +176,7 @@ void telvista::init_actions_connections()
     connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
     connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);
     connect(link, &DeviceLink::read_done, this, &telvista::show_held_values);
+    connect(held_values_timer, &QTimer::timeout, this, &telvista::flush_held_values);
     connect(link, &DeviceLink::channel_event, this, &telvista::debug_append);
     connect(link, &DeviceLink::channel_up, this, &telvista::channel_up);
     connect(link, &DeviceLink::silence, this, &telvista::show_silence);

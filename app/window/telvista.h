@@ -9,6 +9,7 @@
 #include "status/device_decoder.h"
 #include "track/track_recorder.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -299,6 +300,7 @@ private:
     // Every text of such a label goes through show_value.
     void show_value(QLabel *label, const QString &text);
     void show_held_values();
+    void flush_held_values();
     void switch_demo(bool d, bool from_timer);
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
@@ -332,6 +334,9 @@ private:
     Decoded sentence_decoded;  // what the sentence changed, used again likewise
     bool dispatching = false;
     QVarLengthArray<std::pair<QLabel *, QString>, 8> held_values;
+    static constexpr qint64 kHeldValueIntervalMs = 40;
+    QTimer *held_values_timer = nullptr;  // shows the held texts when the interval is over
+    QElapsedTimer held_values_shown;      // since the held texts were last shown
     DeviceLink *link = nullptr;
     SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
     UserInteraction *interaction = nullptr;

@@ -42,6 +42,8 @@ void telvista::create_status_display()
     new ShowWatch(ui->label_arr_up, [this] { draw_arrows(); });
     show_arrows(-1, -1);
     new PaintPacer(this);
+    held_values_timer = new QTimer(this);
+    held_values_timer->setSingleShot(true);
 
     roaming_warning_timer = new QTimer(this);
     roaming_warning_timer->setSingleShot(true);
@@ -113,22 +115,42 @@ void telvista::reset_display()
 // Outside a read the text is shown at once.
 void telvista::show_value(QLabel *label, const QString &text)
 {
-    if (!link->reading()) {
-        label->setText(text);
-        return;
-    }
+    const bool reading = link->reading();
     for (auto &[held_label, held_text] : held_values) {
         if (held_label == label) {
-            held_text = text;
+            held_text = text;  // a later text wins, however it comes
+            if (!reading)
+                label->setText(text);
             return;
         }
     }
-    held_values.append({label, text});
+    if (!reading)
+        label->setText(text);
+    else
+        held_values.append({label, text});
 }
 
+// After a read: the held texts are shown, but at most every
+// kHeldValueIntervalMs. A device sending one report a datagram wakes the
+// program thousands of times a second; each shown text asks for a layout
+// and a repaint, which the eye cannot tell from one every few hundredths
+// of a second.
 void telvista::show_held_values()
 {
+    if (held_values.isEmpty() || held_values_timer->isActive())
+        return;
+    const qint64 since = held_values_shown.isValid() ? held_values_shown.elapsed() : kHeldValueIntervalMs;
+    if (since >= kHeldValueIntervalMs)
+        flush_held_values();
+    else
+        held_values_timer->start(int(kHeldValueIntervalMs - since));
+}
+
+void telvista::flush_held_values()
+{
+    held_values_timer->stop();
     for (const auto &[label, text] : std::as_const(held_values))
         label->setText(text);
     held_values.clear();
+    held_values_shown.start();
 }
