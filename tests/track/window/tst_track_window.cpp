@@ -1,5 +1,6 @@
 #include "link/demo_playback.h"
 #include "support/sentences.h"
+#include "link/receive_log.h"
 #include "support/window_fixture.h"
 #include "track/sample_track.h"
 #include "track/track_export.h"
@@ -101,12 +102,13 @@ void TestTrackWindow::live_recording_from_dispatched_sentences()
 void TestTrackWindow::demo_playback_records()
 {
     WindowFixture w;
-    QFile log(QStringLiteral(TRACK_LOG));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QStringList cycles = DemoPlayback::cycles(QString::fromLatin1(log.readAll()));
-    QVERIFY(cycles.size() > 2);
-    w->play_demo_block(cycles.at(0));
+    // The drive's log as the receive log the demo plays; its first cycle
+    // plays at once.
+    QFile::remove(kReceiveLogName);
+    QVERIFY(QFile::copy(QStringLiteral(TRACK_LOG), kReceiveLogName));
+    TelvistaProbe(*w).form().actionDemo->trigger();
     QCOMPARE(TelvistaProbe(*w).track_recorder().points().size(), std::size_t(1));
+    TelvistaProbe(*w).form().actionDemo->trigger();
 }
 
 // Opened from the menu, the window shows the live recording; what arrives
