@@ -4,6 +4,7 @@
 #include "link/device_side.h"
 #include "link/receive_log.h"
 #include "status/display_texts.h"
+#include "support/demo_log.h"
 #include "support/fake_interaction.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -20,27 +21,11 @@
 // the log's refusals. How the log is cut into cycles is tested on its own in
 // tst_demo_playback.
 
+using namespace demo_log;
+
 namespace {
 
 const QString kDemoLine = QStringLiteral("Demo Modus: Daten kommen aus der Log Datei");
-
-QString analog(int value)
-{
-    return QStringLiteral("$GPTXT,ADCA,12000,a,b,%1").arg(value);
-}
-
-// A log entry as the receive log writes it; the mobile-IP status closes a cycle.
-QByteArray entry(const QString &body)
-{
-    return receive_log_entry(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)), with_checksum(body));
-}
-
-// One recorded cycle that sets the analogue input to `value`.
-QByteArray cycle(int value)
-{
-    return entry(QStringLiteral("$GPTXT,MGSTA,-71")) + entry(analog(value)) +
-           entry(QStringLiteral("$GPTXT,MGSMIA,1,up"));
-}
 
 void write_log(const QByteArray &bytes)
 {
@@ -59,27 +44,6 @@ qsizetype debug_count(telvista &window, const QString &text)
 QString shown(telvista &window)
 {
     return QStringLiteral("%1/%2").arg(form(window).gpio_analog->value()).arg(debug_count(window, kDemoLine));
-}
-
-// Lines that set the analogue input to first, first + 1, ... first + count - 1.
-QByteArray analog_entries(int first, int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += entry(analog(first + i));
-    return bytes;
-}
-
-// Every cycle of the log at `path`, as the playback hands them out.
-QStringList all_cycles(const QString &path, qint64 limit = 100000000)
-{
-    DemoPlayback demo;
-    if (demo.load(path, limit) != DemoPlayback::Load::Ok)
-        return {};
-    QStringList cycles;
-    while (!demo.finished())
-        cycles << demo.take_next();
-    return cycles;
 }
 
 } // namespace
