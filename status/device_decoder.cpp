@@ -43,13 +43,6 @@ QString io_entry(const QString &value)
     return value.toInt() == 0 ? QStringLiteral("ON") : QStringLiteral("OFF");
 }
 
-double number_or_nan(const QString &text)
-{
-    bool ok = false;
-    const double value = decimal_value(text, &ok);
-    return ok ? value : NAN;
-}
-
 } // namespace
 
 DeviceDecoder::DeviceDecoder(std::function<void(const QString &)> report) : report_(std::move(report))
@@ -349,7 +342,9 @@ void DeviceDecoder::take_ipsec(const QString &status)
 // the receiver has no fix.
 void DeviceDecoder::take_gga_sentence(const QStringList &fields)
 {
-    set_df(DfLine::gps_satellites, QString::number(field(fields, 7).toInt()));
+    bool counted = false;
+    const int satellites = field(fields, 7).toInt(&counted);
+    set_df(DfLine::gps_satellites, QString::number(satellites));
     // A coordinate with its hemisphere, "4807.038,N"; nothing without one.
     for (const auto &[line, at] : {std::pair{DfLine::latitude, 2}, std::pair{DfLine::longitude, 4}}) {
         const QString value = field(fields, at);
@@ -362,11 +357,9 @@ void DeviceDecoder::take_gga_sentence(const QStringList &fields)
 
     GpsState &gps = state_.gps;
     gps.fix_quality = field(fields, 6).toInt();
-    bool counted = false;
-    const int satellites = field(fields, 7).toInt(&counted);
     gps.satellites = counted ? satellites : -1;
-    gps.hdop = number_or_nan(field(fields, 8));
-    gps.altitude = number_or_nan(field(fields, 9));
+    gps.hdop = field(fields, 8);
+    gps.altitude = field(fields, 9);
 
     const GgaUpdate update = take_gga(gps, fields);
     if (update.satellites_changed) {

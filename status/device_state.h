@@ -131,8 +131,10 @@ struct GpsState
     // The last $GPGGA as reported, for a recording of the route.
     int fix_quality = 0;     // 0 no fix, 1 GPS, 2 differential, 6 dead reckoning
     int satellites = -1;     // -1: not reported
-    double hdop = NAN;       // NaN: not reported
-    double altitude = NAN;   // metres; NaN: not reported
+    // HDOP and altitude (metres) as reported, read as numbers only when a
+    // recording takes a point; empty: not reported.
+    QString hdop;
+    QString altitude;
 };
 
 struct GgaUpdate

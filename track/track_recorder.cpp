@@ -1,5 +1,6 @@
 #include "track_recorder.h"
 
+#include "status/device_number.h"
 #include "status/display_texts.h"
 
 namespace {
@@ -18,6 +19,13 @@ QString without_quotes(const QString &name)
     return name;
 }
 
+double number_or_nan(const QString &text)
+{
+    bool ok = false;
+    const double value = decimal_value(text, &ok);
+    return ok ? value : NAN;
+}
+
 } // namespace
 
 TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level)
@@ -26,10 +34,10 @@ TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level)
     point.time_ms = now_ms;
     point.latitude = state.gps.latitude;
     point.longitude = state.gps.longitude;
-    point.altitude = state.gps.altitude;
+    point.altitude = number_or_nan(state.gps.altitude);
     point.fix_quality = state.gps.fix_quality;
     point.satellites = state.gps.satellites;
-    point.hdop = state.gps.hdop;
+    point.hdop = number_or_nan(state.gps.hdop);
     point.has_level = has_level && state.signal.has_level;
     point.level_dbm = point.has_level ? int(state.signal.level_dbm) : 0;
     point.network_mode = reported(state.network.mode);

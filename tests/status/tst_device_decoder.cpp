@@ -132,8 +132,8 @@ void TestDeviceDecoder::receive_log_gives_what_the_window_shows()
     QCOMPARE(state.gps.latitude_shown, QStringLiteral("48° 07' 2.3\" N"));
     QCOMPARE(state.gps.fix_quality, 1);
     QCOMPARE(state.gps.satellites, 8);
-    QCOMPARE(state.gps.hdop, 0.9);
-    QCOMPARE(state.gps.altitude, 545.4);
+    QCOMPARE(state.gps.hdop, QStringLiteral("0.9"));
+    QCOMPARE(state.gps.altitude, QStringLiteral("545.4"));
     QVERIFY(qAbs(state.gps.latitude - 48.1173) < 1e-6);
     QVERIFY(qAbs(state.gps.longitude - 11.516666) < 1e-6);
 }
