@@ -56,6 +56,9 @@ DeviceLink::DeviceLink(QObject *parent)
     connect(serial_reopen_timer_, &QTimer::timeout, this, &DeviceLink::reopen_serial);
     udp_bind_timer_ = new QTimer(this);
     udp_bind_timer_->setInterval(kUdpBindRetryMs);
+    udp_gather_timer_ = new QTimer(this);
+    udp_gather_timer_->setSingleShot(true);
+    connect(udp_gather_timer_, &QTimer::timeout, this, &DeviceLink::read_gathered_udp);
     connect(udp_bind_timer_, &QTimer::timeout, this, &DeviceLink::retry_udp_bind);
 }
 
@@ -148,14 +151,19 @@ bool DeviceLink::bind_udp()
 // waits, and the socket would notify again only after a read through its own
 // interface, which at the device's pace (one datagram per notification)
 // finds nothing: two system calls per datagram beyond the one read that
-// takes it. The link reads the descriptor until it is empty instead; the
-// notifier stays armed as it is, and fires again for whatever came since.
+// takes it. The link reads the descriptor until it is empty instead.
+// A notification is not read at once: the notifier rests for kUdpGatherMs,
+// then one read takes all that came, and the notifier is armed again; it
+// fires at once if something came after that read.
 // Where the system cannot take datagrams in batches, or the notifier is not
 // found, the socket notifies as usual (read_udp through readyRead).
 void DeviceLink::watch_udp_notifier()
 {
-    if (udp_notifier_)
+    udp_gather_timer_->stop();
+    if (udp_notifier_) {
         udp_notifier_->removeEventFilter(this);
+        udp_notifier_->setEnabled(true);
+    }
     udp_notifier_ = nullptr;
     if (!DatagramBatch::available())
         return;
@@ -173,7 +181,9 @@ void DeviceLink::watch_udp_notifier()
 bool DeviceLink::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::SockAct && watched == udp_notifier_) {
-        read_udp();
+        udp_notifier_->setEnabled(false);
+        if (!udp_gather_timer_->isActive())
+            udp_gather_timer_->start(kUdpGatherMs);
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -310,11 +320,27 @@ void DeviceLink::as_one_read(const std::function<void()> &take)
     emit read_done();
 }
 
-void DeviceLink::take_udp()
+// The gathering time is over: everything that waits is read. A read that
+// stopped at its bound leaves more waiting, which the next turn of the event
+// loop takes without waiting again; otherwise the notifier watches anew.
+void DeviceLink::read_gathered_udp()
+{
+    bool more = false;
+    as_one_read([&] { more = take_udp(); });
+    if (!udp_notifier_)
+        return;
+    if (more)
+        udp_gather_timer_->start(0);
+    else
+        udp_notifier_->setEnabled(true);
+}
+
+// Whether the bound stopped the read while datagrams may still wait.
+bool DeviceLink::take_udp()
 {
     const QPointer<QUdpSocket> socket = udp_socket_a_;
     if (!socket)
-        return;
+        return false;
     // The link watches the notifier of this very socket (see watch_udp_notifier).
     const bool watched = udp_notifier_ && udp_notifier_->socket() == socket->socketDescriptor();
     int taken = 0;
@@ -334,8 +360,10 @@ void DeviceLink::take_udp()
             if (read < wanted)
                 break;
         }
-        if (!socket || watched)
-            return;
+        if (!socket)
+            return false;
+        if (watched)
+            return taken >= kMaxDatagramsPerRead;
         // ... then, where the socket notifies through readyRead, one read
         // through the socket itself, even past the bound: only that lets it
         // notify again. It usually finds nothing; what came meanwhile goes
@@ -347,14 +375,15 @@ void DeviceLink::take_udp()
         ++udp_reads_;
         const qint64 size = socket->readDatagram(datagram_buffer_.data(), kMaxDatagramSize, &sender);
         if (size < 0)
-            return;
+            return false;
         if (sender.isEqual(device_address_, QHostAddress::ConvertV4MappedToIPv4))
             take_datagram(QByteArray::fromRawData(datagram_buffer_.constData(), size));
         else if (size > 0)
             refuse_sender(sender);
         if (++taken >= kMaxDatagramsPerRead)
-            return;
+            return true;
     }
+    return false;
 }
 
 void DeviceLink::take_datagram(const QByteArray &data)

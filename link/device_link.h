@@ -55,6 +55,12 @@ public:
     // rest on the next turn of the event loop, so a flood cannot freeze the
     // window.
     static constexpr int kMaxDatagramsPerRead = 256;
+    // A datagram's notification is taken this long after it came, with
+    // whatever came meanwhile: a device that sends its report as one small
+    // datagram per sentence then wakes the program once for a handful of
+    // them instead of once for each. The window shows at most every 40 ms
+    // anyway, so the wait cannot be seen.
+    static constexpr int kUdpGatherMs = 10;
     // The most a TCP or serial read takes at once, and the most the socket
     // or port holds for us; a device that sends faster than the program
     // reads is slowed down by its own flow control instead of filling the
@@ -157,7 +163,8 @@ private:
     void retry_udp_bind();
     void take_line(const QString &line, bool accepted);
     void as_one_read(const std::function<void()> &take);
-    void take_udp();
+    bool take_udp();
+    void read_gathered_udp();
     void take_datagram(const QByteArray &data);
     void refuse_sender(const QHostAddress &sender);
     void write_tcp(const QByteArray &bytes);
@@ -187,6 +194,7 @@ private:
     QTimer *tcp_retry_timer_ = nullptr;
     QTimer *serial_reopen_timer_ = nullptr;
     QTimer *udp_bind_timer_ = nullptr;
+    QTimer *udp_gather_timer_ = nullptr;  // runs while a notification waits for its datagrams' company
     ReportOnce foreign_sender_;
     ReportOnce command_failure_;
 };

@@ -55,6 +55,7 @@ private slots:
     void udp_read_before_its_notification_keeps_receiving();
     void udp_datagram_alone_costs_one_read_data();
     void udp_datagram_alone_costs_one_read();
+    void udp_datagrams_close_together_are_read_together();
     void udp_stall_of_a_quarter_second_loses_nothing();
     void stream_flood_is_taken_in_bounded_reads_data();
     void stream_flood_is_taken_in_bounded_reads();
@@ -281,6 +282,29 @@ void TestDeviceLink::udp_datagram_alone_costs_one_read()
     }
     QCOMPARE(link.udp_reads() - before, count);
     QCOMPARE(seen.accepted_lines().last(), with_checksum(analog(count - 1)));
+}
+
+// A device that sends its report one sentence per datagram wakes the
+// program once for those that come close together: a notification is read
+// after a short wait, with what came meanwhile, in one read.
+void TestDeviceLink::udp_datagrams_close_together_are_read_together()
+{
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("udp")));
+    const qint64 before = f.link.udp_reads();
+    f.device.send(QStringLiteral("udp"), wire(analog(1)));
+    QThread::msleep(2);
+    QCoreApplication::processEvents();  // the first one's notification
+    QCOMPARE(f.seen.accepted.size(), 0);
+    for (int i = 2; i <= 4; ++i)
+        f.device.send(QStringLiteral("udp"), wire(analog(i)));
+    QTRY_COMPARE(f.seen.accepted.size(), 4);
+    QCOMPARE(f.link.udp_reads() - before, 1);
+    QCOMPARE(f.seen.accepted_lines().last(), with_checksum(analog(4)));
+
+    // Afterwards the notifier watches again.
+    f.device.send(QStringLiteral("udp"), wire(analog(5)));
+    QTRY_COMPARE(f.seen.accepted.size(), 5);
 }
 
 // The window may be busy for a moment (a dialog opening, a large repaint):
