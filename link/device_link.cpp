@@ -58,7 +58,7 @@ DeviceLink::DeviceLink(QObject *parent)
     udp_bind_timer_->setInterval(kUdpBindRetryMs);
     udp_gather_timer_ = new QTimer(this);
     udp_gather_timer_->setSingleShot(true);
-    connect(udp_gather_timer_, &QTimer::timeout, this, &DeviceLink::read_gathered_udp);
+    connect(udp_gather_timer_, &QTimer::timeout, this, &DeviceLink::read_watched_udp);
     connect(udp_bind_timer_, &QTimer::timeout, this, &DeviceLink::retry_udp_bind);
 }
 
@@ -152,9 +152,10 @@ bool DeviceLink::bind_udp()
 // interface, which at the device's pace (one datagram per notification)
 // finds nothing: two system calls per datagram beyond the one read that
 // takes it. The link reads the descriptor until it is empty instead.
-// A notification is not read at once: the notifier rests for kUdpGatherMs,
-// then one read takes all that came, and the notifier is armed again; it
-// fires at once if something came after that read.
+// A notification is read kUdpGatherMs after it came, unless the read before
+// filled a batch; the notifier rests meanwhile. One read takes all that
+// came, and the notifier is armed again: it fires at once if something came
+// after that read.
 // Where the system cannot take datagrams in batches, or the notifier is not
 // found, the socket notifies as usual (read_udp through readyRead).
 void DeviceLink::watch_udp_notifier()
@@ -182,7 +183,11 @@ bool DeviceLink::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::SockAct && watched == udp_notifier_) {
         udp_notifier_->setEnabled(false);
-        if (!udp_gather_timer_->isActive())
+        if (udp_gather_timer_->isActive())
+            return true;
+        if (udp_last_taken_ >= DatagramBatch::kSlots)
+            read_watched_udp();
+        else
             udp_gather_timer_->start(kUdpGatherMs);
         return true;
     }
@@ -320,27 +325,27 @@ void DeviceLink::as_one_read(const std::function<void()> &take)
     emit read_done();
 }
 
-// The gathering time is over: everything that waits is read. A read that
-// stopped at its bound leaves more waiting, which the next turn of the event
-// loop takes without waiting again; otherwise the notifier watches anew.
-void DeviceLink::read_gathered_udp()
+// Everything that waits is read. A read that stopped at its bound leaves
+// more waiting, which the next turn of the event loop takes without waiting
+// again; otherwise the notifier watches anew.
+void DeviceLink::read_watched_udp()
 {
-    bool more = false;
-    as_one_read([&] { more = take_udp(); });
+    as_one_read([this] { udp_last_taken_ = take_udp(); });
     if (!udp_notifier_)
         return;
-    if (more)
+    if (udp_last_taken_ >= kMaxDatagramsPerRead)
         udp_gather_timer_->start(0);
     else
         udp_notifier_->setEnabled(true);
 }
 
-// Whether the bound stopped the read while datagrams may still wait.
-bool DeviceLink::take_udp()
+// The datagrams taken (kMaxDatagramsPerRead: the bound stopped the read, and
+// more may wait).
+int DeviceLink::take_udp()
 {
     const QPointer<QUdpSocket> socket = udp_socket_a_;
     if (!socket)
-        return false;
+        return 0;
     // The link watches the notifier of this very socket (see watch_udp_notifier).
     const bool watched = udp_notifier_ && udp_notifier_->socket() == socket->socketDescriptor();
     int taken = 0;
@@ -360,10 +365,8 @@ bool DeviceLink::take_udp()
             if (read < wanted)
                 break;
         }
-        if (!socket)
-            return false;
-        if (watched)
-            return taken >= kMaxDatagramsPerRead;
+        if (!socket || watched)
+            return taken;
         // ... then, where the socket notifies through readyRead, one read
         // through the socket itself, even past the bound: only that lets it
         // notify again. It usually finds nothing; what came meanwhile goes
@@ -375,15 +378,15 @@ bool DeviceLink::take_udp()
         ++udp_reads_;
         const qint64 size = socket->readDatagram(datagram_buffer_.data(), kMaxDatagramSize, &sender);
         if (size < 0)
-            return false;
+            return taken;
         if (sender.isEqual(device_address_, QHostAddress::ConvertV4MappedToIPv4))
             take_datagram(QByteArray::fromRawData(datagram_buffer_.constData(), size));
         else if (size > 0)
             refuse_sender(sender);
         if (++taken >= kMaxDatagramsPerRead)
-            return true;
+            return taken;
     }
-    return false;
+    return taken;
 }
 
 void DeviceLink::take_datagram(const QByteArray &data)

@@ -59,7 +59,9 @@ public:
     // whatever came meanwhile: a device that sends its report as one small
     // datagram per sentence then wakes the program once for a handful of
     // them instead of once for each. The window shows at most every 40 ms
-    // anyway, so the wait cannot be seen.
+    // anyway, so the wait cannot be seen. After a read that filled a whole
+    // batch the next notification is read at once: datagrams come faster
+    // than the wait would gather them.
     static constexpr int kUdpGatherMs = 10;
     // The most a TCP or serial read takes at once, and the most the socket
     // or port holds for us; a device that sends faster than the program
@@ -163,8 +165,8 @@ private:
     void retry_udp_bind();
     void take_line(const QString &line, bool accepted);
     void as_one_read(const std::function<void()> &take);
-    bool take_udp();
-    void read_gathered_udp();
+    int take_udp();
+    void read_watched_udp();
     void take_datagram(const QByteArray &data);
     void refuse_sender(const QHostAddress &sender);
     void write_tcp(const QByteArray &bytes);
@@ -176,6 +178,7 @@ private:
     DatagramBatch batch_;          // ... or many at once into this
     QPointer<QSocketNotifier> udp_notifier_;  // the UDP socket's own, watched by the link
     qint64 udp_reads_ = 0;
+    int udp_last_taken_ = 0;  // datagrams the last read of the watched notifier took
     bool reading_ = false;
     bool udp_active_ = false;
     bool tcp_active_ = false;  // also: reconnect when the connection drops

@@ -56,6 +56,7 @@ private slots:
     void udp_datagram_alone_costs_one_read_data();
     void udp_datagram_alone_costs_one_read();
     void udp_datagrams_close_together_are_read_together();
+    void udp_flood_is_read_without_waiting();
     void udp_stall_of_a_quarter_second_loses_nothing();
     void stream_flood_is_taken_in_bounded_reads_data();
     void stream_flood_is_taken_in_bounded_reads();
@@ -305,6 +306,22 @@ void TestDeviceLink::udp_datagrams_close_together_are_read_together()
     // Afterwards the notifier watches again.
     f.device.send(QStringLiteral("udp"), wire(analog(5)));
     QTRY_COMPARE(f.seen.accepted.size(), 5);
+}
+
+// Once a read filled a whole batch, datagrams come faster than waiting
+// would gather them: the next notification is read at once.
+void TestDeviceLink::udp_flood_is_read_without_waiting()
+{
+    LinkFixture f;
+    QVERIFY(f.open(QStringLiteral("udp")));
+    const int burst = DatagramBatch::kSlots + 8;
+    for (int i = 0; i < burst; ++i)
+        f.device.send(QStringLiteral("udp"), wire(analog(i)));
+    QTRY_COMPARE(f.seen.accepted.size(), burst);
+    f.device.send(QStringLiteral("udp"), wire(analog(burst)));
+    QThread::msleep(2);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.seen.accepted.size(), burst + 1);
 }
 
 // The window may be busy for a moment (a dialog opening, a large repaint):
