@@ -208,8 +208,8 @@ int main(int argc, char *argv[])
     SilentInteraction interaction;
     window = new telvista(QStringList(), nullptr, &interaction);
     const TelvistaProbe seen(*window);
-    if (!seen.config_ok() || seen.config().device_ip != QLatin1String("127.0.0.2")
-        || seen.config().data_input != QLatin1String("none"))
+    if (seen.link().config().device_ip != QLatin1String("127.0.0.2")
+        || seen.link().config().data_input != QLatin1String("none"))
         fail("config.txt was not taken; refusing to run on the built-in defaults");
     window->hide();  // as in the tray
 

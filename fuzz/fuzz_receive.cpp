@@ -114,8 +114,8 @@ void set_up_window()
     static SilentInteraction interaction;
     window = new telvista(QStringList(), nullptr, &interaction);
     const TelvistaProbe seen(*window);
-    if (!seen.config_ok() || seen.config().device_ip != QLatin1String("127.0.0.2")
-        || seen.config().data_input != QLatin1String("none") || seen.config().logsize != 65536)
+    if (seen.link().config().device_ip != QLatin1String("127.0.0.2")
+        || seen.link().config().data_input != QLatin1String("none") || seen.link().config().logsize != 65536)
         fail("config.txt was not taken; refusing to run on the built-in defaults");
 }
 

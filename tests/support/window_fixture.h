@@ -8,9 +8,17 @@
 #include "support/test_env.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 // A main window on loopback with no channel open and no stored settings,
 // whose message boxes and browser starts land in `interaction`.
@@ -59,4 +67,71 @@ inline void change_data_file(telvista &window, FakeInteraction &interaction, boo
     };
     window.findChild<QAction *>(QStringLiteral("actionDatafile"))->trigger();
     interaction.while_modal = nullptr;
+}
+
+// What "Verbindungsoptionen" shows when opened from the menu; it is left
+// without a change. Only the chosen channel's fields are filled.
+struct ShownConnection
+{
+    QString channel;  // "udp", "tcp", "serial", or empty when none is chosen
+    QString device_ip, udp_host, udp_port, tcp_port, serial_port, baud_rate;
+    // The remembered entries each field's completer offers.
+    QStringList ips, udp_ips, udp_ports, tcp_ports;
+};
+
+inline ShownConnection shown_connection(telvista &window, FakeInteraction &interaction)
+{
+    ShownConnection shown;
+    const auto offered = [](QLineEdit *edit) {
+        const auto *model = edit->completer() ? qobject_cast<QStringListModel *>(edit->completer()->model()) : nullptr;
+        return model ? model->stringList() : QStringList();
+    };
+    auto saved = std::exchange(interaction.while_modal, [&](QDialog &dialog) {
+        const auto edit = [&](const char *name) { return dialog.findChild<QLineEdit *>(QLatin1String(name)); };
+        const auto box = [&](const char *name) { return dialog.findChild<QComboBox *>(QLatin1String(name)); };
+        const auto radio = [&](const char *name) { return dialog.findChild<QRadioButton *>(QLatin1String(name)); };
+        if (radio("radioButtonUDP")->isChecked())
+            shown.channel = QStringLiteral("udp");
+        else if (radio("radioButtonTCP")->isChecked())
+            shown.channel = QStringLiteral("tcp");
+        else if (radio("radioButtonSerial")->isChecked())
+            shown.channel = QStringLiteral("serial");
+        shown.device_ip = edit("editTCPIP")->text();
+        shown.udp_host = edit("editUDPHost")->text();
+        shown.udp_port = edit("editUDPPort")->text();
+        shown.tcp_port = edit("editTCPPort")->text();
+        shown.serial_port = box("BoxSerialPort")->currentText();
+        shown.baud_rate = box("BoxBaudRate")->currentText();
+        shown.ips = offered(edit("editTCPIP"));
+        shown.udp_ips = offered(edit("editUDPHost"));
+        shown.udp_ports = offered(edit("editUDPPort"));
+        shown.tcp_ports = offered(edit("editTCPPort"));
+        dialog.reject();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionVerbindungsoptionen"))->trigger();
+    interaction.while_modal = std::move(saved);
+    return shown;
+}
+
+// What "Datenfile abspeichern" offers when opened from the menu; it is left
+// with "Abbrechen".
+struct ShownDataFile
+{
+    bool on = false;
+    QString path;
+    int interval = 0;
+};
+
+inline ShownDataFile shown_data_file(telvista &window, FakeInteraction &interaction)
+{
+    ShownDataFile shown;
+    auto saved = std::exchange(interaction.while_modal, [&](QDialog &dialog) {
+        shown.on = dialog.findChild<QCheckBox *>(QStringLiteral("BoxDatafile"))->isChecked();
+        shown.path = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPath"))->text();
+        shown.interval = dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxInterval"))->value();
+        dialog.reject();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionDatafile"))->trigger();
+    interaction.while_modal = std::move(saved);
+    return shown;
 }

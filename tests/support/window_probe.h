@@ -8,7 +8,6 @@
 #include "control/wlan_workflow.h"
 #include "files/data_file.h"
 #include "link/device_link.h"
-#include "link/snmp_polling.h"
 #include "status/device_state.h"
 #include "status/sentence_table.h"
 #include "track/track_recorder.h"
@@ -49,18 +48,7 @@ public:
     }
     QTextBrowser *help_window() const { return window_.help_window.get(); }  // the user may close it
 
-    // Configuration and persisted settings.
-    const ConfigValues &config() const { return window_.config; }
-    bool config_ok() const { return window_.config_ok; }
-    const QStringList &ip_list() const { return window_.ip_list; }
-    const QStringList &udp_ip_list() const { return window_.udp_ip_list; }
-    const QStringList &udp_port_list() const { return window_.udp_port_list; }
-    const QStringList &tcp_port_list() const { return window_.tcp_port_list; }
-
-    // Data file.
-    bool df_status() const { return window_.df_status; }
-    const QString &df_path() const { return window_.df_path; }
-    int df_interval() const { return window_.df_interval; }
+    // The data file's timer.
     QTimer &df_timer() const { return *window_.df_timer; }
 
     // Dead reckoning, gyro calibration and the position window.
@@ -76,13 +64,9 @@ public:
     // The acceptance test.
     AcceptanceWindow &ac_window() const { return *window_.ac_window.get(); }
     QTimer &ac_timer() const { return *window_.ac_timer; }
-    const QString &orientation_request() const { return window_.orientation_request; }
 
     // Display and link state.
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
-    bool logging_on() const { return window_.logging_on; }
-    SnmpPolling &snmp() const { return *window_.snmp; }  // the fast data query
-    bool demo_mode() const { return window_.demo_mode; }
     QTimer &demo_timer() const { return *window_.demo_timer; }
 
     // The WLAN workflow, its buttons and timers.
@@ -97,13 +81,10 @@ public:
         QMetaObject::invokeMethod(running, "timeout");
     }
 
-    // --- Set-up for workflows that are not built yet, for the roaming freeze
-    // and for a tray host, which the offscreen platform lacks. Everything else
-    // is set up through slots and sentences (and the WLAN workflow's own
-    // test set-up).
+    // --- Set-up for the roaming freeze and for a tray host, which the
+    // offscreen platform lacks. Everything else is set up through actions,
+    // slots and sentences (and the WLAN workflow's own test set-up).
 
-    // Demo playback is running.
-    void set_demo_mode(bool on) { window_.demo_mode = on; }
     // The freeze after a roaming switch: started, or run out (so that tests
     // need not wait its ten seconds).
     void set_roaming_switch_running(bool running)

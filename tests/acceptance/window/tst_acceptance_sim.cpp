@@ -179,13 +179,16 @@ void TestAcceptanceSim::time_out_and_a_late_answer()
     QVERIFY(device.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     WindowFixture w(QStringLiteral("data_input = tcp\ntcp_port = %1\n").arg(device.serverPort()));
     QTRY_VERIFY_WITH_TIMEOUT(probe(*w).link().command_path_open(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), kWaitMs);
+    QTcpSocket *const peer = device.nextPendingConnection();
     for (const char *body : {"$GPTXT,MCNTI,26201,LTE,B20", "$GPTXT,MGSTA,-70,0,38"})
         w->dispatch_sentence(with_checksum(QLatin1String(body)));
     form(*w).actionAbnahmetest->trigger();
     QCOMPARE(w.interaction.messages.size(), 0);
     QVERIFY(probe(*w).ac_timer().isActive());
     QCOMPARE(probe(*w).ac_timer().interval(), 20000);
-    QCOMPARE(probe(*w).orientation_request(), QStringLiteral("waiting"));
+    QByteArray asked;
+    QTRY_VERIFY_WITH_TIMEOUT((asked += peer->readAll()).contains("SHELL: orientation"), kWaitMs);
     QMetaObject::invokeMethod(&probe(*w).ac_timer(), "timeout");
     QCOMPARE(w.interaction.messages.size(), 1);
     QVERIFY(!w.interaction.messages[0].blocking);
@@ -218,7 +221,8 @@ void TestAcceptanceSim::answer_read_with_new_values_reports_them()
     for (const char *body : {"$GPTXT,MCNTI,26201,LTE,B20", "$GPTXT,MGSTA,-70,0,38"})
         w->dispatch_sentence(with_checksum(QLatin1String(body)));
     form(*w).actionAbnahmetest->trigger();
-    QCOMPARE(probe(*w).orientation_request(), QStringLiteral("waiting"));
+    QByteArray asked;
+    QTRY_VERIFY_WITH_TIMEOUT((asked += peer->readAll()).contains("SHELL: orientation"), kWaitMs);
 
     peer->write((with_checksum(QStringLiteral("$GPTXT,MGSTA,-61,0,38")) + QStringLiteral("\r\n")
                  + with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")) + QStringLiteral("\r\n"))

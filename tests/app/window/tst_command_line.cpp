@@ -1,5 +1,6 @@
 #include "app/window/telvista.h"
 #include "support/fake_interaction.h"
+#include "support/query_program.h"
 #include "support/window_probe.h"
 #include "support/test_env.h"
 
@@ -18,13 +19,15 @@ private slots:
 void TestCommandLine::devip_recomposes_query_and_title()
 {
     test_env::clear_settings();
-    test_env::write_loopback_config(QStringLiteral("arguments1 = -v 1\narguments2 = 1.3.6\ndata_input = none\n"));
+    QueryProgram query;
+    QVERIFY(query.write());
+    test_env::write_loopback_config(QStringLiteral("arguments1 = -v 1\narguments2 = 1.3.6\ndata_input = none\n"
+                                                   "snmp_process = %1\n").arg(query.path()));
     FakeInteraction interaction;
     telvista window({QStringLiteral("telvista"), QStringLiteral("-devip"), QStringLiteral("127.0.0.9")}, nullptr,
                     &interaction);
-    QVERIFY(probe(window).config_ok());
-    QCOMPARE(probe(window).config().device_ip, QStringLiteral("127.0.0.9"));
-    QCOMPARE(probe(window).config().snmp_arguments, QStringLiteral("-v 1 127.0.0.9 1.3.6"));
+    QCOMPARE(probe(window).link().config().device_ip, QStringLiteral("127.0.0.9"));
+    QCOMPARE(query.query(window), QByteArray("-v|1|127.0.0.9|1.3.6|"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Telvista 127.0.0.9"));
     QVERIFY(interaction.messages.isEmpty());
 }
@@ -36,8 +39,8 @@ void TestCommandLine::refused_ports_are_named_in_the_debug_window()
     FakeInteraction interaction;
     telvista window({QStringLiteral("telvista"), QStringLiteral("-uport"), QStringLiteral("88715")}, nullptr,
                     &interaction);
-    QCOMPARE(probe(window).config().udp_port, 4000);
-    QCOMPARE(probe(window).config().tcp_port, 13179);
+    QCOMPARE(probe(window).link().config().udp_port, 4000);
+    QCOMPARE(probe(window).link().config().tcp_port, 13179);
     const QString debug = probe(window).debug_text().toPlainText();
     QVERIFY2(debug.contains(QStringLiteral("\"88715\" bei -uport")), qPrintable(debug));
     QVERIFY2(debug.contains(QStringLiteral("\"70000\" bei tcp_port")), qPrintable(debug));

@@ -30,7 +30,7 @@ void hand_over_lists(telvista &window, FakeInteraction &interaction, QUdpSocket 
 {
     QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
-    QStringList udp_ips = probe(window).udp_ip_list();
+    QStringList udp_ips = shown_connection(window, interaction).udp_ips;
     const int port = device.localPort();
     change_channel(window, interaction, [&](Dialog &dialog) {
         emit dialog.request_udp_change(device_ip, input, host, port, ips, udp_ips, udp_ports);
@@ -104,8 +104,9 @@ void TestPanels::show_and_expand_keys_survive_a_restart()
         probe(*window).panel_box(Panel::Details)->setChecked(false);
         form(*window).gpo->setChecked(true);
         QUdpSocket device;
-        hand_over_lists(*window, interaction, device, {"127.0.0.2", "127.0.0.3"}, probe(*window).udp_port_list());
-        QString df_path = probe(*window).df_path();
+        hand_over_lists(*window, interaction, device, {"127.0.0.2", "127.0.0.3"},
+                        shown_connection(*window, interaction).udp_ports);
+        QString df_path = shown_data_file(*window, interaction).path;
         change_data_file(*window, interaction, false, df_path, 12);
         window->save_settings();
     }
@@ -117,9 +118,10 @@ void TestPanels::show_and_expand_keys_survive_a_restart()
     QVERIFY(form(*window).widget_details->isHidden());
     QCOMPARE(probe(*window).panel_box(Panel::Details)->minimumHeight(), 0);
     QVERIFY(form(*window).gpo->isChecked());
-    QCOMPARE(probe(*window).ip_list(), QStringList({"127.0.0.2", "127.0.0.3"}));
-    QCOMPARE(probe(*window).df_interval(), 12);
-    QCOMPARE(probe(*window).df_path(), QStringLiteral("telvista.data"));
+    QCOMPARE(shown_connection(*window, interaction).ips, QStringList({"127.0.0.2", "127.0.0.3"}));
+    const ShownDataFile data_file = shown_data_file(*window, interaction);
+    QCOMPARE(data_file.interval, 12);
+    QCOMPARE(data_file.path, QStringLiteral("telvista.data"));
 }
 
 void TestPanels::hiding_a_panel_shrinks_the_window()
@@ -231,15 +233,16 @@ void TestPanels::lists_are_trimmed_to_history_size()
     {
         auto window = make_window();
         QUdpSocket device;
-        hand_over_lists(*window, interaction, device, probe(*window).ip_list(), {"1", "2", "3", "4", "5", "6"});
+        hand_over_lists(*window, interaction, device, shown_connection(*window, interaction).ips,
+                        {"1", "2", "3", "4", "5", "6"});
         window->save_settings();
     }
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = 2\n"));
     auto window = make_window();
-    QCOMPARE(probe(*window).udp_port_list(), QStringList({"5", "6"}));
+    QCOMPARE(shown_connection(*window, interaction).udp_ports, QStringList({"5", "6"}));
 
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = -1\n"));
-    QCOMPARE(probe(*make_window()).udp_port_list(), QStringList());
+    QCOMPARE(shown_connection(*make_window(), interaction).udp_ports, QStringList());
 }
 
 void TestPanels::fix_position_overrides_saved_position()

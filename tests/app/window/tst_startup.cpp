@@ -2,6 +2,7 @@
 #include "files/config_file.h"
 #include "support/window_probe.h"
 #include "support/fake_interaction.h"
+#include "support/query_program.h"
 #include "support/sandbox.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QUdpSocket>
@@ -51,6 +53,21 @@ QString file_read()
 {
     return QStringLiteral("\n\nDatei: ") + QDir::current().absoluteFilePath(QStringLiteral("config.txt"));
 }
+
+// "Änderungen speichern" in the connection options after a change of field:
+// the box it raises, if any.
+QString save_answer(telvista &window, FakeInteraction &interaction)
+{
+    interaction.modal_answers << [](QDialog &dialog) {
+        dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonTCP"))->click();
+        dialog.findChild<QLineEdit *>(QStringLiteral("editTCPPort"))->setText(QStringLiteral("4100"));
+        dialog.findChild<QPushButton *>(QStringLiteral("ButtonSave"))->click();
+    };
+    const qsizetype before = interaction.messages.size();
+    form(window).actionVerbindungsoptionen->trigger();
+    return interaction.messages.size() > before ? interaction.messages.last().text : QString();
+}
+const QString kNotSaved = QStringLiteral("Problem mit der Konfigurationsdatei\n Änderungen werden nicht gespeichert");
 }
 
 class TestStartup : public QObject
@@ -103,7 +120,6 @@ std::unique_ptr<telvista> TestStartup::make_window(const QStringList &args)
 void TestStartup::missing_config_file()
 {
     auto window = make_window();
-    QVERIFY(!probe(*window).config_ok());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Information);
     QCOMPARE(interaction.messages[0].title, QStringLiteral("Fehler"));
@@ -112,37 +128,41 @@ void TestStartup::missing_config_file()
                                                + places_looked_in());
     QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Fehler bei der Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
-    QCOMPARE(probe(*window).config().polling_rate, 1000);
     QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
     QVERIFY(!form(*window).ButtonPolling->isHidden());
     QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Schnelle Datenabfrage"));
+    QCOMPARE(save_answer(*window, interaction), kNotSaved);
 }
 
 void TestStartup::config_file_without_section()
 {
     QFile file(QStringLiteral("config.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Configuration for Telvista]\npolling_rate = 5\n");
+    file.write("[Configuration for Telvista]\npolling_text_1 = Daten holen\n");
     file.close();
 
     auto window = make_window();
-    QVERIFY(!probe(*window).config_ok());
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet") + file_read());
     QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
-    QCOMPARE(probe(*window).config().polling_rate, 1000);
+    QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Schnelle Datenabfrage"));
+    QCOMPARE(save_answer(*window, interaction), kNotSaved);
 }
 
 void TestStartup::config_file_is_read()
 {
     test_env::write_loopback_config(
-        QStringLiteral("polling_rate = 5\r\npolling_button = no\r\npolling_text_1 = Daten holen\r\n"));
+        QStringLiteral("polling_rate = 5\r\npolling_button = no\r\npolling_text_1 = Daten holen\r\n"
+                       "snmp_process = true\r\n"));
     auto window = make_window({});
-    QVERIFY(probe(*window).config_ok());
     QVERIFY(interaction.messages.isEmpty());
-    QCOMPARE(probe(*window).config().polling_rate, 5);
+    // Polled every 5 ms: two ticks come long before the default's first.
+    QSignalSpy ticks(&polling(*window), &SnmpPolling::tick);
+    form(*window).actionPolling->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, 900);
+    form(*window).actionPolling->trigger();
     QVERIFY(form(*window).ButtonPolling->isHidden());
     QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Daten holen"));
     QCOMPARE(form(*window).actionPolling->text(), QStringLiteral("Daten holen"));
@@ -163,9 +183,8 @@ void TestStartup::config_file_from_the_user_folder_is_read_and_saved()
     file.close();
 
     auto window = make_window({});
-    QVERIFY(probe(*window).config_ok());
     QVERIFY(interaction.messages.isEmpty());
-    QCOMPARE(probe(*window).config().polling_rate, 5);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));  // not the built-in address
 
     interaction.modal_answers << [](QDialog &dialog) {
         dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonTCP"))->click();
@@ -194,7 +213,7 @@ void TestStartup::config_file_that_is_no_plain_file_data()
 void TestStartup::config_file_that_is_no_plain_file()
 {
     QFETCH(QString, kind);
-    const QByteArray valid = "[Configuration for Telvista]\npolling_rate = 5\n[End]\n";
+    const QByteArray valid = "[Configuration for Telvista]\npolling_text_1 = Daten holen\n[End]\n";
     std::atomic<bool> built{false};
     std::atomic<bool> rescued{false};
     std::thread rescue;
@@ -231,14 +250,14 @@ void TestStartup::config_file_that_is_no_plain_file()
         QDir().rmdir(QStringLiteral("config.txt"));
     QVERIFY2(!rescued, "the constructor waited for a writer of the FIFO");
 
-    QVERIFY(!probe(*window).config_ok());
-    QCOMPARE(probe(*window).config().polling_rate, 1000);
+    QCOMPARE(form(*window).ButtonPolling->text(), QStringLiteral("Schnelle Datenabfrage"));
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].text,
              QStringLiteral("Falsche Konfigurationsdatei\nEs wird die Standartkonfiguration verwendet") + file_read());
     QVERIFY(!interaction.messages[0].blocking);
     QVERIFY(probe(*window).debug_text().toPlainText().contains(
         QStringLiteral("Falsche Konfigurationsdatei\nStandartkonfiguration wird verwendet")));
+    QCOMPARE(save_answer(*window, interaction), kNotSaved);
 }
 
 // Boxes raised while the window is built are shown without waiting for OK:

@@ -72,6 +72,8 @@ class TestDisplay : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR))); }
+    void init();
+    void cleanupTestCase() { rows_window.reset(); }
     void levels_data();
     void levels();
     void thresholds_come_from_the_configuration();
@@ -91,7 +93,29 @@ private slots:
     void value_label_measures_as_a_label_data();
     void value_label_measures_as_a_label();
     void reserved_value_label_keeps_its_width();
+
+private:
+    // One window for all rows of a test function; each row feeds the state
+    // it checks.
+    WindowFixture &window_for_rows();
+    std::unique_ptr<WindowFixture> rows_window;
+    QByteArray rows_function;
 };
+
+void TestDisplay::init()
+{
+    if (rows_function != QTest::currentTestFunction())
+        rows_window.reset();
+}
+
+WindowFixture &TestDisplay::window_for_rows()
+{
+    if (!rows_window) {
+        rows_window = std::make_unique<WindowFixture>();
+        rows_function = QTest::currentTestFunction();
+    }
+    return *rows_window;
+}
 
 void TestDisplay::levels_data()
 {
@@ -114,7 +138,8 @@ void TestDisplay::levels_data()
     QTest::newRow("-160 none") << "-160" << 0 << kClear << "Icons/Icon0.png";
 }
 
-// Bars, tray picture and the history column of one report.
+// Bars, tray picture and the history column of one report, after a full
+// history of a level with another picture.
 void TestDisplay::levels()
 {
     QFETCH(QString, level);
@@ -122,19 +147,30 @@ void TestDisplay::levels()
     QFETCH(QColor, colour);
     QFETCH(QString, icon);
 
-    WindowFixture w;
-    QVERIFY(tray_shows(*w, QStringLiteral("Icons/Icon0.png")));
+    WindowFixture &w = window_for_rows();
+    const QString before = icon == QLatin1String("Icons/Icon5.png") ? QStringLiteral("-90") : QStringLiteral("-50");
+    for (int column = 1; column < kHistoryColumns; ++column)
+        w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + before + ",0,40"));
+    QVERIFY(!tray_shows(*w, icon));
+    const QList<QColor> bars_before = ::bars(*w);
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + level + ",0,40"));
-    QList<QColor> expected;
-    for (int bar = 1; bar <= kLevelCount; ++bar)
-        expected << (bar <= bars ? colour : kClear);
+    // A report without a level leaves the bars as they were,
+    QList<QColor> expected = bars_before;
+    if (bars) {
+        expected.clear();
+        for (int bar = 1; bar <= kLevelCount; ++bar)
+            expected << (bar <= bars ? colour : kClear);
+    }
     QCOMPARE(::bars(*w), expected);
-    QVERIFY(tray_shows(*w, icon));
-    // Every report takes a history column; one with no level stays clear.
-    QCOMPARE(probe(*w).decoder().state().signal.history.size(), 1);
-    QCOMPARE(lit_row(*w, 0), bars - 1);
+    // and the tray's picture too (that of the levels before, here -50 dBm).
+    QVERIFY(tray_shows(*w, bars ? icon : QStringLiteral("Icons/Icon5.png")));
+    // Every report takes a history column, the newest on the right; one with
+    // no level stays clear.
+    const int newest = kHistoryColumns - 1;
+    QCOMPARE(probe(*w).decoder().state().signal.history.size(), kHistoryColumns);
+    QCOMPARE(lit_row(*w, newest), bars - 1);
     if (bars)
-        QCOMPARE(fill(*w, probe(*w).history_cells()[0][bars - 1]), colour);
+        QCOMPARE(fill(*w, probe(*w).history_cells()[newest][bars - 1]), colour);
     QCOMPARE(probe(*w).link().seconds_since_signal(), 0);
 }
 
@@ -261,7 +297,13 @@ void TestDisplay::data_transfer()
     QFETCH(QString, arrows);
     QFETCH(QString, df);
 
-    WindowFixture w;
+    // A report without totals forgets the previous ones, and roaming on lets
+    // data flow: the row starts as the first report after the start.
+    WindowFixture &w = window_for_rows();
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("cops")}));
+    w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));
+    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(false);
+    const QImage hidden_up = form(*w).label_arr_up->pixmap().toImage();
     for (qsizetype i = 0; i < reports.size(); ++i) {
         if (i == reports.size() - 1 && !network.isEmpty()) {
             const QStringList roaming = network.split(' ');  // a ROAMING report: setting, state, operator
@@ -272,7 +314,7 @@ void TestDisplay::data_transfer()
     }
     QCOMPARE(form(*w).label_up_down->text(), shown);
     // The arrows are put on the panel when it is seen.
-    QVERIFY(form(*w).label_arr_up->pixmap().isNull());
+    QCOMPARE(form(*w).label_arr_up->pixmap().toImage(), hidden_up);
     probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
     const QStringList pictures = arrows.split('/');
     QCOMPARE(form(*w).label_arr_up->pixmap().toImage(),

@@ -441,21 +441,21 @@ void TestConnectionDialog::main_window_takes_the_choice()
     form(*w).actionVerbindungsoptionen->trigger();
     QCOMPARE(w.interaction.modal_titles, QStringList{QStringLiteral("Verbindungsoptionen")});
     QCOMPARE(opened_with, QStringLiteral("127.0.0.2:4000"));
-    const TelvistaProbe p = probe(*w);
-    QCOMPARE(p.config().data_input, QStringLiteral("tcp"));
-    QCOMPARE(p.config().tcp_port, 4005);
-    QCOMPARE(p.config().device_ip, QStringLiteral("127.0.0.2"));
-    QCOMPARE(p.ip_list().last(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(p.ip_list().size(), 2);  // history_size
-    QCOMPARE(p.tcp_port_list().last(), QStringLiteral("4005"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
+    const ShownConnection shown = shown_connection(*w, w.interaction);
+    QCOMPARE(shown.channel, QStringLiteral("tcp"));
+    QCOMPARE(shown.tcp_port, QStringLiteral("4005"));
+    QCOMPARE(shown.device_ip, QStringLiteral("127.0.0.2"));
+    QCOMPARE(shown.ips.last(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(shown.ips.size(), 2);  // history_size
+    QCOMPARE(shown.tcp_ports.last(), QStringLiteral("4005"));
 
     // Cancelled: nothing changes but the title, which is set again.
     w.interaction.while_modal = [](QDialog &dialog) { dialog.reject(); };
     w->setWindowTitle(QString());
     form(*w).actionVerbindungsoptionen->trigger();
-    QCOMPARE(p.config().tcp_port, 4005);
     QCOMPARE(w->windowTitle(), QStringLiteral("Telvista 127.0.0.2"));
+    QCOMPARE(shown_connection(*w, w.interaction).tcp_port, QStringLiteral("4005"));
 }
 
 void TestConnectionDialog::screenshot()

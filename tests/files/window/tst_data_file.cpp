@@ -128,6 +128,8 @@ private slots:
 private:
     void make_window();
     void switch_on(const QString &path, int interval);
+    // The options as the dialog offers them when opened from the menu.
+    ShownDataFile shown();
 
     ScriptedInteraction interaction;
     std::unique_ptr<telvista> window;
@@ -158,6 +160,14 @@ void TestDataFile::switch_on(const QString &path, int interval)
 {
     QString chosen = path;
     change_data_file(*window, interaction, true, chosen, interval);
+}
+
+ShownDataFile TestDataFile::shown()
+{
+    auto during = std::exchange(interaction.during_modal, nullptr);
+    const ShownDataFile options = shown_data_file(*window, interaction);
+    interaction.during_modal = std::move(during);
+    return options;
 }
 
 void TestDataFile::file_layout_with_recording_on()
@@ -201,11 +211,12 @@ void TestDataFile::switching_on_writes_at_once_and_off_stops()
     QSignalSpy changed(window.get(), &telvista::df_changed);
     switch_on(QStringLiteral("sofort.data"), 600);
     QCOMPARE(changed.size(), 1);
-    QVERIFY(probe(*window).df_status());
-    QCOMPARE(probe(*window).df_path(), QStringLiteral("sofort.data"));
-    QCOMPARE(probe(*window).df_interval(), 600);
     // Written before any event was processed, not only after the first period.
     QCOMPARE(file_lines(QStringLiteral("sofort.data")).size(), 30);
+    const ShownDataFile options = shown();
+    QVERIFY(options.on);
+    QCOMPARE(options.path, QStringLiteral("sofort.data"));
+    QCOMPARE(options.interval, 600);
     QVERIFY(probe(*window).df_timer().isActive());
 
     run_out(probe(*window).df_timer());
@@ -343,9 +354,10 @@ void TestDataFile::full_disk_keeps_the_previous_file()
 void TestDataFile::first_start_defaults()
 {
     make_window();
-    QVERIFY(!probe(*window).df_status());
-    QCOMPARE(probe(*window).df_path(), QStringLiteral("telvista.data"));
-    QCOMPARE(probe(*window).df_interval(), 30);
+    const ShownDataFile options = shown();
+    QVERIFY(!options.on);
+    QCOMPARE(options.path, QStringLiteral("telvista.data"));
+    QCOMPARE(options.interval, 30);
     QVERIFY(!probe(*window).df_timer().isActive());
     QVERIFY(!QFile::exists(QStringLiteral("telvista.data")));
     QVERIFY(!form(*window).actionDatafile->isChecked());
@@ -369,9 +381,10 @@ void TestDataFile::settings_round_trip()
     QFile::remove(path);
 
     make_window();
-    QCOMPARE(probe(*window).df_status(), on);
-    QCOMPARE(probe(*window).df_path(), path);
-    QCOMPARE(probe(*window).df_interval(), 7);
+    const ShownDataFile options = shown();
+    QCOMPARE(options.on, on);
+    QCOMPARE(options.path, path);
+    QCOMPARE(options.interval, 7);
     QCOMPARE(QFile::exists(path), on);  // recording resumes with the first write at start
     QCOMPARE(probe(*window).df_timer().isActive(), on);
     if (on)
@@ -407,7 +420,6 @@ void TestDataFile::stored_interval_is_held_in_range()
         settings.setValue(QStringLiteral("df_interval"), stored);
     }
     make_window();
-    QCOMPARE(probe(*window).df_interval(), interval);
     QVERIFY(probe(*window).df_timer().isActive());
     QCOMPARE(probe(*window).df_timer().interval(), interval * 1000);
 
@@ -420,7 +432,7 @@ void TestDataFile::stored_interval_is_held_in_range()
     };
     form(*window).actionDatafile->trigger();
     QCOMPARE(offered, interval);
-    QCOMPARE(probe(*window).df_interval(), interval);
+    QCOMPARE(shown().interval, interval);
     QCOMPARE(probe(*window).df_timer().interval(), interval * 1000);
 }
 
@@ -519,8 +531,8 @@ void TestDataFile::cancel_reports_nothing()
 void TestDataFile::no_recording_into_an_empty_path()
 {
     make_window();
-    const QString old_path = probe(*window).df_path();
-    int shown = 0;
+    const QString old_path = shown().path;
+    int opened = 0;
     interaction.during_modal = [&](QDialog &dialog) {
         DialogWidgets w(dialog);
         QVERIFY(w.complete());
@@ -537,8 +549,8 @@ void TestDataFile::no_recording_into_an_empty_path()
                                                               "das Datenfile wählen oder das Speichern ausschalten."));
         QVERIFY(interaction.messages[0].blocking);
         QCOMPARE(dialog.focusWidget(), w.path);
-        ++shown;
-        if (shown == 1) {
+        ++opened;
+        if (opened == 1) {
             w.click(QDialogButtonBox::Cancel);
         } else {
             // Given a path, the same OK takes the options.
@@ -548,9 +560,10 @@ void TestDataFile::no_recording_into_an_empty_path()
         }
     };
     form(*window).actionDatafile->trigger();
-    QCOMPARE(shown, 1);
-    QVERIFY(!probe(*window).df_status());
-    QCOMPARE(probe(*window).df_path(), old_path);
+    QCOMPARE(opened, 1);
+    const ShownDataFile kept = shown();
+    QVERIFY(!kept.on);
+    QCOMPARE(kept.path, old_path);
     QVERIFY(!form(*window).actionDatafile->isChecked());
     window->save_settings();
     make_window();
@@ -558,10 +571,11 @@ void TestDataFile::no_recording_into_an_empty_path()
 
     interaction.messages.clear();
     form(*window).actionDatafile->trigger();
-    QCOMPARE(shown, 2);
-    QVERIFY(probe(*window).df_status());
-    QCOMPARE(probe(*window).df_path(), QStringLiteral("neu.data"));
+    QCOMPARE(opened, 2);
     QCOMPARE(file_lines(QStringLiteral("neu.data")).size(), 30);
+    const ShownDataFile taken = shown();
+    QVERIFY(taken.on);
+    QCOMPARE(taken.path, QStringLiteral("neu.data"));
     QCOMPARE(interaction.messages.size(), 1);
 }
 
@@ -584,8 +598,9 @@ void TestDataFile::menu_action_runs_the_dialog()
         switch_on(QStringLiteral("vorher.data"), 12);
         QVERIFY(QFile::remove(QStringLiteral("vorher.data")));
     }
-    const QString old_path = probe(*window).df_path();
-    const int old_interval = probe(*window).df_interval();
+    const ShownDataFile before = shown();
+    const QString old_path = before.path;
+    const int old_interval = before.interval;
     interaction.modal_titles.clear();  // the dialog that set the start up
 
     bool handed_in = false;
@@ -609,14 +624,15 @@ void TestDataFile::menu_action_runs_the_dialog()
     QCOMPARE(interaction.modal_titles, QStringList{QStringLiteral("Datenfile abspeichern")});
     QVERIFY(handed_in);
     const bool now_on = confirm ? !start_on : start_on;
-    QCOMPARE(probe(*window).df_status(), now_on);
-    QCOMPARE(probe(*window).df_path(), confirm ? QStringLiteral("menu.data") : old_path);
-    QCOMPARE(probe(*window).df_interval(), confirm ? 5 : old_interval);
     QCOMPARE(form(*window).actionDatafile->isChecked(), now_on);
     QCOMPARE(probe(*window).df_timer().isActive(), now_on);
     QCOMPARE(QFile::exists(QStringLiteral("menu.data")), confirm && now_on);
     QVERIFY(!QFile::exists(QStringLiteral("vorher.data")));
     QVERIFY(interaction.messages.isEmpty());
+    const ShownDataFile after = shown();
+    QCOMPARE(after.on, now_on);
+    QCOMPARE(after.path, confirm ? QStringLiteral("menu.data") : old_path);
+    QCOMPARE(after.interval, confirm ? 5 : old_interval);
 }
 
 TELVISTA_TEST_MAIN(TestDataFile)

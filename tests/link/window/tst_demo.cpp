@@ -6,6 +6,7 @@
 #include "status/display_texts.h"
 #include "support/demo_log.h"
 #include "support/fake_interaction.h"
+#include "support/query_program.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "support/sentences.h"
@@ -139,7 +140,7 @@ void TestDemo::plays_cycles_in_order_and_starts_over()
     QObject::connect(&probe(*window).demo_timer(), &QTimer::timeout, window.window.get(),
                      [&] { seen << shown(*window); });
     form(*window).actionDemo->trigger();
-    QVERIFY(probe(*window).demo_mode());
+    QVERIFY(form(*window).actionDemo->isChecked());
     QCOMPARE(form(*window).label_demo->text(), QStringLiteral("* Demo Modus *"));
     QVERIFY(form(*window).label_demo->styleSheet().contains(QStringLiteral("red")));
     QCOMPARE(probe(*window).demo_timer().interval(), 20);
@@ -149,7 +150,7 @@ void TestDemo::plays_cycles_in_order_and_starts_over()
     QVERIFY(window.interaction.messages.isEmpty());
 
     form(*window).actionDemo->trigger();
-    QVERIFY(!probe(*window).demo_mode());
+    QVERIFY(!form(*window).actionDemo->isChecked());
     QVERIFY(!probe(*window).demo_timer().isActive());
     QCOMPARE(form(*window).label_demo->text(), QString());
 }
@@ -160,20 +161,20 @@ void TestDemo::polling_ticks_play_in_addition()
 {
     write_log(cycle(100) + cycle(200) + cycle(300));
     WindowFixture window(QStringLiteral("demo_rate = 600000\nsnmp_process = /bin/true\n"));
-    emit probe(*window).snmp().tick();  // no demo yet: the tick only asks the device
+    emit polling(*window).tick();  // no demo yet: the tick only asks the device
     QCOMPARE(shown(*window), QStringLiteral("0/0"));
-    QTRY_VERIFY(!probe(*window).snmp().query_running());
+    QTRY_VERIFY(!polling(*window).query_running());
 
     form(*window).actionDemo->trigger();
     QStringList seen{shown(*window)};
     // A tick of the polling timer plays a cycle (and starts no query).
-    emit probe(*window).snmp().tick();
+    emit polling(*window).tick();
     seen << shown(*window);
-    QVERIFY(!probe(*window).snmp().query_running());
+    QVERIFY(!polling(*window).query_running());
     QMetaObject::invokeMethod(&probe(*window).demo_timer(), "timeout");
     seen << shown(*window);
-    emit probe(*window).snmp().tick();  // the line ends behind the last cycle
-    emit probe(*window).snmp().tick();
+    emit polling(*window).tick();  // the line ends behind the last cycle
+    emit polling(*window).tick();
     seen << shown(*window);
     QMetaObject::invokeMethod(&probe(*window).demo_timer(), "timeout");
     seen << shown(*window);
@@ -220,13 +221,13 @@ void TestDemo::log_that_cannot_be_played()
     QCOMPARE(window.interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(window.interaction.messages[0].text, text);
     QCOMPARE(debug_count(*window, debug_line), 1);
-    QVERIFY(probe(*window).demo_mode());
+    QVERIFY(form(*window).actionDemo->isChecked());
     QCOMPARE(form(*window).label_demo->text(), QStringLiteral("* Demo Modus *"));
     QVERIFY(probe(*window).link().udp_active());
     QVERIFY(!probe(*window).demo_timer().isActive());
 
     form(*window).actionDemo->trigger();
-    QVERIFY(!probe(*window).demo_mode());
+    QVERIFY(!form(*window).actionDemo->isChecked());
     QCOMPARE(form(*window).label_demo->text(), QString());
     QVERIFY(probe(*window).link().udp_active());
     QCOMPARE(debug_count(*window, QStringLiteral("nicht möglich")), 0);  // the port is not bound twice
@@ -300,8 +301,9 @@ void TestDemo::demo_and_logging_exclude_each_other()
     second->trigger();
     QVERIFY(!second->isChecked());
     QVERIFY(first->isChecked());
-    QCOMPARE(probe(*window).demo_mode(), demo_first);
-    QCOMPARE(probe(*window).logging_on(), !demo_first);
+    QCOMPARE(form(*window).label_demo->text().isEmpty(), !demo_first);
+    // Logging shows a red dot.
+    QCOMPARE(window->grab().toImage().pixelColor(QPoint(13, 31)) == QColor(Qt::red), !demo_first);
     QCOMPARE(window.interaction.messages.size(), 1);
     QCOMPARE(window.interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(window.interaction.messages[0].text,
@@ -345,8 +347,8 @@ void TestDemo::demo_option_plays_at_start()
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
     telvista window({QStringLiteral("-demo")}, nullptr, &interaction);
-    QTRY_VERIFY(probe(window).demo_mode());
-    QVERIFY(form(window).actionDemo->isChecked());
+    QTRY_VERIFY(form(window).actionDemo->isChecked());
+    QCOMPARE(form(window).label_demo->text(), QStringLiteral("* Demo Modus *"));
     QCOMPARE(shown(window), QStringLiteral("100/1"));
     QVERIFY(interaction.messages.isEmpty());
 }

@@ -181,25 +181,27 @@ void TestLink::change_requests()
         change_channel(*window, interaction, [&](Dialog &dialog) {
             emit dialog.request_udp_change(device_ip, input, host, udp_port, ips, udp_ips, ports);
         });
-        QCOMPARE(probe(*window).udp_ip_list(), udp_ips);
-        QCOMPARE(probe(*window).udp_port_list(), ports);
+        const ShownConnection shown = shown_connection(*window, interaction);
+        QCOMPARE(shown.udp_ips, udp_ips);
+        QCOMPARE(shown.udp_ports, ports);
     } else if (to == QLatin1String("tcp")) {
         ports = QStringList{QString::number(device.tcp.serverPort())};
         const int port = device.tcp.serverPort();
         change_channel(*window, interaction,
                        [&](Dialog &dialog) { emit dialog.request_tcp_change(input, device_ip, port, ips, ports); });
-        QCOMPARE(probe(*window).tcp_port_list(), ports);
+        QCOMPARE(shown_connection(*window, interaction).tcp_ports, ports);
     } else {
         QString serial_port = device.pty.slave, baud_rate = QStringLiteral("115200");
         change_channel(*window, interaction, [&](Dialog &dialog) {
             emit dialog.request_serial_change(device_ip, input, serial_port, baud_rate);
         });
-        QCOMPARE(probe(*window).config().serial_port, device.pty.slave);
+        QCOMPARE(shown_connection(*window, interaction).serial_port, device.pty.slave);
         QCOMPARE(link.config().baud_rate, baud_rate);
     }
+    const ShownConnection shown = shown_connection(*window, interaction);
     if (to != QLatin1String("serial"))
-        QCOMPARE(probe(*window).ip_list(), ips);
-    QCOMPARE(probe(*window).config().data_input, to);
+        QCOMPARE(shown.ips, ips);
+    QCOMPARE(shown.channel, to);
     QCOMPARE(link.config().data_input, to);
     QCOMPARE(link.config().device_ip, device_ip);
     QCOMPARE(link.udp_active(), to == QLatin1String("udp"));

@@ -41,7 +41,7 @@ void TestReceiveLog::window_logs_accepted_lines()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     form(window).actionSpeichern->trigger();
-    QVERIFY(probe(window).logging_on());
+    QVERIFY(form(window).actionSpeichern->isChecked());
 
     probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71,0,38") + wire("$GPVTG,1,T") + "$GPGGA,1*00\r\n"
                         + wire("$GPGGA,1,2") + wire("$GPTXT,MGSMIA,1"));
@@ -82,10 +82,10 @@ void TestReceiveLog::logging_is_refused_during_demo()
     log.close();
     telvista window({}, nullptr, &interaction);
     form(window).actionDemo->trigger();
-    QVERIFY(probe(window).demo_mode());
+    QCOMPARE(form(window).label_demo->text(), QStringLiteral("* Demo Modus *"));
     form(window).actionSpeichern->trigger();
-    QVERIFY(!probe(window).logging_on());
     QVERIFY(!form(window).actionSpeichern->isChecked());
+    QVERIFY(window.grab().toImage().pixelColor(QPoint(13, 31)) != QColor(Qt::red));  // logging's dot
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(interaction.messages[0].text, QStringLiteral("Demo Modus \nDaten können nicht gespeichert werden"));

@@ -1,3 +1,6 @@
+#include "link/receive_log.h"
+#include "support/demo_log.h"
+#include "support/query_program.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui_telvista.h"
@@ -55,25 +58,25 @@ void TestSnmpWindow::button_and_action_switch_polling()
     WindowFixture w(QStringLiteral("polling_text_1 = Abfrage an\npolling_text_2 = Abfrage aus\n"));
     const Ui::Form &ui = form(*w);
     QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage an"));
-    QVERIFY(!probe(*w).snmp().is_on());
+    QVERIFY(!polling(*w).is_on());
 
     ui.ButtonPolling->click();
     QVERIFY(ui.actionPolling->isChecked());
     QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage aus"));
-    QVERIFY(probe(*w).snmp().is_on());
+    QVERIFY(polling(*w).is_on());
     QCOMPARE(debug_lines_with(*w, QStringLiteral("start polling")), 1);
 
     ui.actionPolling->trigger();
     QVERIFY(!ui.actionPolling->isChecked());
     QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage an"));
-    QVERIFY(!probe(*w).snmp().is_on());
+    QVERIFY(!polling(*w).is_on());
     QCOMPARE(debug_lines_with(*w, QStringLiteral("stop polling")), 1);
 
     ui.actionPolling->trigger();
     QCOMPARE(ui.ButtonPolling->text(), QStringLiteral("Abfrage aus"));
     ui.ButtonPolling->click();
     QVERIFY(!ui.actionPolling->isChecked());
-    QVERIFY(!probe(*w).snmp().is_on());
+    QVERIFY(!polling(*w).is_on());
 }
 
 // A real agent on 127.0.0.2 serves the status object; snmpget finds it
@@ -105,7 +108,6 @@ void TestSnmpWindow::level_from_the_agent_reaches_display_and_data_file()
     QVERIFY2(agent.waitForStarted(), qPrintable(agent.errorString()));
 
     WindowFixture w(QStringLiteral("polling_rate = 200\narguments1 = -v 2c -c QUERYX -t 1 -r 0\n"));
-    QCOMPARE(probe(*w).config().snmp_process, QStringLiteral("snmpget"));
     form(*w).ButtonPolling->click();
     QTRY_COMPARE_WITH_TIMEOUT(form(*w).label_rx->text(), QStringLiteral("-71 dBm"), 10000);
     QCOMPARE(w.df(DfLine::signal), QStringLiteral("-71"));
@@ -119,31 +121,34 @@ void TestSnmpWindow::level_from_the_agent_reaches_display_and_data_file()
              qPrintable(probe(*w).debug_text().toPlainText()));
     QTest::qWait(2500);  // more failed queries
     QCOMPARE(debug_lines_with(*w, QStringLiteral("Datenabfrage")), 1);
-    QVERIFY(probe(*w).snmp().is_on());
+    QVERIFY(polling(*w).is_on());
     form(*w).ButtonPolling->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!probe(*w).snmp().query_running(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!polling(*w).query_running(), 5000);
     qunsetenv("SNMPCONFPATH");
     qunsetenv("SNMP_PERSISTENT_DIR");
 }
 
 void TestSnmpWindow::device_address_change_recomposes_the_arguments()
 {
-    WindowFixture w(QStringLiteral("arguments1 = -v 2c -c QUERYX\narguments2 = 1.3.6.1\n"));
-    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
+    QueryProgram query;
+    QVERIFY(query.write());
+    WindowFixture w(QStringLiteral("arguments1 = -v 2c -c QUERYX\narguments2 = 1.3.6.1\nsnmp_process = %1\n")
+                        .arg(query.path()));
+    QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.2|1.3.6.1|"));
     QString devip = QStringLiteral("127.0.0.3"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
     QStringList ips, udp_ips, udp_ports;
     change_channel(*w, w.interaction, [&](Dialog &dialog) {
         emit dialog.request_udp_change(devip, input, host, 0, ips, udp_ips, udp_ports);
     });
-    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.3 1.3.6.1"));
+    QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.3|1.3.6.1|"));
     QString tcp_input = QStringLiteral("none"), tcp_host = QStringLiteral("127.0.0.4");
     change_channel(*w, w.interaction,
                    [&](Dialog &dialog) { emit dialog.request_tcp_change(tcp_input, tcp_host, 0, ips, udp_ports); });
-    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.4 1.3.6.1"));
+    QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.4|1.3.6.1|"));
     QString serial_ip = QStringLiteral("127.0.0.2"), serial_input = QStringLiteral("none"), port, baud;
     change_channel(*w, w.interaction,
                    [&](Dialog &dialog) { emit dialog.request_serial_change(serial_ip, serial_input, port, baud); });
-    QCOMPARE(probe(*w).config().snmp_arguments, QStringLiteral("-v 2c -c QUERYX 127.0.0.2 1.3.6.1"));
+    QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.2|1.3.6.1|"));
 }
 
 // An address in config.txt that carries options of its own is not taken: the
@@ -157,9 +162,8 @@ void TestSnmpWindow::device_address_with_options_is_not_passed_on()
                        true));
     WindowFixture w(QStringLiteral("device_ip = 127.0.0.2 -Ln -d\nsnmp_process = ") + program +
                     QStringLiteral("\narguments1 = -v 2c\narguments2 = 1.3.6.1\n"));
-    QCOMPARE(probe(*w).config().device_ip, QStringLiteral("127.0.0.2"));
     QCOMPARE(debug_lines_with(*w, QStringLiteral("\"127.0.0.2 -Ln -d\" bei device_ip")), 1);
-    emit probe(*w).snmp().tick();
+    emit polling(*w).tick();
     QTRY_COMPARE(form(*w).label_rx->text(), QStringLiteral("-66 dBm"));
     QFile file(seen);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -172,14 +176,20 @@ void TestSnmpWindow::demo_playback_takes_the_ticks()
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("query.sh"));
     QVERIFY(write_file(program, "#!/bin/sh\necho 'RX level: -66 dBm'\n", true));
-    WindowFixture w(QStringLiteral("snmp_process = ") + program + QLatin1Char('\n'));
-    probe(*w).set_demo_mode(true);
-    emit probe(*w).snmp().tick();
-    QVERIFY(!probe(*w).snmp().query_running());
+    QFile log(kReceiveLogName);
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.write(demo_log::cycle(100));
+    log.close();
+    WindowFixture w(QStringLiteral("demo_rate = 600000\nsnmp_process = ") + program + QLatin1Char('\n'));
+    form(*w).actionDemo->trigger();
+    QCOMPARE(form(*w).gpio_analog->value(), 100);
+    emit polling(*w).tick();
+    QVERIFY(!polling(*w).query_running());
     QTest::qWait(200);
-    QCOMPARE(w.df(DfLine::signal), QString());
-    probe(*w).set_demo_mode(false);
-    emit probe(*w).snmp().tick();
+    QCOMPARE(w.df(DfLine::signal), QStringLiteral("-71"));  // the demo's level, not the query's
+    form(*w).actionDemo->trigger();
+    QVERIFY(form(*w).label_demo->text().isEmpty());
+    emit polling(*w).tick();
     QTRY_COMPARE(form(*w).label_rx->text(), QStringLiteral("-66 dBm"));
 }
 

@@ -224,7 +224,7 @@ void TestTrackWindow::export_writes_three_files()
     button(*probe.track_window(), "track_export")->click();
     const std::vector<TrackPoint> &points = probe.track_window()->points();
     QVERIFY(points.size() > 10);
-    const SignalThresholds thresholds = signal_thresholds(probe.config());
+    const SignalThresholds thresholds = signal_thresholds(probe.link().config());
     const std::pair<const char *, QByteArray> expected[] = {
         {"fahrt.gpx", track_gpx(points, thresholds)},
         {"fahrt.kml", track_kml(points, thresholds)},
