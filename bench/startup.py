@@ -8,7 +8,10 @@ dynamic loader included) until its event loop runs, as the program itself
 reads it at that moment (TELVISTA_EXIT_WHEN_RUNNING); and the processor time
 of the whole run, until the process has ended (teardown included).
 
-Usage: startup.py --build DIR [--runs N]
+With --before DIR the build in DIR (the program before a change) runs in
+the same turns.
+
+Usage: startup.py --build DIR [--before DIR] [--runs N]
 """
 
 import argparse
@@ -40,6 +43,7 @@ def one_run(command, cwd, env):
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
+    parser.add_argument("--before", default="", help="a build of the program before a change, run in the same turns")
     parser.add_argument("--runs", type=int, default=21)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -52,6 +56,9 @@ def main() -> int:
         "telvista": [os.path.join(build, "telvista"), "-devip", compare.DEVICE_IP, "-uip", compare.PROGRAM_IP],
         "floor": [os.path.join(build, "startup_floor"), str(port)],
     }
+    if args.before:
+        commands["before"] = [os.path.join(os.path.abspath(args.before), "telvista"), "-devip", compare.DEVICE_IP,
+                              "-uip", compare.PROGRAM_IP]
     # The runs inherit the core from this script (no code runs in the child
     # before the program starts, which would count as its time).
     os.sched_setaffinity(0, {compare.PROGRAM_CPU})
@@ -68,6 +75,9 @@ def main() -> int:
         print("%-40s %12.1f %12.1f" % (name, med[name][0], med[name][1]))
     print("%-40s %12.2f %12.2f" % ("ratio", med["telvista"][0] / med["floor"][0],
                                    med["telvista"][1] / med["floor"][1]))
+    if args.before:
+        print("%-40s %12.2f %12.2f" % ("ratio to before", med["telvista"][0] / med["before"][0],
+                                       med["telvista"][1] / med["before"][1]))
     return 0
 
 
