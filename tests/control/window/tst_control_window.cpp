@@ -39,7 +39,7 @@ class TestControlWindow : public QObject
 
 private slots:
     void init();
-    void cleanupTestCase();
+    void cleanupTestCase() { drop_rows_window(); }
     void panel_follows_the_settings_answers();
     void report_fills_panel_window_and_data_file();
     void wrong_temperature_goes_to_the_debug_window();
@@ -67,6 +67,7 @@ private:
     // One window for all rows of a test function; each row feeds the state
     // it checks.
     WindowFixture &window_for_rows();
+    void drop_rows_window();
     // The rows' window on rows_device, its start-up commands taken.
     bool udp_window_for_rows();
     std::unique_ptr<UdpDevice> rows_device;
@@ -140,10 +141,10 @@ const QStringList kReport = {
 void TestControlWindow::init()
 {
     if (rows_function != QTest::currentTestFunction())
-        cleanupTestCase();
+        drop_rows_window();
 }
 
-void TestControlWindow::cleanupTestCase()
+void TestControlWindow::drop_rows_window()
 {
     rows_window.reset();
     rows_device.reset();
