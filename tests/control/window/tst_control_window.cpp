@@ -16,6 +16,21 @@
 #include <QStatusBar>
 #include <QTcpServer>
 
+#include <memory>
+
+namespace {
+
+// The device on 127.0.0.2 where the program's datagrams go.
+struct UdpDevice
+{
+    QUdpSocket socket;
+
+    bool ready() { return socket.bind(kDeviceAddress, 0); }
+    QString config() const { return QStringLiteral("data_input = udp\nudp_port = %1\n").arg(socket.localPort()); }
+};
+
+} // namespace
+
 // The dead-reckoning panel and window, the gyro calibration and the position
 // window, driven through the window's slots and handlers.
 class TestControlWindow : public QObject
@@ -23,6 +38,8 @@ class TestControlWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanupTestCase() { drop_rows_window(); }
     void panel_follows_the_settings_answers();
     void report_fills_panel_window_and_data_file();
     void wrong_temperature_goes_to_the_debug_window();
@@ -45,18 +62,20 @@ private slots:
     void wlan_dialogs_refuse_what_the_device_cannot_take();
     void window_goes_while_a_dialog_is_open_data();
     void window_goes_while_a_dialog_is_open();
+
+private:
+    // One window for all rows of a test function; each row feeds the state
+    // it checks.
+    WindowFixture &window_for_rows();
+    void drop_rows_window();
+    // The rows' window on rows_device, its start-up commands taken.
+    bool udp_window_for_rows();
+    std::unique_ptr<UdpDevice> rows_device;
+    std::unique_ptr<WindowFixture> rows_window;
+    QByteArray rows_function;
 };
 
 namespace {
-
-// The device on 127.0.0.2 where the program's datagrams go.
-struct UdpDevice
-{
-    QUdpSocket socket;
-
-    bool ready() { return socket.bind(kDeviceAddress, 0); }
-    QString config() const { return QStringLiteral("data_input = udp\nudp_port = %1\n").arg(socket.localPort()); }
-};
 
 void feed(WindowFixture &w, const QStringList &bodies)
 {
@@ -118,6 +137,40 @@ const QStringList kReport = {
 };
 
 } // namespace
+
+void TestControlWindow::init()
+{
+    if (rows_function != QTest::currentTestFunction())
+        drop_rows_window();
+}
+
+void TestControlWindow::drop_rows_window()
+{
+    rows_window.reset();
+    rows_device.reset();
+}
+
+WindowFixture &TestControlWindow::window_for_rows()
+{
+    if (!rows_window) {
+        rows_window = std::make_unique<WindowFixture>();
+        rows_function = QTest::currentTestFunction();
+    }
+    return *rows_window;
+}
+
+bool TestControlWindow::udp_window_for_rows()
+{
+    if (rows_window)
+        return true;
+    rows_device = std::make_unique<UdpDevice>();
+    if (!rows_device->ready())
+        return false;
+    rows_window = std::make_unique<WindowFixture>(rows_device->config());
+    rows_function = QTest::currentTestFunction();
+    settle(*rows_window, *rows_device);
+    return true;
+}
 
 void TestControlWindow::panel_follows_the_settings_answers()
 {
@@ -326,10 +379,14 @@ void TestControlWindow::gyro_confirmation()
     QFETCH(int, result);
     QFETCH(QStringList, sent);
     QFETCH(QString, status);
-    UdpDevice device;
-    QVERIFY(device.ready());
-    WindowFixture w(device.config());
-    settle(w, device);
+    QVERIFY(udp_window_for_rows());
+    WindowFixture &w = *rows_window;
+    UdpDevice &device = *rows_device;
+    // A calibration before ended with an error, which takes the status line.
+    feed(w, {"$GPTXT,SHELL,GYRO,calibration error"});
+    QCOMPARE(w->statusBar()->currentMessage(), QString());
+    w.interaction.modal_titles.clear();
+
     w.interaction.modal_results = {result};
     form(*w).actionGyrocontrol->trigger();
     QCOMPARE(w.interaction.modal_titles, QStringList{"Gyrocontrol"});
@@ -372,7 +429,8 @@ void TestControlWindow::gyro_answers()
     QFETCH(QStringList, answers);
     QFETCH(QString, picture);
     QFETCH(QString, error);
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
+    w.interaction.messages.clear();
     w.interaction.modal_results = {QDialog::Accepted};
     form(*w).actionGyrocontrol->trigger();
     for (const QString &answer : answers)
@@ -414,9 +472,15 @@ void TestControlWindow::position_window()
     QFETCH(bool, second_picture);
     QFETCH(QString, warnings);
     QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR)));
-    WindowFixture w;
-    feed(w, {QStringLiteral("$GPTXT,SHELL,orientation,2,") + actual});
+    WindowFixture &w = window_for_rows();
     OriWidget &window = probe(*w).position_window();
+    // Other tick and direction settings before, and the window closed.
+    feed(w, {"$GPTXT,MXCTL,Single Tick: 0.0100 m", "$GPTXT,MXCTL,Direction: Forward"});
+    window.findChild<QPushButton *>(QStringLiteral("button_close_ori"))->click();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!probe(*w).orientation_timer().isActive());
+
+    feed(w, {QStringLiteral("$GPTXT,SHELL,orientation,2,") + actual});
     QVERIFY(window.isVisible());
     QVERIFY(!ori_label(w, "pic_1")->pixmap().isNull());
     QCOMPARE(!ori_label(w, "pic_2")->pixmap().isNull(), second_picture);
@@ -454,10 +518,9 @@ void TestControlWindow::position_polling_stops_however_the_window_closes_data()
 void TestControlWindow::position_polling_stops_however_the_window_closes()
 {
     QFETCH(bool, title_bar);
-    UdpDevice device;
-    QVERIFY(device.ready());
-    WindowFixture w(device.config());
-    settle(w, device);
+    QVERIFY(udp_window_for_rows());
+    WindowFixture &w = *rows_window;
+    UdpDevice &device = *rows_device;
     form(*w).actionLage->trigger();
     QCOMPARE(commands_in(datagrams(device.socket, 1)), QStringList{"SHELL: orientation"});
     feed(w, {"$GPTXT,SHELL,orientation,2,2"});

@@ -98,6 +98,7 @@ class TestDataFile : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase() { window.reset(); }
 
     void file_layout_with_recording_on();
     void switching_on_writes_at_once_and_off_stops();
@@ -127,6 +128,10 @@ private slots:
 
 private:
     void make_window();
+    // One window for all rows of a test function; each row feeds the state
+    // it checks.
+    void window_for_rows();
+    QByteArray rows_function;
     void switch_on(const QString &path, int interval);
     // The options as the dialog offers them when opened from the menu.
     ShownDataFile shown();
@@ -137,6 +142,12 @@ private:
 
 void TestDataFile::init()
 {
+    // The window of another function's rows goes before the settings are
+    // cleared, as it may store its own when it goes.
+    if (!rows_function.isEmpty() && rows_function != QTest::currentTestFunction()) {
+        window.reset();
+        rows_function.clear();
+    }
     test_env::clear_settings();
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     interaction = ScriptedInteraction();
@@ -144,7 +155,8 @@ void TestDataFile::init()
 
 void TestDataFile::cleanup()
 {
-    window.reset();
+    if (rows_function.isEmpty())
+        window.reset();
     QDir work(QDir::currentPath());
     for (const QString &name : work.entryList({QStringLiteral("*.data")}, QDir::Files))
         work.remove(name);
@@ -154,6 +166,14 @@ void TestDataFile::cleanup()
 void TestDataFile::make_window()
 {
     window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+}
+
+void TestDataFile::window_for_rows()
+{
+    if (!window) {
+        make_window();
+        rows_function = QTest::currentTestFunction();
+    }
 }
 
 void TestDataFile::switch_on(const QString &path, int interval)
@@ -246,7 +266,13 @@ void TestDataFile::timer_period()
 {
     QFETCH(int, seconds);
     QFETCH(int, milliseconds);
-    make_window();
+    window_for_rows();
+    // Recording at another period before, then switched off.
+    switch_on(QStringLiteral("takt.data"), 12);
+    QString path = QStringLiteral("takt.data");
+    change_data_file(*window, interaction, false, path, 12);
+    QVERIFY(!probe(*window).df_timer().isActive());
+
     switch_on(QStringLiteral("takt.data"), seconds);
     QVERIFY(probe(*window).df_timer().isActive());
     QCOMPARE(probe(*window).df_timer().interval(), milliseconds);
@@ -593,14 +619,11 @@ void TestDataFile::menu_action_runs_the_dialog()
 {
     QFETCH(bool, start_on);
     QFETCH(bool, confirm);
-    make_window();
-    if (start_on) {
-        switch_on(QStringLiteral("vorher.data"), 12);
-        QVERIFY(QFile::remove(QStringLiteral("vorher.data")));
-    }
-    const ShownDataFile before = shown();
-    const QString old_path = before.path;
-    const int old_interval = before.interval;
+    window_for_rows();
+    QString old_path = QStringLiteral("vorher.data");
+    const int old_interval = 12;
+    change_data_file(*window, interaction, start_on, old_path, old_interval);
+    QCOMPARE(QFile::remove(old_path), start_on);
     interaction.modal_titles.clear();  // the dialog that set the start up
 
     bool handed_in = false;

@@ -6,11 +6,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <memory>
+
 class TestGps : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanupTestCase() { rows_window.reset(); }
     void gga_position_data();
     void gga_position();
     void gga_record_data();
@@ -20,7 +24,29 @@ private slots:
     void fixless_gga_without_static_position();
     void vtg_record();
     void map_address();
+
+private:
+    // One window for all rows of a test function; each row feeds the state
+    // it checks.
+    WindowFixture &window_for_rows();
+    std::unique_ptr<WindowFixture> rows_window;
+    QByteArray rows_function;
 };
+
+void TestGps::init()
+{
+    if (rows_function != QTest::currentTestFunction())
+        rows_window.reset();
+}
+
+WindowFixture &TestGps::window_for_rows()
+{
+    if (!rows_window) {
+        rows_window = std::make_unique<WindowFixture>();
+        rows_function = QTest::currentTestFunction();
+    }
+    return *rows_window;
+}
 
 void TestGps::gga_position_data()
 {
@@ -52,7 +78,7 @@ void TestGps::gga_position()
     QFETCH(double, lat);
     QFETCH(double, lon);
 
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
     w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
     w->dispatch_sentence(with_checksum(sentence));
     QCOMPARE(form(*w).label_gps1->text(), gps1);
@@ -81,7 +107,8 @@ void TestGps::gga_record()
 {
     QFETCH(QString, sentence);
     QFETCH(QStringList, entries);
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
+    w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
     w->dispatch_sentence(with_checksum(sentence));
     QCOMPARE((QStringList{w.df(DfLine::gps_satellites), w.df(DfLine::latitude), w.df(DfLine::longitude),
                           w.df(DfLine::gps_or_dr)}),

@@ -10,11 +10,15 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <memory>
+
 class TestNetwork : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanupTestCase() { rows_window.reset(); }
     void roaming_switch_freezes_the_reported_setting();
     void signal_level_data();
     void signal_level();
@@ -37,20 +41,42 @@ private slots:
     void ipsec();
     void device_text_is_plain_data();
     void device_text_is_plain();
+
+private:
+    // One window for all rows of a test function; each row feeds the state
+    // it checks.
+    WindowFixture &window_for_rows();
+    std::unique_ptr<WindowFixture> rows_window;
+    QByteArray rows_function;
 };
+
+void TestNetwork::init()
+{
+    if (rows_function != QTest::currentTestFunction())
+        rows_window.reset();
+}
+
+WindowFixture &TestNetwork::window_for_rows()
+{
+    if (!rows_window) {
+        rows_window = std::make_unique<WindowFixture>();
+        rows_function = QTest::currentTestFunction();
+    }
+    return *rows_window;
+}
 
 void TestNetwork::signal_level_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("df");
-    QTest::addColumn<int>("history");
+    QTest::addColumn<int>("history");  // the level the history takes; 0: none
 
-    QTest::newRow("level") << "-75" << "-75 dBm" << "-75" << 1;
-    QTest::newRow("first word only") << "-75 dBm" << "-75 dBm" << "-75" << 1;
-    QTest::newRow("fraction shown as received") << "-79.5" << "-79.5 dBm" << "-79.5" << 1;
+    QTest::newRow("level") << "-75" << "-75 dBm" << "-75" << -75;
+    QTest::newRow("first word only") << "-75 dBm" << "-75 dBm" << "-75" << -75;
+    QTest::newRow("fraction shown as received") << "-79.5" << "-79.5 dBm" << "-79.5" << -79;
     QTest::newRow("not a number") << "abc" << "keine Daten" << "" << 0;
-    QTest::newRow("empty") << "" << "keine Daten" << "" << 0;
+    QTest::newRow("empty leaves the label") << "" << "-60 dBm" << "" << 0;
     // Qt reads these as numbers; none of them is a level.
     QTest::newRow("nan") << "nan" << "keine Daten" << "" << 0;
     QTest::newRow("inf") << "inf dBm" << "keine Daten" << "" << 0;
@@ -59,6 +85,8 @@ void TestNetwork::signal_level_data()
     QTest::newRow("just beyond int") << "-2147483649" << "keine Daten" << "" << 0;
 }
 
+// After a level of -60 dBm, an empty one that cleared its data-file entry,
+// and 17 seconds without a level.
 void TestNetwork::signal_level()
 {
     QFETCH(QString, field);
@@ -66,14 +94,23 @@ void TestNetwork::signal_level()
     QFETCH(QString, df);
     QFETCH(int, history);
 
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
     DeviceLink &link = probe(*w).link();
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,-60,0"));
+    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,,0"));
     for (int second = 0; second < 17; ++second)
         link.update_timer();
+    const QList<int> before = probe(*w).decoder().state().signal.history;
+    QCOMPARE(before.last(), -60);
+
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + field + ",0"));
     QCOMPARE(form(*w).label_rx->text(), label);
     QCOMPARE(w.df(DfLine::signal), df);
-    QCOMPARE(probe(*w).decoder().state().signal.history.size(), history);
+    const QList<int> after = probe(*w).decoder().state().signal.history;
+    if (history)
+        QCOMPARE(after.last(), history);
+    else
+        QCOMPARE(after, before);
     QCOMPARE(link.seconds_since_signal(), history ? 0 : 17);
     QCOMPARE(form(*w).label_timer->text(), history ? QStringLiteral("0 Sekunden") : QStringLiteral("17 Sekunden"));
     if (history)
@@ -100,15 +137,17 @@ void TestNetwork::temperature_data()
     QTest::newRow("integer") << "41" << "41 °C" << "41";
     QTest::newRow("negative") << "-5" << "-5 °C" << "-5";
     QTest::newRow("not an integer") << "41.5" << "keine Daten" << "";
-    QTest::newRow("empty leaves the label") << "" << "keine Daten" << "";
+    QTest::newRow("empty leaves the label") << "" << "30 °C" << "";
 }
 
+// After 30 °C, with another entry in the data file.
 void TestNetwork::temperature()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
     QFETCH(QString, df);
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
+    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("30")}));
     set_df_entry(probe(*w).decoder().state().data_file, DfLine::temperature, QStringLiteral("old"));
     w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), field}));
     QCOMPARE(form(*w).label_temp->text(), label);
@@ -142,7 +181,9 @@ void TestNetwork::network_mode()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
+    w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x,GSM"));  // none of the rows shows GSM
+    QCOMPARE(form(*w).label_mode->text(), QStringLiteral("GSM"));
     w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x," + field));
     QCOMPARE(form(*w).label_mode->text(), label);
     QCOMPARE(w.df(DfLine::mode), label);
@@ -158,19 +199,22 @@ void TestNetwork::supply_voltage_data()
     QTest::newRow("12000 mV") << "12000" << "12 V" << "12";
     QTest::newRow("rounds up") << "12350" << "12.4 V" << "12.4";
     QTest::newRow("not a number") << "hoch" << "unbekannt" << "";
-    QTest::newRow("empty leaves the label") << "" << "keine Daten" << "";
+    QTest::newRow("empty leaves the label") << "" << "11 V" << "";
     QTest::newRow("nan") << "nan" << "unbekannt" << "";
     QTest::newRow("inf") << "inf" << "unbekannt" << "";
     QTest::newRow("-inf") << "-inf" << "unbekannt" << "";
     QTest::newRow("beyond int") << "1e12" << "unbekannt" << "";
 }
 
+// After 11 V.
 void TestNetwork::supply_voltage()
 {
     QFETCH(QString, millivolts);
     QFETCH(QString, label);
     QFETCH(QString, df);
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
+    w->dispatch_sentence(txt(QStringLiteral("ADCA"), {QStringLiteral("11000")}));
+    QCOMPARE(w.df(DfLine::supply_voltage), QStringLiteral("11"));
     w->dispatch_sentence(txt(QStringLiteral("ADCA"), {millivolts}));
     QCOMPARE(form(*w).label_batt->text(), label);
     QCOMPARE(w.df(DfLine::supply_voltage), df);
@@ -193,13 +237,20 @@ void TestNetwork::operator_names_data()
     QTest::newRow("roaming") << "26201" << "roaming" << "26201" << "ROAMING";
 }
 
+// After roaming in another network with roaming switched off, then a
+// setting the device could not name (the button locked).
 void TestNetwork::operator_names()
 {
     QFETCH(QString, operator_field);
     QFETCH(QString, state);
     QFETCH(QString, net);
     QFETCH(QString, red);
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("disabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("weird"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
+    QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
+    QVERIFY(!form(*w).ButtonRoaming->isEnabled());
     w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), state, operator_field}));
     QCOMPARE(form(*w).label_net->text(), net);
     QCOMPARE(form(*w).label_roaming1->text(), red);
@@ -397,8 +448,14 @@ void TestNetwork::ipsec()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
-    WindowFixture w;
-    w->dispatch_sentence(txt(QStringLiteral("MIP"), {QStringLiteral("ppp0"), QStringLiteral("Connected"), QString(), QString(), QString(), field}));
+    WindowFixture &w = window_for_rows();
+    const auto report = [&w](const QString &ipsec) {
+        w->dispatch_sentence(txt(QStringLiteral("MIP"), {QStringLiteral("ppp0"), QStringLiteral("Connected"), QString(), QString(), QString(), ipsec}));
+    };
+    // First a state that is not the row's.
+    report(label == QLatin1String("verbunden") ? QStringLiteral("down") : QStringLiteral("tunnel_up"));
+    QVERIFY(form(*w).label_ipsec_status->text() != label);
+    report(field);
     QCOMPARE(form(*w).label_ipsec_status->text(), label);
 }
 
@@ -421,7 +478,7 @@ void TestNetwork::device_text_is_plain()
     QFETCH(QString, sentence);
     QFETCH(QString, label);
     QFETCH(QString, shown);
-    WindowFixture w;
+    WindowFixture &w = window_for_rows();
     w->dispatch_sentence(with_checksum(sentence));
     const QLabel *target = w->findChild<QLabel *>(label);
     QVERIFY(target);
