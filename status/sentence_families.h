@@ -15,13 +15,29 @@ inline constexpr std::array<QLatin1String, 3> kSentenceFamilies{
     QLatin1String("$GPTXT"),
 };
 
+// Every family's type field begins with "GP", which lets a line be searched
+// once, for that, rather than once for every family.
+constexpr bool families_begin_with_gp()
+{
+    for (const QLatin1String &family : kSentenceFamilies) {
+        if (family.size() < 3 || family.data()[0] != '$' || family.data()[1] != 'G' || family.data()[2] != 'P')
+            return false;
+    }
+    return true;
+}
+static_assert(families_begin_with_gp(), "names_known_family searches for \"GP\" only");
+
 // True when the line names one of the families ("GPTXT" anywhere in it,
 // without the "$", as the framers have always matched it).
 inline bool names_known_family(QStringView line)
 {
-    for (const QLatin1String &family : kSentenceFamilies) {
-        if (line.contains(family.mid(1)))
-            return true;
+    const QLatin1String gp("GP");
+    for (qsizetype at = line.indexOf(gp); at >= 0; at = line.indexOf(gp, at + 1)) {
+        const QStringView here = line.mid(at);
+        for (const QLatin1String &family : kSentenceFamilies) {
+            if (here.startsWith(family.mid(1)))
+                return true;
+        }
     }
     return false;
 }
