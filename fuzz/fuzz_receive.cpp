@@ -156,8 +156,14 @@ struct Check
         // rejected ones can be tested again.)
         if (!accepted && checksum_ok(line))
             fail("a line that passes the checksum was rejected");
-        if (accepted && line != line.simplified())
+        // The WLAN client's shell output keeps its inner blanks (network
+        // names count to the byte) and loses only those in front.
+        const bool shell_text = line.contains(QLatin1String("GPTXT,SHELL,WLAN,"))
+                                || line.contains(QLatin1String("GPTXT,CONT,"));
+        if (accepted && !shell_text && line != line.simplified())
             fail("an accepted line is not simplified");
+        if (accepted && shell_text && !line.isEmpty() && line.front().isSpace())
+            fail("accepted shell text starts with a blank");
         if (!line.contains(QLatin1String("GP")))
             fail("a taken line has no \"GP\"");
         if (tcp && !line.contains(QLatin1String("GPTXT")) && !line.contains(QLatin1String("GPGGA"))
