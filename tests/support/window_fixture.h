@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStringListModel>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -41,6 +42,33 @@ struct WindowFixture
     telvista *operator->() const { return window.get(); }
     telvista &operator*() const { return *window; }
     QString df(DfLine line) const { return probe(*window).decoder().state().data_file.at(int(line)).section(QLatin1Char('='), 1); }
+};
+
+// One window for all rows of a data-driven test function: made for its first
+// row, gone when another function starts (call start_function() from the
+// test class's init()). Each row feeds the state it checks, so that it cannot
+// pass on what the row before left.
+class RowsWindow
+{
+public:
+    void start_function()
+    {
+        if (function_ != QTest::currentTestFunction())
+            window_.reset();
+    }
+    WindowFixture &window()
+    {
+        if (!window_) {
+            window_ = std::make_unique<WindowFixture>();
+            function_ = QTest::currentTestFunction();
+        }
+        return *window_;
+    }
+    void drop() { window_.reset(); }
+
+private:
+    std::unique_ptr<WindowFixture> window_;
+    QByteArray function_;
 };
 
 // The timer runs out now, as it would after its time.

@@ -73,7 +73,7 @@ class TestDisplay : public QObject
 private slots:
     void initTestCase() { QVERIFY(sandbox::copy_pictures(QStringLiteral(RESOURCES_DIR))); }
     void init();
-    void cleanupTestCase() { rows_window.reset(); }
+    void cleanupTestCase() { rows.drop(); }
     void levels_data();
     void levels();
     void thresholds_come_from_the_configuration();
@@ -95,26 +95,12 @@ private slots:
     void reserved_value_label_keeps_its_width();
 
 private:
-    // One window for all rows of a test function; each row feeds the state
-    // it checks.
-    WindowFixture &window_for_rows();
-    std::unique_ptr<WindowFixture> rows_window;
-    QByteArray rows_function;
+    RowsWindow rows;
 };
 
 void TestDisplay::init()
 {
-    if (rows_function != QTest::currentTestFunction())
-        rows_window.reset();
-}
-
-WindowFixture &TestDisplay::window_for_rows()
-{
-    if (!rows_window) {
-        rows_window = std::make_unique<WindowFixture>();
-        rows_function = QTest::currentTestFunction();
-    }
-    return *rows_window;
+    rows.start_function();
 }
 
 void TestDisplay::levels_data()
@@ -147,7 +133,7 @@ void TestDisplay::levels()
     QFETCH(QColor, colour);
     QFETCH(QString, icon);
 
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     const QString before = icon == QLatin1String("Icons/Icon5.png") ? QStringLiteral("-90") : QStringLiteral("-50");
     for (int column = 1; column < kHistoryColumns; ++column)
         w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + before + ",0,40"));
@@ -299,7 +285,7 @@ void TestDisplay::data_transfer()
 
     // A report without totals forgets the previous ones, and roaming on lets
     // data flow: the row starts as the first report after the start.
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("cops")}));
     w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));
     probe(*w).display_check(telvista::Panel::Datarate)->setChecked(false);

@@ -14,7 +14,7 @@ class TestGps : public QObject
 
 private slots:
     void init();
-    void cleanupTestCase() { rows_window.reset(); }
+    void cleanupTestCase() { rows.drop(); }
     void gga_position_data();
     void gga_position();
     void gga_record_data();
@@ -26,26 +26,12 @@ private slots:
     void map_address();
 
 private:
-    // One window for all rows of a test function; each row feeds the state
-    // it checks.
-    WindowFixture &window_for_rows();
-    std::unique_ptr<WindowFixture> rows_window;
-    QByteArray rows_function;
+    RowsWindow rows;
 };
 
 void TestGps::init()
 {
-    if (rows_function != QTest::currentTestFunction())
-        rows_window.reset();
-}
-
-WindowFixture &TestGps::window_for_rows()
-{
-    if (!rows_window) {
-        rows_window = std::make_unique<WindowFixture>();
-        rows_function = QTest::currentTestFunction();
-    }
-    return *rows_window;
+    rows.start_function();
 }
 
 void TestGps::gga_position_data()
@@ -78,7 +64,7 @@ void TestGps::gga_position()
     QFETCH(double, lat);
     QFETCH(double, lon);
 
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
     w->dispatch_sentence(with_checksum(sentence));
     QCOMPARE(form(*w).label_gps1->text(), gps1);
@@ -107,7 +93,7 @@ void TestGps::gga_record()
 {
     QFETCH(QString, sentence);
     QFETCH(QStringList, entries);
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
     w->dispatch_sentence(with_checksum(sentence));
     QCOMPARE((QStringList{w.df(DfLine::gps_satellites), w.df(DfLine::latitude), w.df(DfLine::longitude),

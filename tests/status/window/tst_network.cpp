@@ -18,7 +18,7 @@ class TestNetwork : public QObject
 
 private slots:
     void init();
-    void cleanupTestCase() { rows_window.reset(); }
+    void cleanupTestCase() { rows.drop(); }
     void roaming_switch_freezes_the_reported_setting();
     void signal_level_data();
     void signal_level();
@@ -43,26 +43,12 @@ private slots:
     void device_text_is_plain();
 
 private:
-    // One window for all rows of a test function; each row feeds the state
-    // it checks.
-    WindowFixture &window_for_rows();
-    std::unique_ptr<WindowFixture> rows_window;
-    QByteArray rows_function;
+    RowsWindow rows;
 };
 
 void TestNetwork::init()
 {
-    if (rows_function != QTest::currentTestFunction())
-        rows_window.reset();
-}
-
-WindowFixture &TestNetwork::window_for_rows()
-{
-    if (!rows_window) {
-        rows_window = std::make_unique<WindowFixture>();
-        rows_function = QTest::currentTestFunction();
-    }
-    return *rows_window;
+    rows.start_function();
 }
 
 void TestNetwork::signal_level_data()
@@ -94,7 +80,7 @@ void TestNetwork::signal_level()
     QFETCH(QString, df);
     QFETCH(int, history);
 
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     DeviceLink &link = probe(*w).link();
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,-60,0"));
     w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,,0"));
@@ -146,7 +132,7 @@ void TestNetwork::temperature()
     QFETCH(QString, field);
     QFETCH(QString, label);
     QFETCH(QString, df);
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("30")}));
     set_df_entry(probe(*w).decoder().state().data_file, DfLine::temperature, QStringLiteral("old"));
     w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), field}));
@@ -181,7 +167,7 @@ void TestNetwork::network_mode()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x,GSM"));  // none of the rows shows GSM
     QCOMPARE(form(*w).label_mode->text(), QStringLiteral("GSM"));
     w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x," + field));
@@ -212,7 +198,7 @@ void TestNetwork::supply_voltage()
     QFETCH(QString, millivolts);
     QFETCH(QString, label);
     QFETCH(QString, df);
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(txt(QStringLiteral("ADCA"), {QStringLiteral("11000")}));
     QCOMPARE(w.df(DfLine::supply_voltage), QStringLiteral("11"));
     w->dispatch_sentence(txt(QStringLiteral("ADCA"), {millivolts}));
@@ -245,7 +231,7 @@ void TestNetwork::operator_names()
     QFETCH(QString, state);
     QFETCH(QString, net);
     QFETCH(QString, red);
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("disabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("weird"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
@@ -448,7 +434,7 @@ void TestNetwork::ipsec()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     const auto report = [&w](const QString &ipsec) {
         w->dispatch_sentence(txt(QStringLiteral("MIP"), {QStringLiteral("ppp0"), QStringLiteral("Connected"), QString(), QString(), QString(), ipsec}));
     };
@@ -478,7 +464,7 @@ void TestNetwork::device_text_is_plain()
     QFETCH(QString, sentence);
     QFETCH(QString, label);
     QFETCH(QString, shown);
-    WindowFixture &w = window_for_rows();
+    WindowFixture &w = rows.window();
     w->dispatch_sentence(with_checksum(sentence));
     const QLabel *target = w->findChild<QLabel *>(label);
     QVERIFY(target);
