@@ -56,10 +56,10 @@ DeviceLink::DeviceLink(QObject *parent)
     connect(serial_reopen_timer_, &QTimer::timeout, this, &DeviceLink::reopen_serial);
     udp_bind_timer_ = new QTimer(this);
     udp_bind_timer_->setInterval(kUdpBindRetryMs);
+    connect(udp_bind_timer_, &QTimer::timeout, this, &DeviceLink::retry_udp_bind);
     udp_gather_timer_ = new QTimer(this);
     udp_gather_timer_->setSingleShot(true);
     connect(udp_gather_timer_, &QTimer::timeout, this, &DeviceLink::read_watched_udp);
-    connect(udp_bind_timer_, &QTimer::timeout, this, &DeviceLink::retry_udp_bind);
 }
 
 void DeviceLink::set_config(const ConfigValues &config)
