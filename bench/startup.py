@@ -57,8 +57,7 @@ def main() -> int:
         "floor": [os.path.join(build, "startup_floor"), str(port)],
     }
     if args.before:
-        commands["before"] = [os.path.join(os.path.abspath(args.before), "telvista"), "-devip", compare.DEVICE_IP,
-                              "-uip", compare.PROGRAM_IP]
+        commands["before"] = [os.path.join(os.path.abspath(args.before), "telvista")] + commands["telvista"][1:]
     # The runs inherit the core from this script (no code runs in the child
     # before the program starts, which would count as its time).
     os.sched_setaffinity(0, {compare.PROGRAM_CPU})
