@@ -1,8 +1,7 @@
 #include "command_line.h"
 
 #include "files/config_values.h"
-
-#include <QHostAddress>
+#include "files/connection_options.h"
 
 #include <cstdio>
 
@@ -34,12 +33,6 @@ const char help_text[] =
     "\n"
     "Ausführlich: man telvista\n";
 
-bool is_host_address(const QString &text)
-{
-    QHostAddress address;
-    return address.setAddress(text);
-}
-
 // Text that is no number is ignored quietly; a number outside the port range
 // is ignored as well, but named in `rejected`.
 void set_port(const QString &option, const QString &text, int &port, QStringList *rejected)
@@ -60,12 +53,12 @@ void apply_option(const QString &option, const QString &value, ConfigValues &val
         if (value == QLatin1String("udp") || value == QLatin1String("tcp") || value == QLatin1String("serial"))
             values.data_input = value;
     } else if (option == QLatin1String("-uip")) {
-        if (is_host_address(value))
+        if (is_ip_address(value))
             values.udp_ip = value;
     } else if (option == QLatin1String("-uport")) {
         set_port(option, value, values.udp_port, rejected);
     } else if (option == QLatin1String("-devip")) {
-        if (is_host_address(value)) {
+        if (is_device_address(value)) {
             values.device_ip = value;
             values.snmp_arguments = values.compose_snmp_arguments();
         }

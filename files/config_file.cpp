@@ -2,7 +2,6 @@
 
 #include "connection_options.h"
 
-#include <QHostAddress>
 #include <QIODevice>
 
 #include <variant>
@@ -75,12 +74,6 @@ struct StoreValue
     void operator()(double ConfigValues::*field) const { values.*field = text.toDouble(); }
 };
 
-bool is_ipv6_address(const QString &text)
-{
-    QHostAddress address;
-    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
-}
-
 QString rejected_address_text(const QString &where, const QString &text, const QString &kept)
 {
     return QStringLiteral("Ungültige Geräteadresse \"%1\" bei %2 (erlaubt ist eine IP-Adresse oder ein "
@@ -116,11 +109,6 @@ QString find_config_section(QIODevice &file)
         }
     }
     return section;
-}
-
-bool is_device_address(const QString &text)
-{
-    return is_ipv4_address(text) || is_host_name(text) || is_ipv6_address(text);
 }
 
 bool is_config_section(const QString &section)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config_values.h"
+#include "connection_options.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +21,6 @@ constexpr qint64 kMaxConfigFileBytes = 1024 * 1024;
 QString find_config_section(QIODevice &file);
 
 bool is_config_section(const QString &section);
-
-// An IPv4 or IPv6 address or a host name. None of them holds a blank or
-// begins with "-", so the device address stays one argument of the query
-// program and is never read as an option.
-bool is_device_address(const QString &text);
 
 // Fills the values from a section text and recomposes snmp_arguments. A port
 // number outside 1 to 65535, and a device address that is none (see

@@ -2,6 +2,7 @@
 
 #include "config_values.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 bool is_ipv4_address(const QString &text)
@@ -30,6 +31,27 @@ bool is_host_name(const QString &text)
             return false;
     }
     return !digits.match(labels.last()).hasMatch();
+}
+
+bool is_ipv6_address(const QString &text)
+{
+    // QHostAddress takes any text after "%" as the scope, blanks included,
+    // and forgives blanks around the address: both are checked here first.
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-Fa-f:.]+(%[A-Za-z0-9_.-]+)?$"));
+    if (!shape.match(text).hasMatch())
+        return false;
+    QHostAddress address;
+    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+bool is_device_address(const QString &text)
+{
+    return is_ipv4_address(text) || is_host_name(text) || is_ipv6_address(text);
+}
+
+bool is_ip_address(const QString &text)
+{
+    return is_ipv4_address(text) || is_ipv6_address(text);
 }
 
 bool is_port_text(const QString &text)

@@ -24,6 +24,15 @@ bool is_ipv4_address(const QString &text);
 // 253 in all, none beginning or ending with a hyphen; the last label is not
 // purely numeric, so a mistyped address is not taken for a name.
 bool is_host_name(const QString &text);
+// An IPv6 address as QHostAddress reads it, with at most a scope id of
+// letters, digits, "_", "-" and "." after "%".
+bool is_ipv6_address(const QString &text);
+// An IPv4 or IPv6 address or a host name. None of them holds a blank or a
+// control character or begins with "-", so the device address stays one
+// argument of the query program and is never read as an option.
+bool is_device_address(const QString &text);
+// An IPv4 or IPv6 address (no host name): where the program binds.
+bool is_ip_address(const QString &text);
 // A decimal port number from 1 to 65535.
 bool is_port_text(const QString &text);
 

@@ -38,6 +38,16 @@ void TestCommandLineOptions::options_data()
     QTest::newRow("-tport number") << QStringList{program, "-tport", "4100"} << "tcp_port" << "4100";
     QTest::newRow("-uip loopback") << QStringList{program, "-uip", "127.0.0.1"} << "udp_ip" << "127.0.0.1";
     QTest::newRow("-uip invalid ignored") << QStringList{program, "-uip", "999.1.1.1"} << "udp_ip" << "192.168.1.1";
+    QTest::newRow("-devip host name") << QStringList{program, "-devip", "vantabox.local"} << "device_ip"
+                                       << "vantabox.local";
+    QTest::newRow("-devip scoped IPv6") << QStringList{program, "-devip", "fe80::1%lo"} << "device_ip"
+                                        << "fe80::1%lo";
+    QTest::newRow("-devip scope id with options ignored")
+        << QStringList{program, "-devip", "::ffff:127.0.0.2%lo -Lf written-by-snmpget.txt"} << "device_ip"
+        << "192.168.1.3";
+    QTest::newRow("-devip option ignored") << QStringList{program, "-devip", "-Lf"} << "device_ip" << "192.168.1.3";
+    QTest::newRow("-uip scope id with options ignored")
+        << QStringList{program, "-uip", "::1%lo -x"} << "udp_ip" << "192.168.1.1";
     QTest::newRow("-devip invalid ignored") << QStringList{program, "-devip", "999.1.1.1"} << "device_ip"
                                             << "192.168.1.3";
     QTest::newRow("-snmp path") << QStringList{program, "-snmp", "/opt/snmpget"} << "snmp_process" << "/opt/snmpget";

@@ -207,6 +207,14 @@ void TestConfigFile::device_addresses_data()
     QTest::newRow("IPv4") << "device_ip = 127.0.0.2\n" << "127.0.0.2" << QString();
     QTest::newRow("host name") << "device_ip = vantabox.local\n" << "vantabox.local" << QString();
     QTest::newRow("IPv6") << "device_ip = ::1\n" << "::1" << QString();
+    QTest::newRow("IPv6 with a scope id") << "device_ip = fe80::1%eth0.2_a-b\n" << "fe80::1%eth0.2_a-b" << QString();
+    QTest::newRow("scope id with further options")
+        << "device_ip = ::ffff:127.0.0.2%lo -Lf written-by-snmpget.txt\n" << "192.168.1.3"
+        << "\"::ffff:127.0.0.2%lo -Lf written-by-snmpget.txt\"";
+    QTest::newRow("scope id with a slash") << "device_ip = fe80::1%lo/x\n" << "192.168.1.3" << "\"fe80::1%lo/x\"";
+    QTest::newRow("scope id with a tab") << "device_ip = fe80::1%lo\t-d\n" << "192.168.1.3" << "\"fe80::1%lo -d\"";
+    QTest::newRow("empty scope id") << "device_ip = fe80::1%\n" << "192.168.1.3" << "\"fe80::1%\"";
+    QTest::newRow("control character") << "device_ip = ::1\x01\n" << "192.168.1.3" << "\"::1\x01\"";
     QTest::newRow("an option") << "device_ip = -Oq\n" << "192.168.1.3" << "\"-Oq\"";
     QTest::newRow("address with further options")
         << "device_ip = 127.0.0.2 -Ln -d\n" << "192.168.1.3" << "\"127.0.0.2 -Ln -d\"";

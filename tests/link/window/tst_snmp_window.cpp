@@ -48,6 +48,7 @@ private slots:
     void button_and_action_switch_polling();
     void level_from_the_agent_reaches_display_and_data_file();
     void device_address_change_recomposes_the_arguments();
+    void device_address_with_options_is_not_passed_on_data();
     void device_address_with_options_is_not_passed_on();
     void demo_playback_takes_the_ticks();
 };
@@ -153,21 +154,23 @@ void TestSnmpWindow::device_address_change_recomposes_the_arguments()
 
 // An address in config.txt that carries options of its own is not taken: the
 // query goes to the address before it, and the debug window names the value.
+void TestSnmpWindow::device_address_with_options_is_not_passed_on_data()
+{
+    QTest::addColumn<QString>("device_ip");
+    QTest::newRow("IPv4 and options") << QStringLiteral("127.0.0.2 -Ln -d");
+    QTest::newRow("scope id and options") << QStringLiteral("::ffff:127.0.0.2%lo -Lf written-by-snmpget.txt");
+}
+
 void TestSnmpWindow::device_address_with_options_is_not_passed_on()
 {
-    QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("query.sh"));
-    const QString seen = dir.filePath(QStringLiteral("arguments.txt"));
-    QVERIFY(write_file(program, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + seen.toLocal8Bit() + "'\necho 'RX level: -66'\n",
-                       true));
-    WindowFixture w(QStringLiteral("device_ip = 127.0.0.2 -Ln -d\nsnmp_process = ") + program +
+    QFETCH(QString, device_ip);
+    QueryProgram query;
+    QVERIFY(query.write());
+    WindowFixture w(QStringLiteral("device_ip = ") + device_ip + QStringLiteral("\nsnmp_process = ") + query.path() +
                     QStringLiteral("\narguments1 = -v 2c\narguments2 = 1.3.6.1\n"));
-    QCOMPARE(debug_lines_with(*w, QStringLiteral("\"127.0.0.2 -Ln -d\" bei device_ip")), 1);
-    emit polling(*w).tick();
+    QCOMPARE(debug_lines_with(*w, QLatin1Char('"') + device_ip + QStringLiteral("\" bei device_ip")), 1);
+    QCOMPARE(query.query(*w), QByteArray("-v|2c|127.0.0.2|1.3.6.1|"));
     QTRY_COMPARE(form(*w).label_rx->text(), QStringLiteral("-66 dBm"));
-    QFile file(seen);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("-v|2c|127.0.0.2|1.3.6.1|"));
 }
 
 // While a recorded log plays, a tick starts no query; afterwards it does.
