@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,9 +13,30 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// A rename puts a regular file in place of whatever bears the name: a device
+// node or a FIFO (as root even /dev/null) would be gone for good. Only a
+// regular file, reached directly or through links, or nothing at all, may be
+// replaced.
+bool replaceable(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+#else
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+#endif
+}
+
+} // namespace
+
 bool replace_file(const QString &path, const QByteArray &content)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !replaceable(path))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -7,8 +7,9 @@
 // to a new file beside it, synced to the disk and renamed over it. A reader
 // finds the complete old file or the complete new one, and a write that
 // fails (a full disk, a missing directory) leaves the old file as it was and
-// nothing beside it. A link is followed and its target replaced. Returns
-// whether the new content is in place.
+// nothing beside it. A link is followed and its target replaced. Whatever
+// else is not a regular file (a directory, a device node, a FIFO, a socket)
+// is refused and left alone. Returns whether the new content is in place.
 bool replace_file(const QString &path, const QByteArray &content);
 
 // A file rewritten every few seconds, each time in one step as with

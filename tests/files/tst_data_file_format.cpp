@@ -11,6 +11,8 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 // The data file's lines and the replacement of a file in one step, without
 // a window.
@@ -47,6 +49,8 @@ private slots:
     void rewrite_keeps_permissions_and_links();
     void full_disk_keeps_the_old_file_data();
     void full_disk_keeps_the_old_file();
+    void what_is_no_regular_file_is_left_alone_data();
+    void what_is_no_regular_file_is_left_alone();
 
 private:
     // Each test in a working directory of its own.
@@ -195,6 +199,60 @@ void TestDataFileFormat::rewrite_keeps_permissions_and_links()
     QCOMPARE(file_lines(QStringLiteral("andere.data")), QStringList{QStringLiteral("acht")});
     QCOMPARE(file_lines(QStringLiteral("rechte.data")), QStringList{QStringLiteral("fünf")});
     QVERIFY(QFileInfo::exists(QStringLiteral(".andere.data.spare")));
+}
+
+// A rename would put a regular file in place of a device node or a FIFO (as
+// root even in place of /dev/null): such a target is refused by both ways of
+// writing and stays what it was, with nothing left beside it. Every node is
+// made in the test's own folder.
+void TestDataFileFormat::what_is_no_regular_file_is_left_alone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("rewritten");
+    for (const char *kind : {"fifo", "character device", "directory", "link to a fifo"}) {
+        QTest::addRow("%s, replace_file", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("%s, RewrittenFile", kind) << QString::fromLatin1(kind) << true;
+    }
+}
+
+void TestDataFileFormat::what_is_no_regular_file_is_left_alone()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, rewritten);
+    const auto type_of = [](const char *path) {
+        struct stat st {};
+        return ::stat(path, &st) == 0 ? int(st.st_mode & S_IFMT) : -1;
+    };
+    int expected = 0;
+    if (kind == QLatin1String("fifo") || kind == QLatin1String("link to a fifo")) {
+        QCOMPARE(::mkfifo("ziel", 0600), 0);
+        expected = S_IFIFO;
+    } else if (kind == QLatin1String("character device")) {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QCOMPARE(::mknod("ziel", S_IFCHR | 0600, makedev(1, 7)), 0);  // the numbers of /dev/full
+        expected = S_IFCHR;
+    } else {
+        QVERIFY(QDir().mkdir(QStringLiteral("ziel")));
+        expected = S_IFDIR;
+    }
+    QString path = QStringLiteral("ziel");
+    if (kind == QLatin1String("link to a fifo")) {
+        QVERIFY(QFile::link(QStringLiteral("ziel"), QStringLiteral("verweis")));
+        path = QStringLiteral("verweis");
+    }
+
+    RewrittenFile file;
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(!(rewritten ? file.write(path, "eins\n") : replace_file(path, "eins\n")));
+    file.close();
+    QCOMPARE(type_of("ziel"), expected);
+    QVERIFY(QFileInfo(path).isSymLink() == (path != QLatin1String("ziel")));
+    QStringList expected_names{QStringLiteral("ziel")};
+    if (path != QLatin1String("ziel"))
+        expected_names.prepend(path);
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected_names);
 }
 
 QTEST_APPLESS_MAIN(TestDataFileFormat)

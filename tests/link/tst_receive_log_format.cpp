@@ -1,4 +1,5 @@
 #include "link/receive_log.h"
+#include "support/full_device.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,7 +37,7 @@ void TestReceiveLogFormat::entries_data()
     QTest::newRow("GPTXT") << "$GPTXT,MGSTA,-71*00" << stamp + "$GPTXT,MGSTA,-71*00\n";
     QTest::newRow("GPGGA") << "$GPGGA,1*00" << stamp + "$GPGGA,1*00\n";
     QTest::newRow("end of cycle") << "$GPTXT,MGSMIA,1*00" << stamp + "$GPTXT,MGSMIA,1*00\n\n\r***end of data***\n\r";
-    QTest::newRow("GPVTG") << "$GPVTG,1*00" << QByteArray("05.03.2026 07:08:09 $GPVTG,1*00\n");
+    QTest::newRow("GPVTG is dispatched, not kept") << "$GPVTG,1*00" << QByteArray();
     QTest::newRow("other types are not kept") << "$GPRMC,1*00" << QByteArray();
 }
 
@@ -98,7 +99,11 @@ void TestReceiveLogFormat::log_is_halved_at_an_entry_boundary()
 
 void TestReceiveLogFormat::full_disk_is_a_failed_write()
 {
-    QVERIFY(!append_to_receive_log(QStringLiteral("/dev/full"), entry("$GPGGA,1*00"), 100000000));
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("full"));
+    if (!make_full_device(full))
+        QSKIP("a full device is made as root only");
+    QVERIFY(!append_to_receive_log(full, entry("$GPGGA,1*00"), 100000000));
 }
 
 QTEST_APPLESS_MAIN(TestReceiveLogFormat)

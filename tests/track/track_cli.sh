@@ -42,6 +42,23 @@ PY
 grep -q 'nicht lesbar' err.txt && grep -q 'abgeschnitten' err.txt || fail "the line says: $(cat err.txt)"
 [ "$(($(wc -l <damaged.csv) - 1))" -eq "$points" ] || fail "the damaged log lost readable points"
 
+# A target that is no regular file is left as it is, with status 1 and a
+# line naming it: a FIFO, and as root a character device (made here, never
+# one under /dev).
+mkfifo pipe.gpx
+targets=(pipe.gpx)
+if [ "$(id -u)" -eq 0 ] && mknod full.gpx c 1 7 2>/dev/null; then
+    targets+=(full.gpx)
+fi
+for target in "${targets[@]}"; do
+    type_before=$(stat -c %F "$target")
+    "$program" "$log" --gpx "$target" >out.txt 2>err.txt
+    status=$?
+    [ "$status" -eq 1 ] || fail "status $status for --gpx $target ($type_before)"
+    grep -q "$target kann nicht geschrieben werden" err.txt || fail "--gpx $target: $(cat err.txt)"
+    [ "$(stat -c %F "$target")" = "$type_before" ] || fail "$target was replaced by a $(stat -c %F "$target")"
+done
+
 "$program" missing.log --summary >out.txt 2>err.txt
 status=$?
 [ "$status" -eq 1 ] || fail "status $status for a missing log"
