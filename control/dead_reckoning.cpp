@@ -215,7 +215,7 @@ DeadReckoning::Answer DeadReckoning::take_answer(const QString &answer)
 DeadReckoning::Report DeadReckoning::take_report_line(QString text)
 {
     Report out;
-    const qsizetype star = text.indexOf(QLatin1Char('*'));
+    const qsizetype star = text.lastIndexOf(QLatin1Char('*'));
     if (star >= 0)
         text.truncate(star);
 

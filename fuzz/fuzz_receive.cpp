@@ -119,29 +119,37 @@ void set_up_window()
         fail("config.txt was not taken; refusing to run on the built-in defaults");
 }
 
-// Writes the XOR of each line's bytes between "$" and "*" into the two
-// characters behind the "*", where there are two.
+// Writes the XOR of each line's bytes between its first "$" and its last
+// "*" (later "$" skipped) into the two characters behind that "*", where
+// there are two and they are still on the line.
 void repair_checksums(std::vector<char> &data)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    bool started = false;
-    unsigned sum = 0;
-    for (size_t i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '\n') {
-            started = false;
-        } else if (c == '$' && !started) {
-            started = true;
-            sum = 0;
-        } else if (c == '*' && started) {
-            if (i + 2 < data.size()) {
-                data[i + 1] = kHex[(sum >> 4) & 0xf];
-                data[i + 2] = kHex[sum & 0xf];
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t end = start;
+        while (end < data.size() && data[end] != '\n')
+            ++end;
+        size_t dollar = start;
+        while (dollar < end && data[dollar] != '$')
+            ++dollar;
+        size_t star = end;
+        for (size_t i = end; i > dollar; --i) {
+            if (data[i - 1] == '*') {
+                star = i - 1;
+                break;
             }
-            started = false;
-        } else if (started && c != '$') {
-            sum ^= static_cast<unsigned char>(c);
         }
+        if (dollar < end && star < end && star > dollar && star + 2 < end) {
+            unsigned sum = 0;
+            for (size_t i = dollar + 1; i < star; ++i) {
+                if (data[i] != '$')
+                    sum ^= static_cast<unsigned char>(data[i]);
+            }
+            data[star + 1] = kHex[(sum >> 4) & 0xf];
+            data[star + 2] = kHex[sum & 0xf];
+        }
+        start = end + 1;
     }
 }
 

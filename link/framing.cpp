@@ -109,7 +109,8 @@ void take_stream_line(QString &line, const LineSink &take)
 
 bool checksum_ok(const QString &line)
 {
-    const qsizetype star = line.indexOf(QLatin1Char('*'));
+    // The sum follows the last "*": a network name may hold one of its own.
+    const qsizetype star = line.lastIndexOf(QLatin1Char('*'));
     const qsizetype end = star < 0 ? line.size() : star;
     unsigned sum = 0;
     bool started = false;

@@ -64,7 +64,7 @@ qint64 entry_boundary(const QString &path, qint64 keep)
 QByteArray receive_log_entry(const QDateTime &received_at, const QString &line)
 {
     QString entry = received_at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) + line + QLatin1Char('\n');
-    if (!names_known_family(line))
+    if (!names_logged_family(line))
         return {};
     if (entry.contains(QLatin1String("MGSMIA")))
         entry += QStringLiteral("\n\r***end of data***\n\r");

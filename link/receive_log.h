@@ -8,7 +8,7 @@ inline const QString kReceiveLogName = QStringLiteral("Telvista_log.txt");
 
 // The log entry for an accepted line: time stamp, line, line end, and after
 // the last sentence of a cycle ("MGSMIA") the end-of-cycle marker. Empty for
-// lines the log does not keep (only lines of the known sentence families are kept).
+// lines the log does not keep (only lines of the families marked as logged).
 QByteArray receive_log_entry(const QDateTime &received_at, const QString &line);
 
 // Opens the log for appending, halves it when it has grown beyond `limit`

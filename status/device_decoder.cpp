@@ -48,7 +48,8 @@ QString io_entry(const QString &value)
 DeviceDecoder::DeviceDecoder(std::function<void(const QString &)> report) : report_(std::move(report))
 {
     state_.data_file = empty_df_list();
-    const QLatin1String gga = kSentenceFamilies[0], vtg = kSentenceFamilies[1], txt = kSentenceFamilies[2], none;
+    const QLatin1String gga = kSentenceFamilies[0].type, vtg = kSentenceFamilies[1].type,
+                        txt = kSentenceFamilies[2].type, none;
     // Every sentence the program knows, first match wins. A new sentence is
     // one row here and one decoder below.
     std::vector<SentenceRow> rows = {
@@ -101,9 +102,10 @@ DeviceDecoder::DeviceDecoder(std::function<void(const QString &)> report) : repo
         // ... seven or more the GPIO reply: 2, 5, 6 the inputs
         {txt, QLatin1String("MXCTL"), none, at_least(7),
          [this](const QStringList &a) { take_gpio_reply(a[0], a[1], a[2]); }, pick(2, 5, 6)},
-        // SHELL,WLAN: 3 answer, 4 its second part (optional)
+        // SHELL,WLAN: 3 to the end the answer; a network name in it may hold
+        // commas of its own
         {txt, QLatin1String("SHELL"), QLatin1String("WLAN"), at_least(4),
-         [this](const QStringList &a) { take_reply(Change::WlanAnswer, {a.join(QLatin1Char(','))}); }, pick(3, 4)},
+         [this](const QStringList &a) { take_reply(Change::WlanAnswer, {a.join(QLatin1Char(','))}); }, from_field(3)},
         // SHELL,GYRO: 3 answer
         {txt, QLatin1String("SHELL"), QLatin1String("GYRO"), at_least(4),
          [this](const QStringList &a) { take_reply(Change::GyroAnswer, {a[0]}); }, pick(3)},
@@ -116,9 +118,9 @@ DeviceDecoder::DeviceDecoder(std::function<void(const QString &)> report) : repo
         // DHCPCON: 2 address state
         {txt, QLatin1String("DHCPCON"), none, at_least(3),
          [this](const QStringList &a) { take_reply(Change::WlanDhcp, {a[0]}); }, pick(2)},
-        // CONT: 2 continues the last WLAN scan row, while a scan runs
+        // CONT: 2 to the end continues the last WLAN scan row, while a scan runs
         {txt, QLatin1String("CONT"), none, at_least(3),
-         [this](const QStringList &a) { take_reply(Change::ScanRow, {a[0]}); }, pick(2)},
+         [this](const QStringList &a) { take_reply(Change::ScanRow, {a.join(QLatin1Char(','))}); }, from_field(2)},
     };
     table_ = std::make_unique<SentenceTable>(std::move(rows), [this](const QString &text) {
         if (report_)
@@ -345,14 +347,6 @@ void DeviceDecoder::take_gga_sentence(const QStringList &fields)
     bool counted = false;
     const int satellites = field(fields, 7).toInt(&counted);
     set_df(DfLine::gps_satellites, QString::number(satellites));
-    // A coordinate with its hemisphere, "4807.038,N"; nothing without one.
-    for (const auto &[line, at] : {std::pair{DfLine::latitude, 2}, std::pair{DfLine::longitude, 4}}) {
-        const QString value = field(fields, at);
-        if (value.isEmpty())
-            set_df(line, QString());
-        else
-            set_df_entry(state_.data_file, line, {value, u",", field(fields, at + 1)});
-    }
     set_df(DfLine::gps_or_dr, fix_source(field(fields, 6)));
 
     GpsState &gps = state_.gps;
@@ -362,6 +356,17 @@ void DeviceDecoder::take_gga_sentence(const QStringList &fields)
     gps.altitude = field(fields, 9);
 
     const GgaUpdate update = take_gga(gps, fields);
+    // A coordinate with its hemisphere, "4807.038,N"; nothing without one,
+    // and nothing for a position that cannot be.
+    for (const auto &[line, at] : {std::pair{DfLine::latitude, 2}, std::pair{DfLine::longitude, 4}}) {
+        const QString value = field(fields, at);
+        if (value.isEmpty() || update.impossible)
+            set_df(line, QString());
+        else
+            set_df_entry(state_.data_file, line, {value, u",", field(fields, at + 1)});
+    }
+    if (update.impossible)
+        count_impossible_position(fields);
     if (update.satellites_changed) {
         gps.satellites_shown = update.satellites;
         out_->changes |= Change::Position;
@@ -375,6 +380,29 @@ void DeviceDecoder::take_gga_sentence(const QStringList &fields)
         gps.longitude_shown = update.longitude_text;
         out_->changes |= Change::Position | Change::Fix;
     }
+}
+
+// A device that sends one impossible position usually sends many: the first
+// is named in the debug window, then the count at 10, 100, 1000 and so on.
+void DeviceDecoder::count_impossible_position(const QStringList &fields)
+{
+    ++impossible_positions_;
+    if (!report_)
+        return;
+    if (impossible_positions_ == 1) {
+        // Cut, so that a field of any length stays one readable line.
+        constexpr int kShownField = 20;
+        QStringList shown;
+        for (int at = 2; at <= 5; ++at)
+            shown << field(fields, at).left(kShownField);
+        report_(QStringLiteral("Unmögliche GPS-Position verworfen: %1").arg(shown.join(QLatin1Char(','))));
+        return;
+    }
+    qint64 rest = impossible_positions_;
+    while (rest % 10 == 0)
+        rest /= 10;
+    if (rest == 1)
+        report_(QStringLiteral("Unmögliche GPS-Positionen verworfen: %1").arg(impossible_positions_));
 }
 
 // $GPVTG: 1 track over ground, 7 speed in km/h

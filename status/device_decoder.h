@@ -115,6 +115,7 @@ private:
     void take_mobile_ip_report(const QString &device, const QString &status);
     void take_ipsec(const QString &status);
     void take_gga_sentence(const QStringList &fields);
+    void count_impossible_position(const QStringList &fields);
     void take_vtg_sentence(const QStringList &fields);
     void take_static(const QString &latitude, const QString &longitude);
     void take_io_inputs(const QString &in1, const QString &in2, const QString &in3, const QString &in4);
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<SentenceTable> table_;
     std::function<void(const QString &)> report_;
     Decoded *out_ = nullptr;  // the sentence being decoded
+    qint64 impossible_positions_ = 0;  // $GPGGA positions off the earth, since the start
     QStringList fields_;      // split into again for every line, keeping the strings' buffers
     QStringList spare_;
 };

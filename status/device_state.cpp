@@ -207,17 +207,22 @@ GgaUpdate take_gga(GpsState &gps, const QStringList &fields)
     gps.static_position = false;
 
     const QString lat = fields.value(2);
-    if (lat.isEmpty()) {
+    const QString north_south = fields.value(3);
+    const QString lon = fields.value(4);
+    const QString east_west = fields.value(5);
+    const std::optional<double> latitude =
+        lat.isEmpty() ? std::nullopt : nmea_coordinate(lat, north_south, Axis::Latitude);
+    const std::optional<double> longitude =
+        latitude ? nmea_coordinate(lon, east_west, Axis::Longitude) : std::nullopt;
+    if (!latitude || !longitude) {
         update.position = GgaUpdate::Position::None;
+        update.impossible = !lat.isEmpty();
         gps.latitude = 0.0;
         gps.longitude = 0.0;
         return update;
     }
-    const QString north_south = fields.value(3);
-    const QString lon = fields.value(4);
-    const QString east_west = fields.value(5);
-    gps.latitude = nmea_to_degrees(lat) * (north_south == QLatin1String("S") ? -1 : 1);
-    gps.longitude = nmea_to_degrees(lon) * (east_west == QLatin1String("W") ? -1 : 1);
+    gps.latitude = *latitude;
+    gps.longitude = *longitude;
     update.position = GgaUpdate::Position::Fix;
     update.latitude_text = format_dms(lat, north_south);
     update.longitude_text = format_dms(lon, east_west == QLatin1String("E") ? QStringView(u"O") : QStringView(east_west));

@@ -141,13 +141,16 @@ struct GgaUpdate
 {
     bool satellites_changed = false;
     QString satellites;
+    // None: no position reported, or one that cannot be (`impossible`).
     enum class Position { Keep, None, Fix } position = Position::Keep;
+    bool impossible = false;
     QString latitude_text;   // degrees, minutes, seconds and hemisphere
     QString longitude_text;
 };
 
 // $GPGGA: 2 lat ddmm.mmmm, 3 N/S, 4 lon dddmm.mmmm, 5 E/W, 7 satellites.
 // Missing fields count as empty. A static position stays while there is no fix.
+// A position off the earth (see nmea_coordinate) is no position.
 GgaUpdate take_gga(GpsState &gps, const QStringList &fields);
 
 // GGASTAT: 2 latitude, 3 longitude in decimal degrees.

@@ -26,6 +26,35 @@ double nmea_to_degrees(const QString &coordinate)
     return minutes / 60 + degrees;
 }
 
+std::optional<double> nmea_coordinate(QStringView coordinate, QStringView hemisphere, Axis axis)
+{
+    const bool latitude = axis == Axis::Latitude;
+    const char16_t positive = latitude ? u'N' : u'E';
+    const char16_t negative = latitude ? u'S' : u'W';
+    if (hemisphere.size() != 1 || (hemisphere[0] != positive && hemisphere[0] != negative))
+        return std::nullopt;
+    // At most dddmm before the point; digits only, so no sign, exponent, nan or inf.
+    constexpr qsizetype kLongestWhole = 5;
+    const qsizetype point = coordinate.indexOf(QLatin1Char('.'));
+    const qsizetype whole = point < 0 ? coordinate.size() : point;
+    if (whole == 0 || whole > kLongestWhole)
+        return std::nullopt;
+    for (qsizetype i = 0; i < coordinate.size(); ++i) {
+        const char16_t c = coordinate[i].unicode();
+        if (!(c >= u'0' && c <= u'9') && i != point)
+            return std::nullopt;
+    }
+    const qsizetype start = minutes_start(coordinate);
+    const double degrees = start > 0 ? decimal_value(coordinate.left(start)) : 0.0;
+    const double minutes = decimal_value(coordinate.mid(start));
+    if (!(minutes < 60.0))
+        return std::nullopt;
+    const double value = degrees + minutes / 60;
+    if (!(value <= (latitude ? 90.0 : 180.0)))
+        return std::nullopt;
+    return hemisphere[0] == negative ? -value : value;
+}
+
 // Built in one string: the display shows a position several times a second.
 QString format_dms(const QString &coordinate, QStringView suffix)
 {

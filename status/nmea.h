@@ -2,8 +2,19 @@
 
 #include <QString>
 
+#include <optional>
+
 // An NMEA coordinate (ddmm.mmmm or dddmm.mmmm) in decimal degrees.
 double nmea_to_degrees(const QString &coordinate);
+
+enum class Axis { Latitude, Longitude };
+
+// An NMEA coordinate with its hemisphere ("4807.038" and "N") in signed
+// decimal degrees (south and west negative); nothing when it cannot be a
+// position on the earth: other than digits with at most one decimal point,
+// minutes of 60 or more, beyond 90 or 180 degrees, or a hemisphere other than
+// N/S (latitude) or E/W (longitude).
+std::optional<double> nmea_coordinate(QStringView coordinate, QStringView hemisphere, Axis axis);
 
 // An NMEA coordinate as degrees, minutes and seconds, e.g. 47° 23' 7.4" ,
 // followed by `suffix` (the hemisphere as shown).

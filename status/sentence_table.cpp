@@ -55,7 +55,7 @@ void split_sentence(const QString &line, QStringList &fields, QStringList &spare
     while (fields.size() > count)
         spare.append(fields.takeLast());
     QString &last = fields.last();
-    const qsizetype star = last.indexOf(QLatin1Char('*'));
+    const qsizetype star = last.lastIndexOf(QLatin1Char('*'));
     if (star >= 0)
         last.truncate(star);
 }
@@ -81,6 +81,11 @@ const QStringList &SentenceTable::picked(const QStringList &fields, const FieldP
         return fields;
     QStringList &args = depth_ > 1 ? own : args_;
     args.clear();
+    if (picks.front() == kToTheEnd) {
+        for (qsizetype index = picks[1]; index < fields.size(); ++index)
+            args.append(fields.at(index));
+        return args;
+    }
     for (const int index : picks) {
         if (index == kUnused)
             break;

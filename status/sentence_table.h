@@ -21,12 +21,15 @@ struct FieldCount
 constexpr FieldCount at_least(qsizetype n) { return {FieldCount::Rule::AtLeast, n}; }
 constexpr FieldCount exactly(qsizetype n) { return {FieldCount::Rule::Exactly, n}; }
 
-// The field numbers a row hands to its handler; kUnused ends the list, and
-// kWholeSentence alone hands over every field.
+// The field numbers a row hands to its handler; kUnused ends the list,
+// kWholeSentence alone hands over every field, and kToTheEnd followed by a
+// field number every field from that one on.
 constexpr int kUnused = -1;
 constexpr int kWholeSentence = -2;
+constexpr int kToTheEnd = -3;
 using FieldPicks = std::array<int, 4>;
 constexpr FieldPicks whole_sentence() { return {kWholeSentence, kUnused, kUnused, kUnused}; }
+constexpr FieldPicks from_field(int first) { return {kToTheEnd, first, kUnused, kUnused}; }
 constexpr FieldPicks pick(int a, int b = kUnused, int c = kUnused, int d = kUnused) { return {a, b, c, d}; }
 
 // A handler gets the picked fields in the order of the row; a picked field

@@ -21,6 +21,7 @@ private slots:
     void changes();
     void receive_log_gives_what_the_window_shows();
     void data_file_written_from_the_state();
+    void impossible_positions_are_no_fix();
     void reset_keeps_the_data_file_and_the_timers();
 };
 
@@ -31,19 +32,19 @@ void TestDeviceDecoder::every_family_passes_every_stage()
     for (const QString &row : decoder.row_names())
         row_types.insert(row.section(QLatin1Char(','), 0, 0));
     QSet<QString> families;
-    for (const QLatin1String &family : kSentenceFamilies)
-        families.insert(family);
+    for (const SentenceFamily &family : kSentenceFamilies)
+        families.insert(family.type);
     // Every row names a family, and every family has a row.
     QCOMPARE(row_types, families);
 
-    for (const QLatin1String &family : kSentenceFamilies) {
-        const QString line = with_checksum(QString(family) + QStringLiteral(",X,1,2,3,4,5,6,7,8,9"));
+    for (const SentenceFamily &family : kSentenceFamilies) {
+        const QString line = with_checksum(QString(family.type) + QStringLiteral(",X,1,2,3,4,5,6,7,8,9"));
         QStringList taken;
         QString buffer;
         frame_tcp_text(buffer, (line + QStringLiteral("\r\n")).toLatin1(),
                        [&](const QString &accepted, bool) { taken << accepted; });
         QCOMPARE(taken, QStringList{line});
-        QVERIFY2(!receive_log_entry(QDateTime::currentDateTime(), line).isEmpty(), qPrintable(line));
+        QVERIFY2(receive_log_entry(QDateTime::currentDateTime(), line).isEmpty() != family.logged, qPrintable(line));
         QVERIFY2(decoder.decode_line(line).known, qPrintable(line));
     }
     // And nothing else.
@@ -153,6 +154,38 @@ void TestDeviceDecoder::data_file_written_from_the_state()
     QVERIFY(lines.contains(QStringLiteral("signal000000000000000000=-71")));
     QVERIFY(lines.contains(QStringLiteral("gps_speed000000000000000=10.2")));
     QVERIFY(lines.contains(QStringLiteral("gps_direction00000000000=54.7")));
+}
+
+// A position off the earth is neither shown nor written nor a fix for a
+// recording; the debug window names the first and then counts by tens.
+void TestDeviceDecoder::impossible_positions_are_no_fix()
+{
+    QStringList reported;
+    DeviceDecoder decoder([&reported](const QString &text) { reported << text; });
+    const auto df = [&decoder](DfLine line) { return decoder.state().data_file.at(int(line)).section('=', 1); };
+    Decoded decoded = decoder.decode_line(with_checksum("$GPGGA,1,4807.038,N,01131.000,E,1,08,0.9,545.4,M"));
+    QVERIFY(decoded.changes & Change::Fix);
+    QCOMPARE(df(DfLine::latitude), QStringLiteral("4807.038,N"));
+
+    const QStringList impossible = {
+        "$GPGGA,1,nan00.0,N,01131.000,E,1,08", "$GPGGA,1,inf00.0,N,01131.000,E,1,08",
+        "$GPGGA,1,9999.9999,N,01131.000,E,1,08", "$GPGGA,1,4807.038,X,01131.000,E,1,08",
+        "$GPGGA,1,4807.038,N," + QString(300, '9') + ",E,1,08", "$GPGGA,1,4807.038,N,01160.000,E,1,08",
+        "$GPGGA,1,4807.038,N,,,1,08",
+    };
+    for (int i = 0; i < 10; ++i) {
+        decoded = decoder.decode_line(with_checksum(impossible.at(i % impossible.size())));
+        QVERIFY(decoded.known);
+        QVERIFY(!(decoded.changes & Change::Fix));
+        QCOMPARE(decoder.state().gps.latitude_shown, QStringLiteral("keine Daten"));
+        QCOMPARE(decoder.state().gps.latitude, 0.0);
+        QCOMPARE(decoder.state().gps.longitude, 0.0);
+        QCOMPARE(df(DfLine::latitude), QString());
+        QCOMPARE(df(DfLine::longitude), QString());
+    }
+    QCOMPARE(decoder.state().gps.satellites_shown, QStringLiteral("8"));
+    QCOMPARE(reported, (QStringList{QStringLiteral("Unmögliche GPS-Position verworfen: nan00.0,N,01131.000,E"),
+                                    QStringLiteral("Unmögliche GPS-Positionen verworfen: 10")}));
 }
 
 void TestDeviceDecoder::reset_keeps_the_data_file_and_the_timers()

@@ -20,6 +20,8 @@ private slots:
     void conversion();
     void dms_data();
     void dms();
+    void coordinates_on_the_earth_data();
+    void coordinates_on_the_earth();
     void decimal_reads_as_qt_does_data();
     void decimal_reads_as_qt_does();
     void corpus_positions_data();
@@ -47,6 +49,57 @@ void TestNmea::conversion()
     QFETCH(QString, dms);
     QVERIFY2(qAbs(nmea_to_degrees(nmea) - degrees) < 1e-6, qPrintable(QString::number(nmea_to_degrees(nmea), 'f', 9)));
     QCOMPARE(format_dms(nmea), dms);
+}
+
+// Only a coordinate that can be on the earth is one; the rest is no position.
+void TestNmea::coordinates_on_the_earth_data()
+{
+    QTest::addColumn<QString>("coordinate");
+    QTest::addColumn<QString>("hemisphere");
+    QTest::addColumn<bool>("latitude");
+    QTest::addColumn<double>("degrees");  // NaN: none
+
+    const double none = std::nan("");
+    QTest::newRow("north") << "4807.038" << "N" << true << 48.1173;
+    QTest::newRow("south") << "4807.038" << "S" << true << -48.1173;
+    QTest::newRow("west") << "01131.000" << "W" << false << -11.516667;
+    QTest::newRow("east, no fraction") << "01131" << "E" << false << 11.516667;
+    QTest::newRow("pole") << "9000.0000" << "N" << true << 90.0;
+    QTest::newRow("date line") << "18000.0000" << "W" << false << -180.0;
+    QTest::newRow("minutes only") << "07.5" << "N" << true << 0.125;
+    QTest::newRow("beyond the pole") << "9000.0001" << "N" << true << none;
+    QTest::newRow("beyond the date line") << "18000.0001" << "E" << false << none;
+    QTest::newRow("latitude of 99 degrees") << "9999.9999" << "N" << true << none;
+    QTest::newRow("minutes of 60") << "4760.0000" << "N" << true << none;
+    QTest::newRow("nan") << "nan00.0" << "N" << true << none;
+    QTest::newRow("inf") << "inf00.0" << "N" << true << none;
+    QTest::newRow("sign") << "-4807.038" << "N" << true << none;
+    QTest::newRow("exponent") << "48.07e2" << "N" << true << none;
+    QTest::newRow("two points") << "48.07.0" << "N" << true << none;
+    QTest::newRow("blank") << "4807.038 " << "N" << true << none;
+    QTest::newRow("300 digits") << QString(300, QLatin1Char('1')) + ".0" << "E" << false << none;
+    QTest::newRow("nothing") << "" << "N" << true << none;
+    QTest::newRow("hemisphere X") << "4807.038" << "X" << true << none;
+    QTest::newRow("no hemisphere") << "4807.038" << "" << true << none;
+    QTest::newRow("E for a latitude") << "4807.038" << "E" << true << none;
+    QTest::newRow("N for a longitude") << "01131.000" << "N" << false << none;
+    QTest::newRow("hemisphere of two letters") << "4807.038" << "NN" << true << none;
+}
+
+void TestNmea::coordinates_on_the_earth()
+{
+    QFETCH(QString, coordinate);
+    QFETCH(QString, hemisphere);
+    QFETCH(bool, latitude);
+    QFETCH(double, degrees);
+    const std::optional<double> read =
+        nmea_coordinate(coordinate, hemisphere, latitude ? Axis::Latitude : Axis::Longitude);
+    if (std::isnan(degrees)) {
+        QVERIFY2(!read, qPrintable(QString::number(read.value_or(0.0))));
+    } else {
+        QVERIFY(read);
+        QVERIFY2(qAbs(*read - degrees) < 1e-6, qPrintable(QString::number(*read, 'f', 9)));
+    }
 }
 
 // Seconds that round to 60 carry into the minutes and the degrees; a fraction

@@ -1,6 +1,8 @@
 #include "app/window/telvista.h"
+#include "files/data_file.h"
 #include "link/receive_log.h"
 #include "support/fake_interaction.h"
+#include "support/full_device.h"
 #include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
@@ -52,13 +54,15 @@ void TestReceiveLog::window_logs_accepted_lines()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString log = QString::fromLatin1(file.readAll());
     const QStringList lines = log.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 7);
+    // The course sentence was dispatched but is not kept.
+    QCOMPARE(probe(window).decoder().state().data_file.at(int(DfLine::gps_direction)).section(QLatin1Char('='), 1),
+             QStringLiteral("1"));
+    QCOMPARE(lines.size(), 6);
     QVERIFY(lines[0].endsWith(" " + with_checksum("$GPTXT,MGSTA,-71,0,38")));
     QVERIFY(QDateTime::fromString(lines[0].left(19), QStringLiteral("dd.MM.yyyy hh:mm:ss")).isValid());
-    QVERIFY(lines[1].endsWith(" " + with_checksum("$GPVTG,1,T")));
-    QVERIFY(lines[2].endsWith(" " + with_checksum("$GPGGA,1,2")));
-    QVERIFY(lines[3].endsWith(" " + with_checksum("$GPTXT,MGSMIA,1")));
-    QCOMPARE(lines.mid(4), QStringList({"", "\r***end of data***", "\r"}));
+    QVERIFY(lines[1].endsWith(" " + with_checksum("$GPGGA,1,2")));
+    QVERIFY(lines[2].endsWith(" " + with_checksum("$GPTXT,MGSMIA,1")));
+    QCOMPARE(lines.mid(3), QStringList({"", "\r***end of data***", "\r"}));
 }
 
 void TestReceiveLog::logging_dot()
@@ -103,12 +107,11 @@ void TestReceiveLog::unwritable_log_is_reported_once_per_failure_data()
 void TestReceiveLog::unwritable_log_is_reported_once_per_failure()
 {
     QFETCH(QString, breakage);
+    if (breakage != QLatin1String("folder") && ::geteuid() != 0)
+        QSKIP("a full device is made as root only");
     const auto break_log = [&breakage] {
         QFile::remove(kReceiveLogName);
-        if (breakage == QLatin1String("folder"))
-            QVERIFY(QDir().mkdir(kReceiveLogName));
-        else
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), kReceiveLogName));
+        return breakage == QLatin1String("folder") ? QDir().mkdir(kReceiveLogName) : make_full_device(kReceiveLogName);
     };
     const auto repair_log = [] {
         QDir().rmdir(kReceiveLogName);
@@ -117,7 +120,7 @@ void TestReceiveLog::unwritable_log_is_reported_once_per_failure()
     FakeInteraction interaction;
     telvista window({}, nullptr, &interaction);
     form(window).actionSpeichern->trigger();
-    break_log();
+    QVERIFY(break_log());
 
     for (int i = 0; i < 5; ++i)
         probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
@@ -129,7 +132,7 @@ void TestReceiveLog::unwritable_log_is_reported_once_per_failure()
     repair_log();
     probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
     QCOMPARE(QFileInfo(kReceiveLogName).size(), 20 + with_checksum("$GPTXT,MGSTA,-71").size() + 1);
-    break_log();
+    QVERIFY(break_log());
     probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
     probe(window).link().frame_stream(wire("$GPTXT,MGSTA,-71"));
     QCOMPARE(interaction.messages.size(), 2);

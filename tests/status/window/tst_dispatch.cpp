@@ -36,7 +36,8 @@ void TestDispatch::split_cuts_the_checksum_data()
     QTest::newRow("three-field reply") << "$GPTXT,MXCTL,ok*3C" << QStringList{"$GPTXT", "MXCTL", "ok"};
     QTest::newRow("empty fields kept") << "$GPGGA,,,*66" << QStringList{"$GPGGA", "", "", ""};
     QTest::newRow("no checksum") << "$GPTXT,A,b" << QStringList{"$GPTXT", "A", "b"};
-    QTest::newRow("cut at the first *") << "$GPTXT,A,b*c*12" << QStringList{"$GPTXT", "A", "b"};
+    // A network name may hold a "*": the checksum follows the last one.
+    QTest::newRow("cut at the last *") << "$GPTXT,A,b*c*12" << QStringList{"$GPTXT", "A", "b*c"};
 }
 
 void TestDispatch::split_cuts_the_checksum()
@@ -122,8 +123,8 @@ void TestDispatch::routes_data()
         << "$GPTXT,MXCTL,1,b,c,0,1*00" << "$GPTXT,MXCTL" << QStringList{"1", "0", "1"};
     QTest::newRow("SHELL WLAN one part")
         << "$GPTXT,SHELL,WLAN,wlan0*00" << "$GPTXT,SHELL,WLAN" << QStringList{"wlan0"};
-    QTest::newRow("SHELL WLAN two parts")
-        << "$GPTXT,SHELL,WLAN,a,b,c*00" << "$GPTXT,SHELL,WLAN" << QStringList{"a", "b"};
+    QTest::newRow("SHELL WLAN, every part to the end")
+        << "$GPTXT,SHELL,WLAN,a,b,c*00" << "$GPTXT,SHELL,WLAN" << QStringList{"a", "b", "c"};
     QTest::newRow("SHELL WLAN without payload") << "$GPTXT,SHELL,WLAN*00" << "" << QStringList{};
     QTest::newRow("SHELL GYRO") << "$GPTXT,SHELL,GYRO,done*00" << "$GPTXT,SHELL,GYRO" << QStringList{"done"};
     QTest::newRow("SHELL orientation")
@@ -134,6 +135,7 @@ void TestDispatch::routes_data()
     QTest::newRow("WLANCON") << "$GPTXT,WLANCON,x,net*00" << "$GPTXT,WLANCON" << QStringList{"x", "net"};
     QTest::newRow("DHCPCON") << "$GPTXT,DHCPCON,ok*00" << "$GPTXT,DHCPCON" << QStringList{"ok"};
     QTest::newRow("CONT") << "$GPTXT,CONT,rest*00" << "$GPTXT,CONT" << QStringList{"rest"};
+    QTest::newRow("CONT, every part to the end") << "$GPTXT,CONT,re,st*00" << "$GPTXT,CONT" << QStringList{"re", "st"};
 }
 
 // The window's own table, seen through its trace.

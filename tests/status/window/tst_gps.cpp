@@ -106,7 +106,9 @@ void TestGps::short_sentences_read_as_empty()
     WindowFixture w;
     w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("keine Daten"));
-    QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
+    // A latitude without a longitude is no position.
+    QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("keine Daten"));
+    QCOMPARE(w.df(DfLine::latitude), QString());
     QCOMPARE(w.df(DfLine::longitude), QString());
     w->dispatch_sentence(with_checksum("$GPVTG,54.7"));
     QCOMPARE(w.df(DfLine::gps_direction), QStringLiteral("54.7"));
