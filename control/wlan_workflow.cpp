@@ -2,6 +2,7 @@
 
 #include <QPasswordDigestor>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace {
 
@@ -147,6 +148,14 @@ QString ssid_of_button(const QString &text)
     return parts.value(0);
 }
 
+QString shown_name(const QString &name)
+{
+    // Received text holds the device's bytes one to a character.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(name.toLatin1());
+    return utf8.hasError() ? name : decoded;
+}
+
 QString ip_of_status(const QString &text)
 {
     const qsizetype at = text.indexOf(QLatin1String("ip_address"));
@@ -235,9 +244,9 @@ bool WlanWorkflow::selected_hidden() const
     return selected_ < 0 || !buttons_[selected_].visible;
 }
 
-QString WlanWorkflow::selected_text() const
+QString WlanWorkflow::selected_ssid() const
 {
-    return selected_ < 0 ? QString() : buttons_[selected_].text;
+    return selected_ < 0 ? QString() : buttons_[selected_].ssid;
 }
 
 void WlanWorkflow::uncheck_all()
@@ -436,7 +445,7 @@ WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
         if (!buttons_[i].checked)
             continue;
         // The whole name counts: "Depot" is not on "Depot Gast".
-        if (ssid_of_button(buttons_[i].text) == view_.ssid) {
+        if (buttons_[i].ssid == view_.ssid) {
             // The device is on this network already: the pick leaves it.
             buttons_[i].checked = false;
             out.buttons_changed = true;
@@ -452,7 +461,7 @@ WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
         }
         view_.status = kConnecting1;
         selected_ = i;
-        target_ssid_ = ssid_of_button(buttons_[i].text);
+        target_ssid_ = buttons_[i].ssid;
         state_ = State::ResetSent;
         send(out, QStringLiteral("select %1 0").arg(device_));
     }
@@ -475,7 +484,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
         } else if (selected_hidden()) {
             abort(kAborted, out);
         } else {
-            const QString ssid = ssid_of_button(selected_text());
+            const QString ssid = selected_ssid();
             const QString id = words.value(0);
             if (names_network(answer, ssid)) {
                 if (answer.contains(QLatin1String("CURRENT"))) {
@@ -682,14 +691,14 @@ void WlanWorkflow::ask_status_later(Effects &out)
 
 void WlanWorkflow::awaiting_connection(Effects &out)
 {
-    if (view_.status == texts::kMobileIpOverWlan && selected_ >= 0 && selected_text().contains(view_.ssid)) {
+    if (view_.status == texts::kMobileIpOverWlan && selected_ >= 0 && selected_ssid().contains(view_.ssid)) {
         view_.ip.clear();
         connected(out);
         view_.status = texts::kMobileIpOverWlan;
         return;
     }
     if (status_text_.contains(QLatin1String("wpa_state=COMPLETED"))) {
-        view_.ssid = ssid_of_button(selected_text());
+        view_.ssid = selected_ssid();
         view_.status = kFetchingIp;
     } else if (status_text_.contains(QLatin1String("wpa_state")) || status_text_.contains(QLatin1String("ERR"))) {
         ask_status_later(out);
@@ -827,7 +836,8 @@ void WlanWorkflow::build_list(Effects &out)
             button.key_mgmt = QStringLiteral("WPA-EAP");
         else
             button.key_mgmt = QStringLiteral("NONE");
-        button.text = row.ssid + QStringLiteral(" / ") + row.words.at(2) + QStringLiteral(" dBm");
+        button.ssid = row.ssid;
+        button.text = shown_name(row.ssid) + QStringLiteral(" / ") + row.words.at(2) + QStringLiteral(" dBm");
         button.checked = row.ssid == target_ssid_;
         if (state_ != State::ShowingConnected)
             state_ = State::Idle;

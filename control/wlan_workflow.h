@@ -78,7 +78,8 @@ public:
     {
         bool visible = false;
         bool checked = false;
-        QString text;      // "SSID / -67 dBm"
+        QString ssid;      // the name as the device sent it, a byte to a character
+        QString text;      // "SSID / -67 dBm", the name as shown_name gives it
         QString key_mgmt;  // "WPA-PSK", "WPA-EAP" or "NONE" (its tool tip)
     };
 
@@ -176,7 +177,7 @@ private:
     void connected(Effects &out);
     void uncheck_all();
     bool selected_hidden() const;
-    QString selected_text() const;
+    QString selected_ssid() const;
     void append_status(const QString &answer);
 
     WlanState &view_;
@@ -206,6 +207,9 @@ private:
 
 // "Home Net / -67 dBm" gives "Home Net".
 QString ssid_of_button(const QString &text);
+// A network name as the device's bytes read as UTF-8, where they are valid
+// UTF-8; otherwise as they came, a byte to a character.
+QString shown_name(const QString &name);
 // The address after "ip_address=" up to the next blank, or "no ip address".
 QString ip_of_status(const QString &text);
 

@@ -62,7 +62,7 @@ void telvista::show_wlan(const WlanEffects &effects)
             button->setVisible(model[i].visible);
         }
     }
-    ui->label_wlan->setText(state->wlan.ssid);
+    ui->label_wlan->setText(shown_name(state->wlan.ssid));
     ui->label_wlan->setToolTip(state->wlan.ip);
     ui->label_wlan_status->setText(state->wlan.status);
     if (wlan->searched())

@@ -147,9 +147,17 @@ void TestWlanWorkflow::list_building_data()
     // A name keeps its bytes: received text holds them one to a character.
     QTest::newRow("tab, blank run and no-break space stay in the name")
         << QStringList{QString::fromLatin1("a 1 -50 [ESS] Tab\tNetz  zwei\xc2\xa0" "drei ")}
-        << QStringList{QString::fromLatin1("Tab\tNetz  zwei\xc2\xa0" "drei  / -50 dBm|NONE")};
+        << QStringList{QString::fromUtf8("Tab\tNetz  zwei\xc2\xa0" "drei  / -50 dBm|NONE")};
     QTest::newRow("columns parted by tabs") << QStringList{"a\t1\t-50\t[WPA2-PSK-CCMP]\tHome Net"}
                                            << QStringList{"Home Net / -50 dBm|WPA-PSK"};
+    QTest::newRow("commas and stars are part of the name")
+        << QStringList{"a 1 -50 [ESS] eins,zwei,drei", "b 1 -60 [ESS] my*net*"}
+        << QStringList{"eins,zwei,drei / -50 dBm|NONE", "my*net* / -60 dBm|NONE"};
+    // Shown as the UTF-8 text the bytes are, where they are UTF-8.
+    QTest::newRow("UTF-8 name") << QStringList{QString::fromLatin1("a 1 -50 [ESS] Caf\xc3\xa9")}
+                                << QStringList{QString::fromUtf8("Caf\xc3\xa9 / -50 dBm|NONE")};
+    QTest::newRow("name that is no UTF-8") << QStringList{QString::fromLatin1("a 1 -50 [ESS] Caf\xe9 \xc3(")}
+                                           << QStringList{QString::fromLatin1("Caf\xe9 \xc3( / -50 dBm|NONE")};
     QTest::newRow("a name of blanks is none") << QStringList{"a 1 -50 [ESS]   "} << QStringList();
 }
 
@@ -619,6 +627,7 @@ void TestWlanWorkflow::no_command_breaks_the_quoting_data()
     QTest::newRow("command starts") << "x SHELL: wlan remove wlan0 0 #" << "abcdefgh SHELL: reboot";
     QTest::newRow("command starts in lower case") << "x mxctl:ekfreset" << "abcdefgh shell: reboot";
     QTest::newRow("beyond ASCII") << QString::fromLatin1("Caf\xc3\xa9") << "pässwort-1";
+    QTest::newRow("commas and a star") << "eins,zwei,drei*" << "komma,stern*1";
 }
 
 // Whatever the names and keys, every quote a command opens, it closes.

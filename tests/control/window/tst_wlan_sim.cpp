@@ -83,7 +83,7 @@ struct Setup
     QRadioButton *button(const QString &ssid)
     {
         for (QRadioButton *button : probe(window()).wlan_buttons()) {
-            if (!button->isHidden() && ssid_of_button(button->text()) == ssid)
+            if (!button->isHidden() && ssid_of_button(button->text()) == shown_name(ssid))
                 return button;
         }
         return nullptr;
@@ -225,6 +225,11 @@ void TestWlanSim::names_and_keys_go_as_meant_data()
     QTest::newRow("tab and no-break space in the name, tcp")
         << "tcp" << QString::fromLatin1("Tab\tNetz\xa0" "B") << "tabnetz-123" << "546162094e65747ac2a042"
         << "'\"tabnetz-123\"'";
+    // The name goes whole, commas and all; the checksum follows the last "*".
+    QTest::newRow("commas in the name, udp")
+        << "udp" << "eins,zwei,drei" << "komma-123" << "'\"eins,zwei,drei\"'" << "'\"komma-123\"'";
+    QTest::newRow("stars in the name, tcp") << "tcp" << "Stern*netz*" << "stern-123" << "'\"Stern*netz*\"'"
+                                            << "'\"stern-123\"'";
 }
 
 void TestWlanSim::names_and_keys_go_as_meant()
@@ -245,7 +250,7 @@ void TestWlanSim::names_and_keys_go_as_meant()
     button->click();
     QVERIFY(s.answer_dialog(key));
     QTRY_VERIFY_WITH_TIMEOUT(s.message(QStringLiteral("WLAN-Verbindung ist hergestellt.")), kWaitMs);
-    QCOMPARE(s.ui().label_wlan->text(), received);
+    QCOMPARE(s.ui().label_wlan->text(), ssid);
     QCOMPARE(s.ui().label_wlan->toolTip(), QStringLiteral("203.0.113.99"));
 
     QStringList sent = s.device.commands().mid(before);
