@@ -26,6 +26,27 @@ QPoint fixed_window_position(const QSize &desktop, const QSize &window, int pos_
     return {pos_x, pos_y};
 }
 
+QPoint restored_window_position(const QList<QRect> &available, const QRect &window)
+{
+    if (available.isEmpty())
+        return window.topLeft();
+    const QRect *best = &available.front();
+    qint64 best_overlap = -1;
+    for (const QRect &area : available) {
+        if (area.contains(window))
+            return window.topLeft();
+        const QRect overlap = area.intersected(window);
+        const qint64 size = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (size > best_overlap) {
+            best_overlap = size;
+            best = &area;
+        }
+    }
+    const int x = pull_into(window.x(), best->x(), best->x() + best->width() - window.width());
+    const int y = pull_into(window.y(), best->y(), best->y() + best->height() - window.height());
+    return {x, y};
+}
+
 QPoint side_window_position(const QRect &available, const QRect &main_window, const QSize &side)
 {
     const int right = main_window.x() + main_window.width() + kWindowGap;

@@ -109,6 +109,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private slots:
@@ -284,6 +285,7 @@ private:
     void watch_tray();
     void open_config_file();
     void report_wrong_config(const QString &path);
+    void restore_position(const QPoint &saved);
     void apply_fix_position();
     void trim_history_lists();
     void show_panel(Panel panel, bool on);
@@ -385,6 +387,7 @@ private:
     QTimer *df_timer = nullptr;
     RewrittenFile df_file;
 
+    bool shown_before = false;  // the first showing pulls a saved position onto the screen
     bool settings_saved_at_end = false;
 
     // Persisted state that belongs to later dialogs and workflows.

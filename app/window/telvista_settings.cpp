@@ -45,7 +45,7 @@ void telvista::load_settings()
         const QSignalBlocker quiet(ui->gpo);
         ui->gpo->setChecked(settings.value(QStringLiteral("gpo_checked"), false).toBool());
     }
-    move(settings.value(QStringLiteral("position"), QPoint(0, 0)).toPoint());
+    restore_position(settings.value(QStringLiteral("position"), QPoint(0, 0)).toPoint());
     password_hash = settings.value(QStringLiteral("pw"), QString()).toString();
     ip_list = settings.value(QStringLiteral("ip_list"), QStringList{QStringLiteral("192.168.1.3")}).toStringList();
     udp_ip_list = settings.value(QStringLiteral("udp_ip_list"), QStringList{QStringLiteral("192.168.1.1")}).toStringList();
@@ -84,6 +84,28 @@ void telvista::save_settings_at_end()
         return;
     settings_saved_at_end = true;
     save_settings();
+}
+
+// A position saved on another screen, or on a larger one, would leave the
+// window (or its menus) out of reach.
+void telvista::restore_position(const QPoint &saved)
+{
+    ensurePolished();
+    layout()->activate();
+    QList<QRect> available;
+    for (const QScreen *screen : QGuiApplication::screens())
+        available.append(screen->availableGeometry());
+    move(restored_window_position(available, QRect(saved, frameGeometry().size())));
+}
+
+void telvista::showEvent(QShowEvent *event)
+{
+    // The values shown since the start may have made the window larger than
+    // it was when its place was restored.
+    if (!shown_before && config.fix_position != QLatin1String("yes"))
+        restore_position(pos());
+    shown_before = true;
+    QMainWindow::showEvent(event);
 }
 
 void telvista::apply_fix_position()

@@ -13,6 +13,8 @@ private slots:
     void side_window();
     void side_window_as_tall_as_the_main_window_data();
     void side_window_as_tall_as_the_main_window();
+    void restored_position_data();
+    void restored_position();
     void fix_position_clamps_data();
     void fix_position_clamps();
 };
@@ -55,6 +57,34 @@ void TestWindowPlacement::side_window()
     QFETCH(QSize, side);
     QFETCH(QPoint, expected);
     QCOMPARE(side_window_position(available, main, side), expected);
+}
+
+void TestWindowPlacement::restored_position_data()
+{
+    QTest::addColumn<QList<QRect>>("available");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("expected");
+
+    const QList<QRect> one{QRect(0, 0, 1600, 1160)};  // 1600×1200 with a panel below
+    const QList<QRect> two{QRect(0, 0, 1600, 1160), QRect(1600, 0, 1920, 1040)};
+    QTest::newRow("on the screen stays") << one << QRect(100, 200, 700, 500) << QPoint(100, 200);
+    QTest::newRow("beyond the screen") << one << QRect(3000, 2500, 700, 500) << QPoint(900, 660);
+    QTest::newRow("partly beyond the right edge") << one << QRect(1480, 300, 700, 500) << QPoint(900, 300);
+    QTest::newRow("above and left of the screen") << one << QRect(-400, -50, 700, 500) << QPoint(0, 0);
+    QTest::newRow("into the panel") << one << QRect(100, 900, 700, 500) << QPoint(100, 660);
+    QTest::newRow("larger than the screen") << one << QRect(50, 50, 1800, 1300) << QPoint(0, 0);
+    QTest::newRow("on the second screen stays") << two << QRect(2000, 100, 700, 500) << QPoint(2000, 100);
+    QTest::newRow("mostly on the second screen") << two << QRect(3000, 100, 700, 500) << QPoint(2820, 100);
+    QTest::newRow("across both, more on the first") << two << QRect(1200, 100, 700, 500) << QPoint(900, 100);
+    QTest::newRow("a screen that is gone") << one << QRect(2000, 100, 700, 500) << QPoint(900, 100);
+}
+
+void TestWindowPlacement::restored_position()
+{
+    QFETCH(QList<QRect>, available);
+    QFETCH(QRect, window);
+    QFETCH(QPoint, expected);
+    QCOMPARE(restored_window_position(available, window), expected);
 }
 
 void TestWindowPlacement::fix_position_clamps_data()

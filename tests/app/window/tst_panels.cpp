@@ -254,6 +254,20 @@ void TestPanels::fix_position_overrides_saved_position()
     }
     QCOMPARE(make_window()->pos(), QPoint(30, 40));
 
+    // Saved on a larger screen: back on this one, whole.
+    QSettings(QStringLiteral("Corvanet"), QStringLiteral("Telvista")).setValue(QStringLiteral("position"),
+                                                                               QPoint(3000, 2500));
+    {
+        auto restored = make_window();
+        restored->show();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(available.contains(QRect(restored->pos(), restored->frameGeometry().size())),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(restored->x()).arg(restored->y())
+                                .arg(restored->frameGeometry().width()).arg(restored->frameGeometry().height())
+                                .arg(available.x()).arg(available.y()).arg(available.width()).arg(available.height())));
+    }
+
     test_env::write_loopback_config(QStringLiteral("data_input = none\nfix_position = yes\npos_x = 5000\npos_y = 7\n"));
     auto window = make_window();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
