@@ -6,15 +6,16 @@
 # free display number, with a tray; when that one cannot start it says so and
 # ends with exit status 1. Usage: scripts/run.sh [udp|tcp|serial|demo] [seconds]
 # "demo" starts no simulator: the program plays the receive log
-# (build/run/Telvista_log.txt, from the recorded sample when there is none)
+# (build-run/run/Telvista_log.txt, from the recorded sample when there is none)
 # once "Datei > Demo" is checked.
-# TELVISTA_BUILD_DIR names another build tree (default build/), and
+# TELVISTA_BUILD_DIR names another build tree (default build-run/; build/
+# is the tests' sanitizer build), and
 # TELVISTA_RUN_NO_BUILD=1 uses it as it is, without setup or build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 channel=${1:-udp}
 seconds=${2:-0}
-build_dir=${TELVISTA_BUILD_DIR:-$PWD/build}
+build_dir=${TELVISTA_BUILD_DIR:-$PWD/build-run}
 
 if [ -z "${TELVISTA_RUN_NO_BUILD:-}" ]; then
     scripts/setup.sh
