@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Telvista, build-package/telvista_VERSION-1_ARCH.deb:
-# a release build of the program alone with Debian's hardening flags, packed
+# a release build of what the package holds (the target telvista_installed:
+# the programs and the documentation files) with Debian's hardening flags, packed
 # by cpack (dependencies from dpkg-shlibdeps, stripped program, compressed
 # manual page and changelog, machine-readable copyright), then checked by
 # lintian. Exit status 1 when lintian finds an error; its warnings are shown.
@@ -18,7 +19,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build "$build_dir" --target telvista telvista_docs
+cmake --build "$build_dir" --target telvista_installed
 
 rm -f "$build_dir"/telvista_*.deb
 (cd "$build_dir" && cpack -G DEB >cpack.log) || { cat "$build_dir/cpack.log"; exit 1; }

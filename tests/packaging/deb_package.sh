@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
-# The Debian package of the build tree (cpack, as scripts/package.sh does it
-# for a release build): its metadata, its documentation files, a stripped
-# program, and the program started from the unpacked package on loopback.
-# Usage: deb_package.sh BUILD_DIR
+# scripts/package.sh as on a fresh clone, into an empty build folder (a
+# release build, several minutes), and the package it writes: its metadata,
+# its files, stripped programs, nothing that changes the machine's settings,
+# no lintian error, and the program started from the unpacked package on
+# loopback.
+# Usage: deb_package.sh SOURCE_DIR
 set -uo pipefail
-build_dir=$1
+source_dir=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 \
-    || { cat "$tmp/cpack.log"; fail "cpack"; }
-deb=$(ls "$tmp"/out/telvista_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { cat "$tmp/cpack.log"; fail "no package written"; }
+# Nothing of the test build reaches the package build (its compiler flags,
+# generator or install destination), and whatever the tools keep in a home,
+# cache or temporary folder stays in this one.
+mkdir -p "$tmp/home" "$tmp/tmp"
+unset CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS DESTDIR MAKEFLAGS NINJA_STATUS
+for variable in $(compgen -e | grep -E '^(CMAKE|CTEST|CPACK)_'); do unset "$variable"; done
+started=$SECONDS
+HOME=$tmp/home XDG_CACHE_HOME=$tmp/home/.cache TMPDIR=$tmp/tmp CCACHE_DISABLE=1 BUILD_DIR=$tmp/build \
+    "$source_dir/scripts/package.sh" >"$tmp/package.log" 2>&1
+status=$?
+echo "scripts/package.sh: status $status after $((SECONDS - started)) s"
+[ "$status" -eq 0 ] || { tail -n 60 "$tmp/package.log"; fail "scripts/package.sh ended with status $status"; }
+deb=$(ls "$tmp"/build/telvista_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { cat "$tmp/package.log"; fail "no package written"; }
 echo "package: $(basename "$deb")"
+# Debian's checker found no error (package.sh ends with status 1 on one);
+# its warnings are shown.
+[ -f "$tmp/build/lintian.log" ] || fail "package.sh ran no lintian"
+cat "$tmp/build/lintian.log"
+! grep -q '^E: ' "$tmp/build/lintian.log" || fail "lintian reports errors"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = telvista ] || fail "Package: $(field Package)"
@@ -28,15 +45,17 @@ done
 root=$tmp/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 for file in usr/bin/telvista usr/bin/telvista-track usr/share/man/man1/telvista-track.1.gz usr/share/doc/telvista/copyright usr/share/doc/telvista/changelog.Debian.gz \
-    usr/share/man/man1/telvista.1.gz usr/share/applications/de.corvanet.telvista.desktop \
-    usr/share/telvista/Icons/Icon0.png usr/lib/sysctl.d/60-telvista.conf; do
+    usr/share/man/man1/telvista.1.gz usr/share/applications/de.corvanet.telvista.desktop; do
     [ -s "$root/$file" ] || fail "package lacks /$file"
 done
 head -n 1 "$root/usr/share/doc/telvista/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     || fail "copyright is not machine-readable"
 file "$root/usr/bin/telvista" | grep -q ', stripped' || fail "program not stripped: $(file "$root/usr/bin/telvista")"
 file "$root/usr/bin/telvista-track" | grep -q ', stripped' || fail "telvista-track not stripped"
-! dpkg-deb -c "$deb" | grep -qE 'nmea|\.chk$' || fail "test data in the package"
+dpkg-deb -c "$deb" >"$tmp/contents"
+! grep -qE 'nmea|\.chk$' "$tmp/contents" || fail "test data in the package"
+! grep -q 'sysctl' "$tmp/contents" || fail "the package changes kernel settings: $(grep sysctl "$tmp/contents")"
+! grep -q '/usr/share/telvista/' "$tmp/contents" || fail "the package holds share/telvista, which the program never reads"
 
 # The packaged program starts, on loopback, and ends once its event loop runs.
 work=$tmp/work
@@ -51,9 +70,4 @@ cat "$tmp/run.log"
 [ "$status" -eq 0 ] || fail "the packaged program ended with status $status"
 grep -q "running after" "$tmp/run.log" || fail "the event loop did not run"
 "$root/usr/bin/telvista" --version | grep -qx "telvista ${version%-*}" || fail "--version of the packaged program"
-
-# Debian's checker finds no error (its warnings are listed by scripts/package.sh).
-lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1
-cat "$tmp/lintian.log"
-! grep -q '^E: ' "$tmp/lintian.log" || fail "lintian reports errors"
 echo "PASS"
