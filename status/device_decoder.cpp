@@ -3,6 +3,7 @@
 #include "display/signal_levels.h"
 #include "files/data_file.h"
 #include "status/device_number.h"
+#include "status/nmea.h"
 #include "status/sentence_families.h"
 #include "status/sentence_table.h"
 
@@ -339,7 +340,7 @@ void DeviceDecoder::take_ipsec(const QString &status)
     out_->changes |= Change::Ipsec;
 }
 
-// $GPGGA: 2 lat ddmm.mmmm, 3 N/S, 4 lon dddmm.mmmm, 5 E/W, 6 quality,
+// $GPGGA: 1 UTC time hhmmss.ss, 2 lat ddmm.mmmm, 3 N/S, 4 lon dddmm.mmmm, 5 E/W, 6 quality,
 // 7 satellites, 8 HDOP, 9 altitude. A static position stays on screen while
 // the receiver has no fix.
 void DeviceDecoder::take_gga_sentence(const QStringList &fields)
@@ -351,6 +352,7 @@ void DeviceDecoder::take_gga_sentence(const QStringList &fields)
 
     GpsState &gps = state_.gps;
     gps.fix_quality = field(fields, 6).toInt();
+    gps.fix_time_ms = nmea_time_of_day_ms(field(fields, 1));
     gps.satellites = counted ? satellites : -1;
     gps.hdop = field(fields, 8);
     gps.altitude = field(fields, 9);

@@ -130,6 +130,7 @@ struct GpsState
     QString longitude_shown = texts::kNoData;
     // The last $GPGGA as reported, for a recording of the route.
     int fix_quality = 0;     // 0 no fix, 1 GPS, 2 differential, 6 dead reckoning
+    int fix_time_ms = -1;    // the fix's UTC time of day (field 1); -1: none given
     int satellites = -1;     // -1: not reported
     // HDOP and altitude (metres) as reported, read as numbers only when a
     // recording takes a point; empty: not reported.

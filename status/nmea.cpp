@@ -55,6 +55,36 @@ std::optional<double> nmea_coordinate(QStringView coordinate, QStringView hemisp
     return hemisphere[0] == negative ? -value : value;
 }
 
+int nmea_time_of_day_ms(QStringView text)
+{
+    constexpr qsizetype kWhole = 6;
+    if (text.size() < kWhole || (text.size() > kWhole && text[kWhole] != QLatin1Char('.')))
+        return -1;
+    int digits[kWhole];
+    for (qsizetype i = 0; i < kWhole; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        digits[i] = c - u'0';
+    }
+    const int hours = digits[0] * 10 + digits[1];
+    const int minutes = digits[2] * 10 + digits[3];
+    const int seconds = digits[4] * 10 + digits[5];
+    if (hours > 23 || minutes > 59 || seconds > 59)
+        return -1;
+    // The fraction to the millisecond: "5" is 500, "25" 250, "1234" 123.
+    int millis = 0;
+    int scale = 100;
+    for (qsizetype i = kWhole + 1; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        millis += (c - u'0') * scale;
+        scale /= 10;
+    }
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
+}
+
 // Built in one string: the display shows a position several times a second.
 QString format_dms(const QString &coordinate, QStringView suffix)
 {

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 // "13.12.2026 10:00:00 " before the sentence.
@@ -26,15 +28,50 @@ QString LogTrack::problem() const
     if (cut)
         parts << (parts.isEmpty() ? QStringLiteral("Letzte Zeile der Log-Datei abgeschnitten")
                                   : QStringLiteral("letzte Zeile abgeschnitten"));
+    // The recording keeps the last day; what came before is not lost silently.
+    if (recorder.dropped() > 0)
+        parts << (parts.isEmpty() ? QStringLiteral("Fahrt länger als 24 Stunden: die ersten %1 Punkte fehlen")
+                                  : QStringLiteral("die ersten %1 Punkte fehlen (über 24 Stunden)"))
+                     .arg(recorder.dropped());
     return parts.join(QStringLiteral(", "));
 }
 
-void read_log_track(QIODevice &log, LogTrack &track, const std::function<void(const QString &)> &report)
+qint64 stamp_ms(const QDateTime &local, const QTimeZone &zone, qint64 previous_ms)
+{
+    const QDateTime chosen(local.date(), local.time(), zone);
+    const qint64 ms = chosen.toMSecsSinceEpoch();
+    // Within an hour of a change to an earlier offset the same local time
+    // comes twice, an offset's difference apart; Qt picks one of the two.
+    constexpr qint64 kHourMs = 3600 * 1000;
+    const auto offset_ms = [&zone](qint64 at) {
+        return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(at, zone))) * 1000;
+    };
+    qint64 candidates[3] = {ms - (offset_ms(ms - 2 * kHourMs) - offset_ms(ms)), ms,
+                            ms + (offset_ms(ms) - offset_ms(ms + 2 * kHourMs))};
+    const auto same_local = [&](qint64 at) {
+        const QDateTime there = QDateTime::fromMSecsSinceEpoch(at, zone);
+        return there.date() == local.date() && there.time() == local.time();
+    };
+    // The first of them that does not lie before the line before; the last
+    // when all do.
+    qint64 best = ms;
+    for (const qint64 at : candidates) {
+        if (!same_local(at))
+            continue;
+        best = at;
+        if (at >= previous_ms)
+            return at;
+    }
+    return best;
+}
+
+void read_log_track(QIODevice &log, LogTrack &track, const std::function<void(const QString &)> &report,
+                    const QTimeZone &zone)
 {
     DeviceDecoder decoder(report);
     QByteArray line;
     QString last_stamp_text;  // most entries share their second with the one before
-    qint64 last_stamp_ms = 0;
+    qint64 last_stamp_ms = std::numeric_limits<qint64>::min();
     bool last_stamp_ok = false;
     while (!log.atEnd()) {
         line = log.readLine(kLongestLine + 2);
@@ -62,7 +99,8 @@ void read_log_track(QIODevice &log, LogTrack &track, const std::function<void(co
             const QDateTime stamp = QDateTime::fromString(stamp_text, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
             last_stamp_text = stamp_text;
             last_stamp_ok = stamp.isValid();
-            last_stamp_ms = last_stamp_ok ? stamp.toMSecsSinceEpoch() : 0;
+            if (last_stamp_ok)
+                last_stamp_ms = stamp_ms(stamp, zone, last_stamp_ms);
         }
         const QString sentence = text.mid(kStampLength + 1);
         if (!last_stamp_ok || text.size() <= kStampLength || text.at(kStampLength) != QLatin1Char(' ')

@@ -11,7 +11,7 @@ struct TrackPoint
 {
     enum class Roaming { Unknown, Home, Roaming };
 
-    qint64 time_ms = 0;          // time of receipt, UTC, milliseconds since the epoch
+    qint64 time_ms = 0;          // the fix's own UTC time (its time of receipt when it gave none), ms since the epoch
     double latitude = 0.0;       // decimal degrees, south negative
     double longitude = 0.0;      // decimal degrees, west negative
     double altitude = NAN;       // metres above mean sea level; NaN: not reported

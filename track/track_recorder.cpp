@@ -28,6 +28,20 @@ double number_or_nan(const QString &text)
 
 } // namespace
 
+qint64 fix_instant(int time_of_day_ms, qint64 received_ms)
+{
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    qint64 day = received_ms / kDayMs;
+    if (received_ms % kDayMs < 0)
+        --day;
+    qint64 best = day * kDayMs + time_of_day_ms;
+    for (const qint64 other : {best - kDayMs, best + kDayMs}) {
+        if (qAbs(other - received_ms) < qAbs(best - received_ms))
+            best = other;
+    }
+    return best;
+}
+
 TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level)
 {
     TrackPoint point;
@@ -63,19 +77,32 @@ void TrackRecorder::take(const DeviceState &state, Changes changes, qint64 now_m
     // No fix, no point.
     if (!(changes & Change::Fix) || state.gps.fix_quality <= 0)
         return;
-    if (!points_.empty() && now_ms - points_.back().time_ms < kMinSpacingMs && now_ms >= points_.back().time_ms)
+    // One point per fix: a fix is known by its own time, whenever it
+    // arrives (arrival jitters, and a datagram may bring two). Only a fix
+    // without a time falls back to at most one a second by receipt.
+    qint64 time_ms = now_ms;
+    if (state.gps.fix_time_ms >= 0) {
+        time_ms = fix_instant(state.gps.fix_time_ms, now_ms);
+        if (has_last_fix_ && time_ms == last_fix_ms_)
+            return;
+    } else if (has_last_fix_ && now_ms - last_receipt_ms_ < kMinSpacingMs && now_ms >= last_receipt_ms_) {
         return;
+    }
+    has_last_fix_ = true;
+    last_fix_ms_ = time_ms;
+    last_receipt_ms_ = now_ms;
     if (points_.size() >= kMaxPoints) {
         points_.erase(points_.begin(), points_.begin() + kDropWhenFull);
         dropped_ += kDropWhenFull;
     }
     const bool fresh_level = level_seen_ && now_ms - last_level_ms_ <= kLevelMaxAgeMs && now_ms >= last_level_ms_;
-    points_.push_back(track_point(state, now_ms, fresh_level));
+    points_.push_back(track_point(state, time_ms, fresh_level));
 }
 
 void TrackRecorder::clear()
 {
     points_.clear();
     level_seen_ = false;
+    has_last_fix_ = false;
     dropped_ = 0;
 }

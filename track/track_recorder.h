@@ -5,9 +5,10 @@
 
 #include <vector>
 
-// The drive recording: one point per position fix, at most one a second,
-// with what the device last reported about its network. It takes every
-// decoded sentence with its time of receipt and keeps the points in memory.
+// The drive recording: one point per position fix (per distinct time the
+// fix gives itself), with what the device last reported about its network.
+// It takes every decoded sentence with its time of receipt and keeps the
+// points in memory.
 class TrackRecorder
 {
 public:
@@ -17,6 +18,7 @@ public:
     static constexpr std::size_t kDropWhenFull = 3600;
     // A signal level older than this is no level of the point.
     static constexpr qint64 kLevelMaxAgeMs = 5000;
+    // Fixes without a time of their own: at most one a second by receipt.
     static constexpr qint64 kMinSpacingMs = 1000;
 
     // After the decoder took a sentence: `now_ms` is its time of receipt,
@@ -33,7 +35,14 @@ private:
     qint64 last_level_ms_ = 0;
     bool level_seen_ = false;
     qint64 dropped_ = 0;
+    bool has_last_fix_ = false;
+    qint64 last_fix_ms_ = 0;      // the time of the last fix taken
+    qint64 last_receipt_ms_ = 0;  // and when it came
 };
+
+// The UTC instant of a fix that gives only its time of day: on the UTC date
+// that puts it nearest its time of receipt (`received_ms`, UTC).
+qint64 fix_instant(int time_of_day_ms, qint64 received_ms);
 
 // The point the state makes at `now_ms`, the level as `has_level` says.
 TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level);

@@ -8,12 +8,23 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
 const QString kFix = QStringLiteral("$GPGGA,100000,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,");
-const QString kNoFix = QStringLiteral("$GPGGA,100000,4807.0380,N,01131.0000,E,0,00,,,M,,M,,");
 const QString kLevel = QStringLiteral("$GPTXT,MGSTA,-71,x,41");
+
+// A fix at 10:00:00 UTC plus `second` seconds; the date is the one the time
+// of receipt puts nearest.
+QString fix_at(int second, const QString &quality = QStringLiteral("1"))
+{
+    const QTime time = QTime(10, 0).addSecs(second);
+    return QStringLiteral("$GPGGA,%1.00,4807.0380,N,01131.0000,E,%2,08,0.9,545.4,M,46.9,M,,")
+        .arg(time.toString(QStringLiteral("hhmmss")), quality);
+}
+// The UTC milliseconds of 10:00:00 + `second` on 1 January 1970.
+constexpr qint64 at(double second) { return qint64(10 * 3600 * 1000 + second * 1000); }
 
 // Sentences with the milliseconds of their receipt.
 struct Feed
@@ -44,26 +55,31 @@ class TestTrack : public QObject
 
 private slots:
     void point_rules();
+    void every_fix_whatever_its_arrival_data();
+    void every_fix_whatever_its_arrival();
+    void fix_date_nearest_its_receipt();
+    void fix_times_do_not_depend_on_the_zone();
+    void repeated_hour_by_order();
     void level_not_stale();
     void bounded_to_a_day();
     void damaged_and_cut_log();
     void summary();
 };
 
-// One point per fix, at most one a second; no fix, no point.
+// One point per fix, known by its own time; no fix, no point.
 void TestTrack::point_rules()
 {
     Feed feed;
-    feed(kLevel, 0);
-    feed(kFix, 100);
-    feed(kFix, 600);    // within the second: no point
-    feed(kNoFix, 1200); // quality 0: no point
-    feed(kFix, 2100);
-    feed(QStringLiteral("$GPTXT,MCNTI,x,LTE"), 2200);
-    feed(kFix, 3100);
+    feed(kLevel, at(0));
+    feed(fix_at(0), at(0.1));
+    feed(fix_at(0), at(0.6));            // the same fix again: no point
+    feed(fix_at(1, "0"), at(1.2));       // quality 0: no point
+    feed(fix_at(2), at(2.1));
+    feed(QStringLiteral("$GPTXT,MCNTI,x,LTE"), at(2.2));
+    feed(fix_at(3), at(3.1));
     const auto &points = feed.recorder.points();
     QCOMPARE(points.size(), std::size_t(3));
-    QCOMPARE(points[0].time_ms, 100);
+    QCOMPARE(points[0].time_ms, at(0));  // the fix's time, not its receipt
     QVERIFY(qAbs(points[0].latitude - 48.1173) < 1e-9);
     QVERIFY(qAbs(points[0].longitude - 11.516666666) < 1e-6);
     QCOMPARE(points[0].satellites, 8);
@@ -76,13 +92,49 @@ void TestTrack::point_rules()
     QCOMPARE(points[2].network_mode, QStringLiteral("LTE"));
 }
 
+// Fixes a second apart come a little early or late, two in one datagram, or
+// in a burst after a stall: every one of them is a point, at its own time.
+void TestTrack::every_fix_whatever_its_arrival_data()
+{
+    QTest::addColumn<QList<qint64>>("arrivals");  // ms after 10:00:00 of fix n (n = 0, 1, ...)
+
+    QTest::newRow("999 and 1001 ms apart") << QList<qint64>{0, 999, 2000, 2999, 4000, 5001, 5999};
+    QTest::newRow("two in one datagram") << QList<qint64>{0, 1000, 2500, 2500, 4000, 4000};
+    QTest::newRow("a late burst") << QList<qint64>{0, 1000, 6200, 6200, 6201, 6202, 6300};
+    QTest::newRow("steps of 1 and 2 s alternating with jitter") << QList<qint64>{10, 1990, 2010, 3990, 4010, 5990};
+}
+
+void TestTrack::every_fix_whatever_its_arrival()
+{
+    QFETCH(QList<qint64>, arrivals);
+    Feed feed;
+    for (int n = 0; n < arrivals.size(); ++n)
+        feed(fix_at(n), at(0) + arrivals[n]);
+    const auto &points = feed.recorder.points();
+    QCOMPARE(points.size(), std::size_t(arrivals.size()));
+    for (int n = 0; n < arrivals.size(); ++n)
+        QCOMPARE(points[std::size_t(n)].time_ms, at(n));
+}
+
+// A fix gives its time of day only: its date is the UTC date that puts it
+// nearest its receipt, across midnight either way.
+void TestTrack::fix_date_nearest_its_receipt()
+{
+    const qint64 midnight = QDateTime(QDate(2026, 10, 25), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    QCOMPARE(fix_instant(23 * 3600 * 1000 + 59 * 60 * 1000, midnight + 500), midnight - 60 * 1000);
+    QCOMPARE(fix_instant(1000, midnight - 500), midnight + 1000);
+    QCOMPARE(fix_instant(12 * 3600 * 1000, midnight + 11 * 3600 * 1000), midnight + 12 * 3600 * 1000);
+    QCOMPARE(fix_instant(0, -1), 0);
+}
+
 void TestTrack::level_not_stale()
 {
     Feed feed;
-    feed(kFix, 0);   // no level reported yet
-    feed(kLevel, 500);
-    feed(kFix, 1000);
-    feed(kFix, 1000 + TrackRecorder::kLevelMaxAgeMs + 1000);
+    feed(fix_at(0), at(0));   // no level reported yet
+    feed(kLevel, at(0.5));
+    feed(fix_at(1), at(1));
+    const int later = 1 + int(TrackRecorder::kLevelMaxAgeMs / 1000) + 1;
+    feed(fix_at(later), at(later));
     const auto &points = feed.recorder.points();
     QCOMPARE(points.size(), std::size_t(3));
     QVERIFY(!points[0].has_level);
@@ -95,12 +147,17 @@ void TestTrack::bounded_to_a_day()
     Feed feed;
     const qint64 count = qint64(TrackRecorder::kMaxPoints) + 10;
     for (qint64 second = 0; second < count; ++second)
-        feed(kFix, second * 1000);
+        feed(fix_at(int(second % 86400)), at(second));
     const auto &points = feed.recorder.points();
     QVERIFY(points.size() <= TrackRecorder::kMaxPoints);
     QVERIFY(points.size() >= TrackRecorder::kMaxPoints - TrackRecorder::kDropWhenFull);
-    QCOMPARE(points.back().time_ms, (count - 1) * 1000);
+    QCOMPARE(points.back().time_ms, at(count - 1));
     QCOMPARE(feed.recorder.dropped() + qint64(points.size()), count);
+
+    // An evaluated log says what gave way.
+    LogTrack track;
+    track.recorder = feed.recorder;
+    QVERIFY2(track.problem().contains(QStringLiteral("länger als 24 Stunden")), qPrintable(track.problem()));
 }
 
 void TestTrack::damaged_and_cut_log()
@@ -119,11 +176,67 @@ void TestTrack::damaged_and_cut_log()
     QCOMPARE(track.entries, 3);
     QCOMPARE(track.damaged, 3);
     QVERIFY(track.cut);
-    QCOMPARE(track.recorder.points().size(), std::size_t(2));
-    const QDateTime first = QDateTime::fromString(QStringLiteral("13.12.2026 10:00:00"), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    // The fix repeated at 10:00:02 has the time of the first: one point.
+    QCOMPARE(track.recorder.points().size(), std::size_t(1));
+    const QDateTime first(QDate(2026, 12, 13), QTime(10, 0), QTimeZone::utc());
     QCOMPARE(track.recorder.points()[0].time_ms, first.toMSecsSinceEpoch());
     QVERIFY(track.problem().contains(QStringLiteral("3 Zeilen")));
     QVERIFY(track.problem().contains(QStringLiteral("abgeschnitten")));
+}
+
+// The same log read in three zones gives the same UTC times: they are the
+// fixes' own, on the date the stamps put nearest (here the day before in
+// UTC for a stamp just after midnight in Berlin).
+void TestTrack::fix_times_do_not_depend_on_the_zone()
+{
+    const QByteArray log = log_of({{"25.10.2026 00:30:00", "$GPGGA,223000.00,4807.0380,N,01131.0000,E,1,08"},
+                                   {"25.10.2026 00:30:01", "$GPGGA,223001.00,4807.0380,N,01131.0000,E,1,08"}});
+    const qint64 expected = QDateTime(QDate(2026, 10, 24), QTime(22, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+    for (const char *zone : {"UTC", "Europe/Berlin", "America/New_York"}) {
+        QByteArray copy = log;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        LogTrack track;
+        read_log_track(buffer, track, {}, QTimeZone(zone));
+        QCOMPARE(track.recorder.points().size(), std::size_t(2));
+        QCOMPARE(track.recorder.points()[0].time_ms, expected);
+        QCOMPARE(track.recorder.points()[1].time_ms, expected + 1000);
+    }
+}
+
+// Fixes without a time of their own take the stamp: in the hour the clocks
+// go back, the order of the lines tells the first 02:30 from the second,
+// and the summary's duration is the real one.
+void TestTrack::repeated_hour_by_order()
+{
+    const QString fix = QStringLiteral("$GPGGA,,4807.0380,N,01131.0000,E,1,08");
+    const QByteArray log = log_of({{"25.10.2026 02:30:00", fix},
+                                   {"25.10.2026 02:59:59", fix},
+                                   {"25.10.2026 02:00:00", fix},  // the clocks went back an hour
+                                   {"25.10.2026 02:30:00", fix},
+                                   {"25.10.2026 03:00:00", fix}});
+    QByteArray copy = log;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    LogTrack track;
+    read_log_track(buffer, track, {}, QTimeZone("Europe/Berlin"));
+    const auto &points = track.recorder.points();
+    QCOMPARE(points.size(), std::size_t(5));
+    const qint64 first = QDateTime(QDate(2026, 10, 25), QTime(0, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+    const QList<qint64> seconds_after{0, 1799, 1800, 3600, 5400};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(points[std::size_t(i)].time_ms, first + seconds_after[i] * 1000);
+    const TrackSummary summary = summarize(points, ConfigValues{});
+    QCOMPARE(summary.duration_ms, 5400 * 1000);
+
+    // Points out of order (a clock that went back): the drive still runs
+    // from the earliest to the latest, never backwards.
+    std::vector<TrackPoint> shuffled = points;
+    std::swap(shuffled.front(), shuffled.back());
+    const TrackSummary backwards = summarize(shuffled, ConfigValues{});
+    QCOMPARE(backwards.duration_ms, 5400 * 1000);
+    QCOMPARE(backwards.begin_ms, first);
+    QVERIFY(summary_text(backwards, shuffled).contains(QStringLiteral("Dauer: 1:30:00")));
 }
 
 void TestTrack::summary()
