@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils trayer xdotool imagemagick
     snmp snmpd
     gpsbabel poppler-utils python3
+    gdal-bin
     qt6-translations-l10n
     desktop-file-utils appstream man-db librsvg2-bin dpkg-dev lintian
     "$@"

@@ -177,6 +177,18 @@ private:
 // Coordinates to 1e-7 degrees, about a centimetre.
 constexpr int kCoordinateDecimals = 7;
 
+// The class of a point as the files write it, made once rather than per point.
+const QByteArray &class_text(const TrackPoint &point, const SignalThresholds &thresholds)
+{
+    static const auto texts = [] {
+        std::array<QByteArray, kSignalClassCount> out;
+        for (int i = 0; i < kSignalClassCount; ++i)
+            out[std::size_t(i)] = signal_class_text(SignalClass(i)).toUtf8();
+        return out;
+    }();
+    return texts[std::size_t(signal_class(point, thresholds))];
+}
+
 QString roaming_text(TrackPoint::Roaming roaming)
 {
     switch (roaming) {
@@ -189,17 +201,24 @@ QString roaming_text(TrackPoint::Roaming roaming)
 
 // --- KML --------------------------------------------------------------------
 
-// Style of a level: the lamp colour of the signal bars, grey without one.
-const char *style_id(int level)
+// Style of a class: a level's is named by the lamp colour of its bars.
+const char *style_id(SignalClass signal)
 {
-    if (level <= 0)
-        return "pegel_keiner";
-    switch (level_lamp(level)) {
+    switch (signal) {
+    case SignalClass::NoLevel: return "pegel_keiner";
+    case SignalClass::NoNetwork: return "kein_netz";
+    default: break;
+    }
+    switch (level_lamp(class_level(signal))) {
     case Lamp::Red: return "pegel_rot";
     case Lamp::Amber: return "pegel_gelb";
     default: return "pegel_gruen";
     }
 }
+
+// One class of each style, for its colour.
+constexpr SignalClass kStyleClasses[] = {SignalClass::Level1, SignalClass::Level3, SignalClass::Level6,
+                                         SignalClass::NoLevel, SignalClass::NoNetwork};
 
 // KML colours are "aabbggrr".
 QByteArray kml_colour(quint32 rgb)
@@ -209,8 +228,6 @@ QByteArray kml_colour(quint32 rgb)
                   unsigned((rgb >> 16) & 0xff));
     return buffer;
 }
-
-constexpr quint32 kNoLevelRgb = 0x808080;
 
 // A map viewer shows a description as HTML: the device's text goes in as
 // text, our own line breaks as markup.
@@ -224,28 +241,37 @@ QString html_lines(const QStringList &lines)
 
 constexpr qsizetype kMaxOperatorsNamed = 4;
 
-// The line runs from `first` to `last`; its own points start at `own`
-// (after the point it shares with the segment before it).
-void append_kml_segment(QByteArray &out, const std::vector<TrackPoint> &points, size_t first, size_t own,
-                        size_t last, int level, const SignalThresholds &thresholds)
+void append_kml_data(QByteArray &out, const char *name, const QString &value)
 {
-    const QString mode =
-        points[last].network_mode.isEmpty() ? QStringLiteral("unbekannt") : points[last].network_mode;
-    QString name = mode + QStringLiteral(", ");
-    name += level > 0 ? QStringLiteral("Stufe %1").arg(level) : QStringLiteral("kein Pegel");
+    out += "    <Data name=\"";
+    out += name;
+    out += "\"><value>";
+    append_xml(out, value);
+    out += "</value></Data>\n";
+}
 
-    QStringList lines;
-    lines << QStringLiteral("Netz: ") + mode;
+// The segment's own points are `first` to `last`, all of class `signal`;
+// its line runs on to `end` (the next segment's first point, or `last`
+// before a gap).
+void append_kml_segment(QByteArray &out, const std::vector<TrackPoint> &points, size_t first, size_t last,
+                        size_t end, SignalClass signal)
+{
+    const TrackPoint &start = points[first];
+    const QString mode = start.network_mode.isEmpty() ? QStringLiteral("unbekannt") : start.network_mode;
+    const QString class_name = signal_class_text(signal);
+    // Where there is no network, its mode says nothing more.
+    const QString name = signal == SignalClass::NoNetwork ? class_name : mode + QStringLiteral(", ") + class_name;
+
     QStringList operators;
     int low = 0, high = 0;
     bool any_level = false;
-    for (size_t i = own; i <= last; ++i) {
+    for (size_t i = first; i <= last; ++i) {
         const TrackPoint &p = points[i];
         // A few names at most, whatever the device sent.
         if (!p.operator_name.isEmpty() && operators.size() <= kMaxOperatorsNamed
             && !operators.contains(p.operator_name))
             operators << p.operator_name;
-        if (p.has_level && track_point_level(p, thresholds) == level) {
+        if (p.has_level) {
             low = any_level ? std::min(low, p.level_dbm) : p.level_dbm;
             high = any_level ? std::max(high, p.level_dbm) : p.level_dbm;
             any_level = true;
@@ -255,37 +281,59 @@ void append_kml_segment(QByteArray &out, const std::vector<TrackPoint> &points, 
         operators.resize(kMaxOperatorsNamed);
         operators << QStringLiteral("…");
     }
+    const QString roaming = roaming_text(start.roaming);
+    const QString begin = QString::fromLatin1(time_text(start.time_ms));
+    const QString finish = QString::fromLatin1(time_text(points[end].time_ms));
+
+    QStringList lines;
+    lines << QStringLiteral("Signalklasse: ") + class_name << QStringLiteral("Netz: ") + mode;
     if (!operators.isEmpty())
         lines << QStringLiteral("Betreiber: ") + operators.join(QStringLiteral(", "));
+    if (!roaming.isEmpty())
+        lines << QStringLiteral("Roaming: ") + roaming;
     if (any_level) {
         lines << (low == high ? QStringLiteral("Pegel: %1 dBm").arg(low)
                               : QStringLiteral("Pegel: %1 bis %2 dBm").arg(low).arg(high));
     } else {
         lines << QStringLiteral("Pegel: keine Meldung");
     }
-    lines << QStringLiteral("Von ") + QString::fromLatin1(time_text(points[first].time_ms))
-          << QStringLiteral("Bis ") + QString::fromLatin1(time_text(points[last].time_ms));
+    lines << QStringLiteral("Von ") + begin << QStringLiteral("Bis ") + finish;
 
+    // Children in the order of the KML 2.2 schema: name, description, time,
+    // style, data, geometry.
     out += "  <Placemark>\n   <name>";
     append_xml(out, name);
     out += "</name>\n   <description>";
     append_xml(out, html_lines(lines));
-    out += "</description>\n   <styleUrl>#";
-    out += style_id(level);
-    out += "</styleUrl>\n";
-    if (first == last) {
+    out += "</description>\n   <TimeSpan><begin>";
+    out += begin.toLatin1();
+    out += "</begin><end>";
+    out += finish.toLatin1();
+    out += "</end></TimeSpan>\n   <styleUrl>#";
+    out += style_id(signal);
+    out += "</styleUrl>\n   <ExtendedData>\n";
+    append_kml_data(out, "signalklasse", class_name);
+    append_kml_data(out, "pegel_min_dbm", any_level ? QString::number(low) : QString());
+    append_kml_data(out, "pegel_max_dbm", any_level ? QString::number(high) : QString());
+    append_kml_data(out, "netz", start.network_mode);
+    append_kml_data(out, "betreiber", operators.join(QStringLiteral(", ")));
+    append_kml_data(out, "roaming", roaming);
+    append_kml_data(out, "beginn", begin);
+    append_kml_data(out, "ende", finish);
+    out += "   </ExtendedData>\n";
+    if (first == end) {
         out += "   <Point><coordinates>";
     } else {
         out += "   <LineString><tessellate>1</tessellate><coordinates>";
     }
-    for (size_t i = first; i <= last; ++i) {
+    for (size_t i = first; i <= end; ++i) {
         if (i > first)
             out += ' ';
         append_number(out, points[i].longitude, kCoordinateDecimals);
         out += ',';
         append_number(out, points[i].latitude, kCoordinateDecimals);
     }
-    out += first == last ? "</coordinates></Point>\n" : "</coordinates></LineString>\n";
+    out += first == end ? "</coordinates></Point>\n" : "</coordinates></LineString>\n";
     out += "  </Placemark>\n";
 }
 
@@ -315,11 +363,6 @@ void append_csv_text(QByteArray &out, const QString &text)
 }
 
 } // namespace
-
-int track_point_level(const TrackPoint &point, const SignalThresholds &thresholds)
-{
-    return point.has_level ? signal_level(point.level_dbm, thresholds) : 0;
-}
 
 QByteArray track_gpx(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds)
 {
@@ -383,13 +426,18 @@ QByteArray track_gpx(const std::vector<TrackPoint> &points, const SignalThreshol
             out += "<tv:signal>";
             append_int(out, p.level_dbm);
             out += "</tv:signal>";
-            const int level = track_point_level(p, thresholds);
+            // The level of the value, as the bars showed it, even where the
+            // class says there was no network.
+            const int level = signal_level(p.level_dbm, thresholds);
             if (level > 0) {
                 out += "<tv:level>";
                 append_int(out, level);
                 out += "</tv:level>";
             }
         }
+        out += "<tv:class>";
+        out += class_text(p, thresholds);
+        out += "</tv:class>";
         const auto text = [&out](const char *tag, const QString &value, EscapedText &cache) {
             if (value.isEmpty())
                 return;
@@ -427,43 +475,33 @@ QByteArray track_kml(const std::vector<TrackPoint> &points, const SignalThreshol
         append_time(out, points.front().time_ms);
     }
     out += "</name>\n";
-    const struct
-    {
-        const char *id;
-        quint32 rgb;
-    } styles[] = {{"pegel_rot", lamp_rgb(Lamp::Red)},
-                  {"pegel_gelb", lamp_rgb(Lamp::Amber)},
-                  {"pegel_gruen", lamp_rgb(Lamp::Green)},
-                  {"pegel_keiner", kNoLevelRgb}};
-    for (const auto &style : styles) {
+    for (const SignalClass signal : kStyleClasses) {
+        // IconStyle before LineStyle, as the schema orders them.
+        const QByteArray colour = kml_colour(signal_class_rgb(signal));
         out += "  <Style id=\"";
-        out += style.id;
-        out += "\"><LineStyle><color>";
-        out += kml_colour(style.rgb);
-        out += "</color><width>4</width></LineStyle><IconStyle><color>";
-        out += kml_colour(style.rgb);
-        out += "</color></IconStyle></Style>\n";
+        out += style_id(signal);
+        out += "\"><IconStyle><color>";
+        out += colour;
+        out += "</color></IconStyle><LineStyle><color>";
+        out += colour;
+        out += "</color><width>4</width></LineStyle></Style>\n";
     }
 
-    // A segment runs from `first` to the point before the next change; it
-    // starts at the last point of the segment before it unless a gap lies
-    // between them.
+    // A segment owns the points from `first` until the next change or gap.
     size_t first = 0;
-    size_t own = 0;
-    int level = points.empty() ? 0 : track_point_level(points[0], thresholds);
+    SignalClass signal = points.empty() ? SignalClass::NoLevel : signal_class(points[0], thresholds);
     for (size_t i = 1; i <= points.size(); ++i) {
         const bool end = i == points.size();
         const bool gap = !end && track_gap(points[i - 1], points[i]);
-        const int next_level = end ? 0 : track_point_level(points[i], thresholds);
-        const bool change = !end && (next_level != level || points[i].network_mode != points[i - 1].network_mode);
+        const SignalClass next = end ? signal : signal_class(points[i], thresholds);
+        const bool change = !end && !gap
+            && (next != signal || points[i].network_mode != points[i - 1].network_mode
+                || points[i].roaming != points[i - 1].roaming);
         if (!end && !gap && !change)
             continue;
-        // A single point before a change starts the next line instead.
-        if (first < i - 1 || end || gap)
-            append_kml_segment(out, points, first, own, i - 1, level, thresholds);
-        first = gap ? i : i - 1;
-        own = i;
-        level = next_level;
+        append_kml_segment(out, points, first, i - 1, change ? i : i - 1, signal);
+        first = i;
+        signal = next;
     }
     out += " </Document>\n</kml>\n";
     return out;
@@ -474,7 +512,7 @@ QByteArray track_csv(const std::vector<TrackPoint> &points, const SignalThreshol
     QByteArray out;
     out.reserve(qsizetype(points.size()) * 160 + 256);
     out += "zeit_utc,breite,laenge,hoehe_m,fix,satelliten,hdop,pegel_dbm,pegelstufe,netz,betreiber,roaming,"
-           "verbindung,bytes_gesendet,bytes_empfangen\r\n";
+           "verbindung,bytes_gesendet,bytes_empfangen,signalklasse\r\n";
     EscapedText mode_text, operator_text, roaming_cache, connection_text;
     for (const TrackPoint &p : points) {
         append_time(out, p.time_ms);
@@ -496,7 +534,7 @@ QByteArray track_csv(const std::vector<TrackPoint> &points, const SignalThreshol
         out += ',';
         if (p.has_level) {
             append_int(out, p.level_dbm);
-            const int level = track_point_level(p, thresholds);
+            const int level = signal_level(p.level_dbm, thresholds);
             out += ',';
             if (level > 0)
                 append_int(out, level);
@@ -517,6 +555,8 @@ QByteArray track_csv(const std::vector<TrackPoint> &points, const SignalThreshol
         out += ',';
         if (p.bytes_received >= 0)
             append_int(out, p.bytes_received);
+        out += ',';
+        out += class_text(p, thresholds);
         out += "\r\n";
     }
     return out;

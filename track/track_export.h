@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/signal_levels.h"
 #include "track/track_point.h"
+#include "track/track_summary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,31 +15,30 @@
 // UTC (ISO 8601 with "Z"); text the device reported is escaped for the
 // format, and characters no XML document may hold are replaced by U+FFFD.
 
-using SignalThresholds = std::array<int, kLevelCount + 1>;
-
 // The namespace of our own elements in a GPX file's <extensions>.
 inline constexpr char kTrackGpxNamespace[] = "https://telvista.example/gpx/1";
 
-// The signal level 1..6 of a point as the bars showed it; 0 when the point
-// has no signal report or its value lies outside the thresholds.
-int track_point_level(const TrackPoint &point, const SignalThresholds &thresholds);
-
-// GPX 1.1: one track, a new <trkseg> after every gap; per point <ele>,
-// <time>, <sat> and <hdop> when known, and in <extensions> (namespace
-// above, prefix "tv") the signal in dBm, its level, the network mode, the
-// operator, roaming, the connection state and the fix quality.
+// GPX 1.1: one track, a new <trkseg> after every gap (track_gap); per point
+// <ele>, <time>, <sat> and <hdop> when known, and in <extensions>
+// (namespace above, prefix "tv") the signal in dBm, its level, the signal
+// class (signal_class_text), the network mode, the operator, roaming, the
+// connection state and the fix quality.
 QByteArray track_gpx(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds);
 
-// KML 2.2: the route as line segments, a new one wherever the signal level
-// or the network mode changes (joined to the one before, so the line runs
-// on) or a gap lies between two points (not joined). Each segment has the
-// colour of the signal bars at its level, grey without one, and names the
-// network mode, operator, levels and times in its description. A point
-// alone between two gaps is a placemark of its own.
+// KML 2.2: the route as line segments, a new one wherever the signal class,
+// the network mode or roaming changes, and after a gap. A point stands for
+// the way to the next one, as in the summary: a segment runs from its first
+// point to the first point of the next segment (so the line runs on), or to
+// its own last point before a gap. Each segment has the colour of its class
+// (signal_class_rgb), its time as a <TimeSpan>, and class, levels, network
+// mode, operator, roaming and times in its description and as fields in
+// <ExtendedData>. A segment that covers no way (a point alone between two
+// gaps, or a change at the last point before one) is a placemark of its own.
 QByteArray track_kml(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds);
 
 // CSV after RFC 4180: a header row, then a row per point, CRLF line ends;
-// an unknown value is an empty field. Text that a spreadsheet would take
+// an unknown value is an empty field. New columns go at the end, so files
+// read by column number stay readable. Text that a spreadsheet would take
 // for a formula (leading "=", "+", "-", "@") is led by an apostrophe.
 QByteArray track_csv(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds);
 

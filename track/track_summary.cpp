@@ -1,22 +1,59 @@
 #include "track_summary.h"
 
-#include "display/signal_levels.h"
 #include "status/display_texts.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+
+bool no_network_reported(const TrackPoint &point)
+{
+    if (point.operator_name == texts::kNoConnection)
+        return true;
+    // Registered or registering is a network; these states are none. The
+    // modem's words come in upper or lower case.
+    const QString state = point.connection.toUpper();
+    for (const char *none : {"DEREGISTERED", "NOT REGISTERED", "UNREGISTERED", "SEARCHING", "DENIED", "LIMITED"}) {
+        if (state.contains(QLatin1String(none)))
+            return true;
+    }
+    return false;
+}
+
+SignalClass signal_class(const TrackPoint &point, const SignalThresholds &thresholds)
+{
+    if (no_network_reported(point))
+        return SignalClass::NoNetwork;
+    if (!point.has_level)
+        return SignalClass::NoLevel;
+    return SignalClass(signal_level(point.level_dbm, thresholds));  // 0 is NoLevel
+}
+
+QString signal_class_text(SignalClass signal)
+{
+    switch (signal) {
+    case SignalClass::NoLevel: return QStringLiteral("kein Pegel");
+    case SignalClass::NoNetwork: return QStringLiteral("kein Netz");
+    default: break;
+    }
+    return QStringLiteral("Stufe %1").arg(class_level(signal));
+}
+
+quint32 signal_class_rgb(SignalClass signal)
+{
+    switch (signal) {
+    case SignalClass::NoLevel: return 0x808080;
+    case SignalClass::NoNetwork: return 0xa000c0;  // apart from the lamps and from grey, on a map as on a chart
+    default: break;
+    }
+    return lamp_rgb(level_lamp(class_level(signal)));
+}
 
 bool has_network(const TrackPoint &point)
 {
-    return point.has_level && !point.operator_name.isEmpty() && point.operator_name != texts::kNoConnection;
-}
-
-int signal_class(const TrackPoint &point, const ConfigValues &config)
-{
-    if (!point.has_level)
-        return 0;
-    return signal_level(point.level_dbm, signal_thresholds(config));
+    return point.has_level && !point.operator_name.isEmpty() && !no_network_reported(point);
 }
 
 double distance_m(double lat1, double lon1, double lat2, double lon2)
@@ -35,7 +72,13 @@ TrackSummary summarize(const std::vector<TrackPoint> &points, const ConfigValues
     TrackSummary summary;
     if (points.empty())
         return summary;
-    summary.duration_ms = points.back().time_ms - points.front().time_ms;
+    // A clock that went back leaves points out of order: the drive still
+    // runs from its earliest point to its latest.
+    const auto [earliest, latest] = std::minmax_element(
+        points.begin(), points.end(), [](const TrackPoint &a, const TrackPoint &b) { return a.time_ms < b.time_ms; });
+    summary.begin_ms = earliest->time_ms;
+    summary.end_ms = latest->time_ms;
+    summary.duration_ms = summary.end_ms - summary.begin_ms;
     const auto thresholds = signal_thresholds(config);
     int stretch_from = -1;
     const auto end_stretch = [&](int at) {
@@ -54,11 +97,11 @@ TrackSummary summarize(const std::vector<TrackPoint> &points, const ConfigValues
         qint64 step = 0;
         if (i + 1 < points.size()) {
             const TrackPoint &next = points[i + 1];
-            step = qBound<qint64>(0, next.time_ms - point.time_ms, kMaxStepMs);
+            // Across a gap nothing is known of the time in between.
+            step = track_gap(point, next) ? 0 : next.time_ms - point.time_ms;
             summary.distance_m += distance_m(point.latitude, point.longitude, next.latitude, next.longitude);
         }
-        const int level_class = point.has_level ? signal_level(point.level_dbm, thresholds) : 0;
-        summary.class_ms[std::size_t(level_class)] += step;
+        summary.class_ms[std::size_t(signal_class(point, thresholds))] += step;
         auto mode = std::find_if(summary.mode_ms.begin(), summary.mode_ms.end(),
                                  [&](const QPair<QString, qint64> &entry) { return entry.first == point.network_mode; });
         if (mode == summary.mode_ms.end())
@@ -115,16 +158,20 @@ QString summary_text(const TrackSummary &summary, const std::vector<TrackPoint> 
     for (const qint64 ms : summary.class_ms)
         counted += ms;
     QString text;
-    text += QStringLiteral("Beginn: %1\n").arg(local_time(points.front().time_ms));
-    text += QStringLiteral("Ende: %1\n").arg(local_time(points.back().time_ms));
+    text += QStringLiteral("Beginn: %1\n").arg(local_time(summary.begin_ms));
+    text += QStringLiteral("Ende: %1\n").arg(local_time(summary.end_ms));
     text += QStringLiteral("Dauer: %1\n").arg(duration_text(summary.duration_ms));
     text += QStringLiteral("Strecke: %1 km\n").arg(summary.distance_m / 1000.0, 0, 'f', 2);
     text += QStringLiteral("Punkte: %1\n").arg(points.size());
     text += QStringLiteral("Signalstufen:\n");
-    for (int level = 6; level >= 0; --level) {
-        const QString name = level == 0 ? QStringLiteral("kein Pegel") : QStringLiteral("Stufe %1").arg(level);
-        text += QStringLiteral("  %1: %2\n").arg(name, share(summary.class_ms[std::size_t(level)], counted));
-    }
+    // Best first; the two without a level last, "kein Netz" the worst.
+    static constexpr SignalClass kOrder[] = {SignalClass::Level6, SignalClass::Level5, SignalClass::Level4,
+                                             SignalClass::Level3, SignalClass::Level2, SignalClass::Level1,
+                                             SignalClass::NoLevel, SignalClass::NoNetwork};
+    static_assert(std::size(kOrder) == kSignalClassCount);
+    for (const SignalClass signal : kOrder)
+        text += QStringLiteral("  %1: %2\n")
+                    .arg(signal_class_text(signal), share(summary.class_ms[std::size_t(signal)], counted));
     text += QStringLiteral("Netzmodus:\n");
     for (const auto &[mode, ms] : summary.mode_ms)
         text += QStringLiteral("  %1: %2\n").arg(mode.isEmpty() ? texts::kNoData : mode, share(ms, counted));

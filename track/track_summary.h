@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/signal_levels.h"
 #include "files/config_values.h"
 #include "track/track_point.h"
 
@@ -11,31 +12,65 @@
 
 #include <vector>
 
+using SignalThresholds = std::array<int, kLevelCount + 1>;
+
+// What a point says about the mobile network, the same on the map, in the
+// chart, in the summary and in every file. The levels keep their numbers,
+// so a level class converts to its level and back.
+enum class SignalClass {
+    NoLevel = 0,    // no signal report, or a value outside the thresholds
+    Level1, Level2, Level3, Level4, Level5, Level6,
+    NoNetwork,      // the device said it was on no network
+};
+constexpr int kSignalClassCount = int(SignalClass::NoNetwork) + 1;
+
+// The class of a point. "No network" goes before any level: a modem that is
+// not registered still measures the cells around it.
+SignalClass signal_class(const TrackPoint &point, const SignalThresholds &thresholds);
+
+// 1..6 for a level class, 0 for the others.
+inline int class_level(SignalClass signal)
+{
+    return signal >= SignalClass::Level1 && signal <= SignalClass::Level6 ? int(signal) : 0;
+}
+
+// "Stufe 1" to "Stufe 6", "kein Pegel", "kein Netz": in the summary, the
+// chart and as the value in the files.
+QString signal_class_text(SignalClass signal);
+
+// Its colour as 0xRRGGBB: a level's is its lamp's, as on the bars.
+quint32 signal_class_rgb(SignalClass signal);
+
+// Whether the device said at the point that it was on no network: a
+// connection state that is no registration, or the operator label it shows
+// for limited service and for a deregistered modem.
+bool no_network_reported(const TrackPoint &point);
+
 // What a drive recording says in figures.
 struct TrackSummary
 {
-    qint64 duration_ms = 0;      // first to last point
+    qint64 begin_ms = 0;         // the earliest and the latest point's time
+    qint64 end_ms = 0;
+    qint64 duration_ms = 0;      // from the one to the other, never negative
     double distance_m = 0.0;     // along the points
-    // Time per signal class 0 (no level) to 6, and per network mode, in ms.
-    // Each point stands for the time to the next one, at most kMaxStepMs.
-    std::array<qint64, 7> class_ms{};
+    // Time per signal class (indexed by SignalClass) and per network mode,
+    // in ms: each point stands for the time to the next one, none across a
+    // gap (track_gap).
+    std::array<qint64, kSignalClassCount> class_ms{};
     QList<QPair<QString, qint64>> mode_ms;  // in order of first appearance; "" is none reported
     qint64 roaming_ms = 0;
-    // The longest stretch without a network (no level, or no operator):
-    // from its first point to the first point with a network again.
+    // The longest stretch without a network (has_network false): from its
+    // first point to the first point with a network again.
     qint64 no_network_ms = 0;
     int no_network_from = -1;    // index of its first point; -1: none
     int no_network_to = -1;      // index of the point it ended at (or the last one)
 };
 
-// A point stands for at most this long; a longer pause is a gap.
-constexpr qint64 kMaxStepMs = 10000;
-
-// Whether the device had a network at a point.
+// Whether the device showed a network at a point: a signal report and an
+// operator, and no word that it was on no network. Where it did not is
+// where a technician looks for a dead zone, so a point without any report
+// counts as one too.
 bool has_network(const TrackPoint &point);
-
-// The signal class 1..6 of a point as the bars show it, 0 without a level.
-int signal_class(const TrackPoint &point, const ConfigValues &config);
 
 // Great-circle distance in metres.
 double distance_m(double lat1, double lon1, double lat2, double lon2);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The sample drive's GPX and KML read back by gpsbabel, and its CSV by
-Python's csv module: every point where it was, every row as it was."""
+"""The sample drive's GPX and KML read back by gpsbabel, its KML by GDAL's
+ogrinfo, and its CSV by Python's csv module: every point where it was,
+every segment with its fields, every row as it was."""
 
 import csv
 import datetime
@@ -8,6 +9,7 @@ import io
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -31,6 +33,25 @@ def unicsv(args, path):
 
 def coordinates(rows):
     return [(float(r["Latitude"]), float(r["Longitude"])) for r in rows]
+
+
+def ogr_features(path):
+    """The features ogrinfo reads from a file: their fields by name, and
+    the number of points of their geometry."""
+    out = subprocess.run(["ogrinfo", "-ro", "-al", "-q", path], check=True, capture_output=True,
+                         text=True).stdout
+    features = []
+    for line in out.splitlines():
+        if line.startswith("OGRFeature("):
+            features.append({"fields": {}, "points": None})
+            continue
+        field = re.match(r"  (\w+) \(\w+\) = (.*)$", line)
+        geometry = re.match(r"  (POINT|LINESTRING) \((.*)\)$", line)
+        if features and field:
+            features[-1]["fields"][field.group(1)] = field.group(2)
+        elif features and geometry:
+            features[-1]["points"] = len(geometry.group(2).split(","))
+    return features
 
 
 class Readers(unittest.TestCase):
@@ -63,30 +84,65 @@ class Readers(unittest.TestCase):
                 self.assertAlmostEqual(float(row["Altitude"]), p["ele"], delta=0.051)
             self.assertEqual(row["Satellites"], str(p["sat"]) if p["sat"] >= 0 else "")
 
+    def gap_before(self, i):
+        return i == 0 or self.points[i]["time_ms"] - self.points[i - 1]["time_ms"] > GAP_MS
+
+    def gap_after(self, i):
+        return i + 1 == len(self.points) or self.gap_before(i + 1)
+
     def test_kml(self):
-        # Lines join where the level or the network changes, so a point at
-        # a change ends one line and starts the next; a point alone between
-        # two gaps is a placemark of its own.
+        # Lines join where the class, the network or roaming changes, so a
+        # point at a change ends one line and starts the next. A point alone
+        # between two gaps is a placemark of its own, and so is one that
+        # changes right before a gap (the line before it ends on it too).
+        def changes(i):
+            return any(self.points[i][key] != self.points[i - 1][key] for key in ("class", "mode", "roaming"))
+
         def lone(i):
-            t = self.points[i]["time_ms"]
-            before = i == 0 or t - self.points[i - 1]["time_ms"] > GAP_MS
-            after = i + 1 == len(self.points) or self.points[i + 1]["time_ms"] - t > GAP_MS
-            return before and after
+            return self.gap_before(i) and self.gap_after(i)
+
+        def placemark(i):
+            return (self.gap_before(i) or changes(i)) and self.gap_after(i)
 
         on_lines = [p for i, p in enumerate(self.points) if not lone(i)]
-        alone = [p for i, p in enumerate(self.points) if lone(i)]
-        self.assertTrue(alone, "the sample has a point alone between gaps")
+        marks = [p for i, p in enumerate(self.points) if placemark(i)]
+        self.assertTrue(any(lone(i) for i in range(len(self.points))), "the sample has a point alone between gaps")
         lines = coordinates(unicsv(["-t", "-i", "kml"], self.base + ".kml"))
         collapsed = [c for i, c in enumerate(lines) if i == 0 or c != lines[i - 1]]
         self.assertGreater(len(lines), len(collapsed), "lines are joined at changes")
         self.assert_same_places(collapsed, on_lines)
-        self.assert_same_places(coordinates(unicsv(["-w", "-i", "kml"], self.base + ".kml")), alone)
+        self.assert_same_places(coordinates(unicsv(["-w", "-i", "kml"], self.base + ".kml")), marks)
+
+    def test_kml_fields(self):
+        # GIS tools see each segment's fields and time: the points from its
+        # begin to its end are its geometry, and all but a joined last one
+        # (the next segment's first) are of its class.
+        features = ogr_features(self.base + ".kml")
+        self.assertGreater(len(features), 10)
+        classes = set()
+        for n, feature in enumerate(features):
+            fields = feature["fields"]
+            for name in ("signalklasse", "pegel_min_dbm", "pegel_max_dbm", "netz", "betreiber", "roaming",
+                         "beginn", "ende"):
+                self.assertIn(name, fields, "feature %d" % n)
+            for name, value in (("begin", fields["beginn"]), ("end", fields["ende"])):
+                # The TimeSpan as a date field, "2026/03/01 09:05:07.250+00".
+                self.assertEqual(fields.get(name), value[:-1].replace("-", "/", 2).replace("T", " ") + "+00")
+            inside = [p for p in self.points if fields["beginn"] <= iso(int(p["time_ms"])) <= fields["ende"]]
+            self.assertEqual(feature["points"], len(inside), "feature %d" % n)
+            own = inside if len(inside) == 1 else inside[:-1]
+            self.assertEqual({p["class"] for p in own}, {fields["signalklasse"]}, "feature %d" % n)
+            classes.add(fields["signalklasse"])
+        self.assertIn("kein Netz", classes)
 
     def test_csv(self):
         with open(self.base + ".csv", encoding="utf-8", newline="") as f:
             rows = list(csv.reader(f))
         header, rows = rows[0], rows[1:]
-        self.assertEqual(header[:3], ["zeit_utc", "breite", "laenge"])
+        # Columns keep their places; new ones come at the end.
+        self.assertEqual(header, ["zeit_utc", "breite", "laenge", "hoehe_m", "fix", "satelliten", "hdop",
+                                  "pegel_dbm", "pegelstufe", "netz", "betreiber", "roaming", "verbindung",
+                                  "bytes_gesendet", "bytes_empfangen", "signalklasse"])
         self.assertEqual(len(rows), len(self.points))
         self.assertTrue(any("\n" in p["operator"] and "," in p["operator"] and '"' in p["operator"]
                             for p in self.points))
@@ -101,6 +157,7 @@ class Readers(unittest.TestCase):
                 p["mode"], p["operator"], roaming[p["roaming"]], p["connection"],
                 str(int(p["sent"])) if p["sent"] >= 0 else "",
                 str(int(p["received"])) if p["received"] >= 0 else "",
+                p["class"],
             ]
             for i, value in enumerate(expected):
                 if value is not None:

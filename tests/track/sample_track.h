@@ -9,9 +9,9 @@
 
 // A drive of a few minutes across the prime meridian (west longitudes
 // negative, east positive): LTE with the signal rising and falling, a dead
-// zone without a signal report, a stretch on UMTS, a gap without a fix, a
-// point alone between two gaps, and an operator name that needs quoting in
-// every format.
+// zone (the modem searching, no signal report), a stretch on UMTS, a gap
+// without a fix, a point alone between two gaps, and an operator name that
+// needs quoting in every format.
 namespace sample_track {
 
 inline const QString kAwkwardOperator = QStringLiteral("Netz, \"S\u00fcd\" <b>&\nZwei");

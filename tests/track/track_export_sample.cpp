@@ -1,5 +1,5 @@
-// Writes the sample drive's exports, and the points themselves as JSON, into
-// a directory, for checks with other programs' readers.
+// Writes the sample drive's exports, and its points with their signal
+// classes as JSON, into a directory, for checks with other programs' readers.
 #include "sample_track.h"
 #include "track/track_export.h"
 
@@ -21,7 +21,8 @@ int main(int argc, char **argv)
     }
     const QString base = QFile::decodeName(argv[1]) + QStringLiteral("/fahrt");
     const std::vector<TrackPoint> points = sample_track::points();
-    const QStringList failed = write_track_exports(base, points, signal_thresholds(ConfigValues()));
+    const SignalThresholds thresholds = signal_thresholds(ConfigValues());
+    const QStringList failed = write_track_exports(base, points, thresholds);
     if (!failed.isEmpty()) {
         std::fprintf(stderr, "not written: %s\n", qPrintable(failed.join(QStringLiteral(", "))));
         return 1;
@@ -43,7 +44,8 @@ int main(int argc, char **argv)
                                 {QStringLiteral("roaming"), int(p.roaming)},
                                 {QStringLiteral("connection"), p.connection},
                                 {QStringLiteral("sent"), double(p.bytes_sent)},
-                                {QStringLiteral("received"), double(p.bytes_received)}});
+                                {QStringLiteral("received"), double(p.bytes_received)},
+                                {QStringLiteral("class"), signal_class_text(signal_class(p, thresholds))}});
     }
     QFile json(base + QStringLiteral(".json"));
     if (!json.open(QIODevice::WriteOnly) || json.write(QJsonDocument(list).toJson()) <= 0)

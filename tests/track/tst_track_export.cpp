@@ -6,16 +6,20 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-// The drive recording as GPX, KML and CSV: segments at gaps, the signal's
-// classes and colours, the device's text escaped, and the files written in
-// one step. That other programs read them is checked by export_readers.py.
+// The drive recording's signal classes, shared by the summary and the files,
+// and the recording as GPX, KML and CSV: segments at gaps, the classes and
+// their colours, the device's text escaped, and the files written in one
+// step. That other programs read them is checked by export_readers.py.
 class TestTrackExport : public QObject
 {
     Q_OBJECT
 
 private slots:
     void gpx_segments_and_extensions();
-    void kml_lines_by_level_and_network();
+    void signal_classes_data();
+    void signal_classes();
+    void summary_by_class();
+    void kml_segments_by_class_and_network();
     void device_text_stays_text_data();
     void device_text_stays_text();
     void utc_times_data();
@@ -76,39 +80,86 @@ QList<GpxPoint> read_gpx(const QByteArray &gpx)
 
 struct KmlPlacemark
 {
-    QString name, description, style, coordinates;
+    QString name, description, style, coordinates, begin, end;
+    QHash<QString, QString> data;  // <ExtendedData> by name
+    QStringList children;          // element names in document order
     bool line = false;
 };
 
-QList<KmlPlacemark> read_kml(const QByteArray &kml, QHash<QString, QString> *colours = nullptr)
+struct KmlStyle
+{
+    QString colour;        // of the line
+    QStringList children;  // element names in document order
+};
+
+QList<KmlPlacemark> read_kml(const QByteArray &kml, QHash<QString, KmlStyle> *styles = nullptr)
 {
     QList<KmlPlacemark> out;
     QXmlStreamReader xml(kml);
     QString style;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement
+            && (xml.name() == QLatin1String("Style") || xml.name() == QLatin1String("Placemark")))
+            style.clear();
+        if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringView name = xml.name();
-        if (name == QLatin1String("Style"))
+        if (name == QLatin1String("Style")) {
             style = xml.attributes().value(QLatin1String("id")).toString();
-        else if (name == QLatin1String("color") && colours && !colours->contains(style))
-            colours->insert(style, xml.readElementText());
-        else if (name == QLatin1String("Placemark"))
+            continue;
+        }
+        if (!style.isEmpty() && styles) {
+            KmlStyle &entry = (*styles)[style];
+            if (name.endsWith(QLatin1String("Style")))
+                entry.children << name.toString();
+            if (name == QLatin1String("color") && entry.children.value(entry.children.size() - 1) == QLatin1String("LineStyle"))
+                entry.colour = xml.readElementText();
+            continue;
+        }
+        if (name == QLatin1String("Placemark")) {
             out << KmlPlacemark();
-        else if (name == QLatin1String("LineString"))
-            out.last().line = true;
-        else if (name == QLatin1String("name") && !out.isEmpty())
-            out.last().name = xml.readElementText();
+            continue;
+        }
+        if (out.isEmpty())
+            continue;
+        KmlPlacemark &mark = out.last();
+        if (name == QLatin1String("name") || name == QLatin1String("description") || name == QLatin1String("TimeSpan")
+            || name == QLatin1String("styleUrl") || name == QLatin1String("ExtendedData")
+            || name == QLatin1String("LineString") || name == QLatin1String("Point"))
+            mark.children << name.toString();
+        if (name == QLatin1String("LineString"))
+            mark.line = true;
+        else if (name == QLatin1String("name"))
+            mark.name = xml.readElementText();
         else if (name == QLatin1String("description"))
-            out.last().description = xml.readElementText();
+            mark.description = xml.readElementText();
         else if (name == QLatin1String("styleUrl"))
-            out.last().style = xml.readElementText();
+            mark.style = xml.readElementText();
         else if (name == QLatin1String("coordinates"))
-            out.last().coordinates = xml.readElementText();
+            mark.coordinates = xml.readElementText();
+        else if (name == QLatin1String("begin"))
+            mark.begin = xml.readElementText();
+        else if (name == QLatin1String("end"))
+            mark.end = xml.readElementText();
+        else if (name == QLatin1String("Data")) {
+            const QString key = xml.attributes().value(QLatin1String("name")).toString();
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("value"))
+                    mark.data.insert(key, xml.readElementText());
+                else
+                    xml.skipCurrentElement();
+            }
+        }
     }
     if (xml.hasError())
         qWarning() << "KML not well-formed:" << xml.errorString() << "at line" << xml.lineNumber();
     return xml.hasError() ? QList<KmlPlacemark>() : out;
+}
+
+QString utc(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 } // namespace
@@ -155,45 +206,193 @@ void TestTrackExport::gpx_segments_and_extensions()
     QCOMPARE(stepped[2].segment, 1);
 }
 
-void TestTrackExport::kml_lines_by_level_and_network()
+void TestTrackExport::signal_classes_data()
 {
-    // LTE at levels 2, 2, 5, then no report, then UMTS at level 5, a signal
-    // below the lowest threshold, a gap, and one point alone at the end.
+    QTest::addColumn<int>("dbm");  // 0: no report
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("operator_name");
+    QTest::addColumn<QString>("signal_class");
+    QTest::addColumn<bool>("network");  // has_network: counts for the longest stretch without one
+
+    const QString no_connection = QStringLiteral("keine Verbindung");  // limited service, or deregistered
+    QTest::newRow("level") << -75 << "CONNECTED" << "Telvia" << "Stufe 3" << true;
+    QTest::newRow("level, the state words on the edge") << -90 << "REGISTERED" << "Telvia" << "Stufe 1" << true;
+    QTest::newRow("level, nothing else reported") << -55 << "" << "" << "Stufe 5" << false;
+    QTest::newRow("no report") << 0 << "" << "" << "kein Pegel" << false;
+    QTest::newRow("registered, no report") << 0 << "CONNECTED" << "Telvia" << "kein Pegel" << false;
+    QTest::newRow("value beyond the thresholds") << -160 << "CONNECTED" << "Telvia" << "kein Pegel" << true;
+    QTest::newRow("deregistered with a level") << -82 << "DEREGISTERED" << no_connection << "kein Netz" << false;
+    QTest::newRow("deregistered, operator still shown") << -82 << "deregistered" << "Telvia" << "kein Netz" << false;
+    QTest::newRow("limited service while registered") << -95 << "REGISTERED" << no_connection << "kein Netz" << false;
+    QTest::newRow("searching, no report") << 0 << "Searching" << "Telvia" << "kein Netz" << false;
+    QTest::newRow("not registered") << -101 << "NOT REGISTERED" << "" << "kein Netz" << false;
+}
+
+// One class per point, the same in every file: a modem that says it is on
+// no network is "kein Netz" whatever level it measures, no report is
+// "kein Pegel".
+void TestTrackExport::signal_classes()
+{
+    QFETCH(int, dbm);
+    QFETCH(QString, connection);
+    QFETCH(QString, operator_name);
+    QFETCH(QString, signal_class);
+    QFETCH(bool, network);
+
+    TrackPoint p = point_at(1000);
+    p.has_level = dbm != 0;
+    p.level_dbm = dbm;
+    p.connection = connection;
+    p.operator_name = operator_name;
+    p.network_mode = QStringLiteral("LTE");
+    QCOMPARE(signal_class_text(::signal_class(p, kThresholds)), signal_class);
+    QCOMPARE(has_network(p), network);
+
+    const std::vector<TrackPoint> points{p};
+    const QStringList csv = QString::fromUtf8(track_csv(points, kThresholds)).split(QStringLiteral("\r\n"));
+    QVERIFY2(csv[0].endsWith(QLatin1String(",bytes_gesendet,bytes_empfangen,signalklasse")), qPrintable(csv[0]));
+    QCOMPARE(csv[1].section(QLatin1Char(','), -1), signal_class);
+    QCOMPARE(read_gpx(track_gpx(points, kThresholds)).value(0).values.value(QStringLiteral("tv:class")), signal_class);
+    const QList<KmlPlacemark> kml = read_kml(track_kml(points, kThresholds));
+    QCOMPARE(kml.size(), 1);
+    QCOMPARE(kml[0].data.value(QStringLiteral("signalklasse")), signal_class);
+    QVERIFY(kml[0].description.contains(QStringLiteral("Signalklasse: ") + signal_class));
+}
+
+// Time per class in the summary, "kein Netz" among them; each point stands
+// for the time to the next, and a gap (track_gap) for none.
+void TestTrackExport::summary_by_class()
+{
     std::vector<TrackPoint> points;
-    const int levels[] = {-85, -88, -55, 0, -55, -55, -160, -160, -70};
-    for (int i = 0; i < 9; ++i) {
-        TrackPoint p = point_at(1000 * i + (i == 8 ? 60000 : 0), 47.0 + i * 0.001, 9.0 + i * 0.001);
-        p.has_level = levels[i] != 0;
-        p.level_dbm = levels[i];
-        p.network_mode = i < 4 ? QStringLiteral("LTE") : QStringLiteral("UMTS");
+    const auto add = [&points](qint64 second, int dbm, const char *connection) {
+        TrackPoint p = point_at(second * 1000);
+        p.has_level = dbm != 0;
+        p.level_dbm = dbm;
+        p.connection = QLatin1String(connection);
         p.operator_name = QStringLiteral("Telvia");
+        p.network_mode = QStringLiteral("LTE");
+        points.push_back(p);
+    };
+    for (int second = 0; second < 4; ++second)
+        add(second, -55, "CONNECTED");
+    for (int second = 4; second < 8; ++second)
+        add(second, -108, "DEREGISTERED");
+    add(8, 0, "CONNECTED");
+    add(8 + kTrackGapMs / 1000 + 1, -55, "CONNECTED");  // a gap, however short
+    add(9 + kTrackGapMs / 1000 + 1, -55, "CONNECTED");
+
+    const TrackSummary summary = summarize(points, ConfigValues());
+    QCOMPARE(summary.class_ms[std::size_t(SignalClass::Level5)], 5000);
+    QCOMPARE(summary.class_ms[std::size_t(SignalClass::NoNetwork)], 4000);
+    QCOMPARE(summary.class_ms[std::size_t(SignalClass::NoLevel)], 0);
+    QCOMPARE(summary.mode_ms.value(0).second, 9000);
+    const QString text = summary_text(summary, points);
+    QVERIFY2(text.contains(QStringLiteral("  Stufe 5: 55.6 %\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("  kein Pegel: 0.0 %\n  kein Netz: 44.4 %\n")));
+}
+
+// Segments at every change of class, network or roaming and at gaps; each
+// point stands for the way to the next one, so every segment, the first
+// included, has the colour of its own points.
+void TestTrackExport::kml_segments_by_class_and_network()
+{
+    struct
+    {
+        int dbm;  // 0: no report
+        const char *connection;
+        const char *mode;
+        qint64 pause_ms;  // before the point
+    } const fixture[] = {
+        {-95, "CONNECTED", "LTE", 0},       // 0: level 1, alone before a change
+        {-85, "CONNECTED", "LTE", 1000},    // 1, 2: level 2
+        {-88, "CONNECTED", "LTE", 1000},
+        {-108, "DEREGISTERED", "LTE", 1000},  // 3, 4: no network, though a level
+        {-112, "DEREGISTERED", "LTE", 1000},
+        {-55, "CONNECTED", "UMTS", 1000},   // 5: level 5 on another network
+        {0, "CONNECTED", "UMTS", 1000},     // 6: no report, the last point before a gap
+        {-55, "CONNECTED", "UMTS", 60000},  // 7: level 5
+        {-160, "CONNECTED", "UMTS", 1000},  // 8: outside the thresholds, before a gap
+        {-70, "CONNECTED", "UMTS", 60000},  // 9: level 3, alone at the end
+    };
+    std::vector<TrackPoint> points;
+    qint64 time = 1000000;
+    for (const auto &f : fixture) {
+        time += f.pause_ms;
+        TrackPoint p = point_at(time, 47.0 + int(points.size()) * 0.001, 9.0 + int(points.size()) * 0.001);
+        p.has_level = f.dbm != 0;
+        p.level_dbm = f.dbm;
+        p.connection = QLatin1String(f.connection);
+        p.network_mode = QLatin1String(f.mode);
+        p.operator_name = QStringLiteral("Telvia");
+        p.roaming = TrackPoint::Roaming::Home;
         points.push_back(p);
     }
-    QHash<QString, QString> colours;
-    const QList<KmlPlacemark> marks = read_kml(track_kml(points, kThresholds), &colours);
-    QCOMPARE(colours.value(QStringLiteral("pegel_rot")), QStringLiteral("ff0000ff"));
-    QCOMPARE(colours.value(QStringLiteral("pegel_gelb")), QStringLiteral("ff00ccff"));
-    QCOMPARE(colours.value(QStringLiteral("pegel_gruen")), QStringLiteral("ff00ff55"));
-    QCOMPARE(colours.value(QStringLiteral("pegel_keiner")), QStringLiteral("ff808080"));
+    QHash<QString, KmlStyle> styles;
+    const QList<KmlPlacemark> marks = read_kml(track_kml(points, kThresholds), &styles);
+    QCOMPARE(styles.value(QStringLiteral("pegel_rot")).colour, QStringLiteral("ff0000ff"));
+    QCOMPARE(styles.value(QStringLiteral("pegel_gelb")).colour, QStringLiteral("ff00ccff"));
+    QCOMPARE(styles.value(QStringLiteral("pegel_gruen")).colour, QStringLiteral("ff00ff55"));
+    QCOMPARE(styles.value(QStringLiteral("pegel_keiner")).colour, QStringLiteral("ff808080"));
+    QCOMPARE(styles.value(QStringLiteral("kein_netz")).colour, QStringLiteral("ffc000a0"));
+    for (const KmlStyle &style : std::as_const(styles))
+        QCOMPARE(style.children, QStringList({QStringLiteral("IconStyle"), QStringLiteral("LineStyle")}));
 
     QStringList summary;
     for (const KmlPlacemark &m : marks)
         summary << m.name + QLatin1Char('|') + m.style + QLatin1Char('|')
                        + QString::number(m.coordinates.split(QLatin1Char(' ')).size())
                        + (m.line ? QString() : QStringLiteral("|Punkt"));
-    QCOMPARE(summary, QStringList({QStringLiteral("LTE, Stufe 2|#pegel_rot|2"),
-                                   QStringLiteral("LTE, Stufe 5|#pegel_gruen|2"),
-                                   QStringLiteral("LTE, kein Pegel|#pegel_keiner|2"),
-                                   QStringLiteral("UMTS, Stufe 5|#pegel_gruen|3"),
-                                   QStringLiteral("UMTS, kein Pegel|#pegel_keiner|3"),
+    QCOMPARE(summary, QStringList({QStringLiteral("LTE, Stufe 1|#pegel_rot|2"),
+                                   QStringLiteral("LTE, Stufe 2|#pegel_rot|3"),
+                                   QStringLiteral("kein Netz|#kein_netz|3"),
+                                   QStringLiteral("UMTS, Stufe 5|#pegel_gruen|2"),
+                                   QStringLiteral("UMTS, kein Pegel|#pegel_keiner|1|Punkt"),
+                                   QStringLiteral("UMTS, Stufe 5|#pegel_gruen|2"),
+                                   QStringLiteral("UMTS, kein Pegel|#pegel_keiner|1|Punkt"),
                                    QStringLiteral("UMTS, Stufe 3|#pegel_gelb|1|Punkt")}));
-    // Each line starts where the one before it ended, unless a gap lies between.
-    QCOMPARE(marks[1].coordinates.section(QLatin1Char(' '), 0, 0),
-             marks[0].coordinates.section(QLatin1Char(' '), -1));
-    QCOMPARE(marks[5].coordinates, QStringLiteral("9.0080000,47.0080000"));
-    QVERIFY(marks[0].description.contains(QStringLiteral("Netz: LTE")));
-    QVERIFY(marks[0].description.contains(QStringLiteral("Pegel: -88 bis -85 dBm")));
-    QVERIFY(marks[3].description.contains(QStringLiteral("Netz: UMTS")));
+    // The line starts at its own first point and runs on to where the next
+    // one starts, unless a gap lies between.
+    QCOMPARE(marks[0].coordinates.section(QLatin1Char(' '), 0, 0), QStringLiteral("9.0000000,47.0000000"));
+    for (int i : {1, 2, 3, 4})
+        QCOMPARE(marks[i].coordinates.section(QLatin1Char(' '), 0, 0),
+                 marks[i - 1].coordinates.section(QLatin1Char(' '), -1));
+    QCOMPARE(marks[4].coordinates, QStringLiteral("9.0060000,47.0060000"));
+    QCOMPARE(marks[7].coordinates, QStringLiteral("9.0090000,47.0090000"));
+
+    // The way without a network as the map shows it and as fields for GIS
+    // tools, its time from its first point to the next segment's; a point
+    // of its own is a moment.
+    const KmlPlacemark &dead = marks[2];
+    QCOMPARE(dead.children, QStringList({QStringLiteral("name"), QStringLiteral("description"), QStringLiteral("TimeSpan"),
+                                         QStringLiteral("styleUrl"), QStringLiteral("ExtendedData"),
+                                         QStringLiteral("LineString")}));
+    QVERIFY2(dead.description.contains(QStringLiteral("Signalklasse: kein Netz")), qPrintable(dead.description));
+    QVERIFY(dead.description.contains(QStringLiteral("Pegel: -112 bis -108 dBm")));
+    QCOMPARE(dead.begin, utc(points[3].time_ms));
+    QCOMPARE(dead.end, utc(points[5].time_ms));
+    const QHash<QString, QString> expected{
+        {QStringLiteral("signalklasse"), QStringLiteral("kein Netz")},
+        {QStringLiteral("pegel_min_dbm"), QStringLiteral("-112")},
+        {QStringLiteral("pegel_max_dbm"), QStringLiteral("-108")},
+        {QStringLiteral("netz"), QStringLiteral("LTE")},
+        {QStringLiteral("betreiber"), QStringLiteral("Telvia")},
+        {QStringLiteral("roaming"), QStringLiteral("nein")},
+        {QStringLiteral("beginn"), utc(points[3].time_ms)},
+        {QStringLiteral("ende"), utc(points[5].time_ms)},
+    };
+    QCOMPARE(dead.data, expected);
+    QVERIFY(marks[1].description.contains(QStringLiteral("Pegel: -88 bis -85 dBm")));
+    QCOMPARE(marks[4].data.value(QStringLiteral("pegel_min_dbm")), QString());
+    QCOMPARE(marks[4].begin, marks[4].end);
+    QCOMPARE(marks[4].begin, utc(points[6].time_ms));
+
+    // Roaming starting on the way is a segment of its own, at the same level.
+    points.resize(3);
+    points[2].roaming = TrackPoint::Roaming::Roaming;
+    const QList<KmlPlacemark> roaming = read_kml(track_kml(points, kThresholds));
+    QCOMPARE(roaming.size(), 3);
+    QCOMPARE(roaming[2].data.value(QStringLiteral("roaming")), QStringLiteral("ja"));
+    QVERIFY(roaming[2].description.contains(QStringLiteral("Roaming: ja")));
 }
 
 void TestTrackExport::device_text_stays_text_data()

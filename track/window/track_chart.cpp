@@ -20,12 +20,25 @@ namespace {
 constexpr int kTopDbm = -45;
 constexpr int kBottomDbm = -125;
 constexpr int kGridStepDbm = 10;
-constexpr int kBandHeight = 14;
 constexpr int kMinLabelSpacing = 90;  // pixels between two time labels at least
+constexpr int kSwatch = 12;           // width of a colour in a legend
 
-// Steps of the time axis, in seconds.
+// Steps of the time axis, in seconds; each divides a day, so midnight is
+// always a tick when it lies in the span.
 constexpr std::array<qint64, 16> kTimeSteps = {1,   5,    10,   30,   60,    120,   300,   600,
                                                900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
+
+// Which class a column shows when its points differ: no network before
+// anything, then the weakest level; no report only where nothing else is.
+int class_rank(SignalClass signal)
+{
+    switch (signal) {
+    case SignalClass::NoNetwork: return 0;
+    case SignalClass::NoLevel: return kLevelCount + 1;
+    default: break;
+    }
+    return class_level(signal);
+}
 
 QString mode_name(const QString &mode)
 {
@@ -37,20 +50,53 @@ QString local_time(qint64 ms, const QString &format)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(format);
 }
 
+QDate local_date(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).date();
+}
+
 // A tooltip is rich text when it looks like markup; device text never is.
 QString plain_tooltip(const QString &text)
 {
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+QColor class_colour(SignalClass signal)
+{
+    return QColor::fromRgb(signal_class_rgb(signal));
+}
+
+// The legend of the class band: levels grouped by the lamp of their bars
+// ("Stufe 1–2"), then the two classes without a level.
+QList<QPair<QString, QColor>> class_legend()
+{
+    QList<QPair<QString, QColor>> out;
+    for (int level = 1; level <= kLevelCount;) {
+        int last = level;
+        while (last < kLevelCount && level_lamp(last + 1) == level_lamp(level))
+            ++last;
+        const QString name = last == level ? QStringLiteral("Stufe %1").arg(level)
+                                           : QStringLiteral("Stufe %1–%2").arg(level).arg(last);
+        out.append({name, class_colour(SignalClass(level))});
+        level = last + 1;
+    }
+    for (const SignalClass signal : {SignalClass::NoLevel, SignalClass::NoNetwork})
+        out.append({signal_class_text(signal), class_colour(signal)});
+    return out;
+}
+
 } // namespace
 
 struct TrackChart::Layout
 {
-    QRect plot;    // the level over time
-    QRect band;    // the network mode beneath it
+    int title = 0;        // top of the level axis title
+    QRect plot;           // the level over time
+    QRect class_band;     // the signal class beneath it
+    QRect mode_band;      // the network mode beneath that
     int time_labels = 0;  // top of the time labels
-    int legend = 0;       // top of the legend row
+    int time_title = 0;   // top of the time axis title
+    int class_legend = 0; // top of the legend rows
+    int mode_legend = 0;
     qint64 start_ms = 0;
     qint64 span_ms = 1;
 
@@ -91,7 +137,7 @@ QSize TrackChart::sizeHint() const
 
 QSize TrackChart::minimumSizeHint() const
 {
-    return {320, 200};
+    return {320, 240};
 }
 
 QColor TrackChart::mode_colour(const QString &mode)
@@ -128,13 +174,21 @@ TrackChart::Layout TrackChart::layout_of() const
 {
     Layout layout;
     const QFontMetrics metrics = fontMetrics();
-    const int left = metrics.horizontalAdvance(QStringLiteral("-120 dBm")) + 8;
+    const int left = std::max(metrics.horizontalAdvance(QStringLiteral("-120 dBm")),
+                              metrics.horizontalAdvance(tr("Signal")))
+                     + 8;
     const int line = metrics.height();
-    const int bottom = 4 + kBandHeight + 4 + line + 6 + line + 4;
-    layout.plot = QRect(left, 8, std::max(10, width() - left - 12), std::max(10, height() - 8 - bottom));
-    layout.band = QRect(left, layout.plot.bottom() + 5, layout.plot.width(), kBandHeight);
-    layout.time_labels = layout.band.bottom() + 4;
-    layout.legend = layout.time_labels + line + 6;
+    const int band = std::max(8, line - 4);
+    layout.title = 4;
+    const int top = layout.title + line + 4;
+    const int bottom = 5 + band + 3 + band + 4 + line + 2 + line + 6 + line + 2 + line + 4;
+    layout.plot = QRect(left, top, std::max(10, width() - left - 12), std::max(10, height() - top - bottom));
+    layout.class_band = QRect(left, layout.plot.bottom() + 5, layout.plot.width(), band);
+    layout.mode_band = QRect(left, layout.class_band.bottom() + 4, layout.plot.width(), band);
+    layout.time_labels = layout.mode_band.bottom() + 4;
+    layout.time_title = layout.time_labels + line + 2;
+    layout.class_legend = layout.time_title + line + 6;
+    layout.mode_legend = layout.class_legend + line + 2;
     if (points_ && !points_->empty()) {
         layout.start_ms = points_->front().time_ms;
         layout.span_ms = std::max<qint64>(1000, points_->back().time_ms - layout.start_ms);
@@ -148,22 +202,45 @@ void TrackChart::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().base());
     const Layout layout = layout_of();
     const QFontMetrics metrics = fontMetrics();
+    // The palette's text colour stands out from its base in any theme; so
+    // does the curve drawn in it.
     const QColor text_colour = palette().text().color();
+    QColor grid_colour = text_colour;
+    grid_colour.setAlpha(40);
 
-    // The signal classes as light bands behind the level, in the colours
-    // of the bars, and the level grid with its labels.
+    // Draws a legend row: a title, then a swatch and a name per entry.
+    const auto legend = [&](int top, const QString &title, const QList<QPair<QString, QColor>> &entries) {
+        int x = 4;
+        const auto text = [&](const QString &name) {
+            const int w = metrics.horizontalAdvance(name);
+            painter.drawText(QRect(x, top, w + 2, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+            x += w;
+        };
+        painter.setPen(text_colour);
+        text(title);
+        x = std::max(x + 8, layout.plot.left());
+        for (const auto &[name, colour] : entries) {
+            painter.fillRect(QRect(x, top + 2, kSwatch, metrics.height() - 4), colour);
+            x += kSwatch + 4;
+            text(name);
+            x += 14;
+        }
+    };
+
+    // The level classes as light bands behind the level, in the colours of
+    // the bars, and the level grid with its labels.
     for (int level = 1; level <= kLevelCount; ++level) {
         const int low = std::max(thresholds_[std::size_t(level - 1)], kBottomDbm);
         const int high = std::min(thresholds_[std::size_t(level)], kTopDbm);
         if (high <= low)
             continue;
-        QColor colour = QColor::fromRgb(lamp_rgb(level_lamp(level)));
+        QColor colour = class_colour(SignalClass(level));
         colour.setAlpha(36);
         painter.fillRect(QRectF(layout.plot.left(), layout.y_of(high), layout.plot.width(),
                                 layout.y_of(low) - layout.y_of(high)),
                          colour);
     }
-    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    painter.setPen(QPen(grid_colour, 1));
     for (int dbm = kBottomDbm + 5; dbm <= kTopDbm; dbm += kGridStepDbm) {
         const double y = layout.y_of(dbm);
         painter.drawLine(QPointF(layout.plot.left(), y), QPointF(layout.plot.right(), y));
@@ -173,22 +250,32 @@ void TrackChart::paintEvent(QPaintEvent *)
         const QRectF label(0, layout.y_of(dbm) - metrics.height() / 2.0, layout.plot.left() - 6, metrics.height());
         painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 dBm").arg(dbm));
     }
-    painter.setPen(QPen(text_colour, 1));
-    painter.drawRect(layout.plot.adjusted(0, 0, -1, -1));
+    painter.drawText(QRect(4, layout.title, width() - 8, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     tr("Signalpegel in dBm"));
+    const auto band_title = [&](const QRect &band, const QString &title) {
+        painter.drawText(QRect(0, band.top() - 4, layout.plot.left() - 6, band.height() + 8),
+                         Qt::AlignRight | Qt::AlignVCenter, title);
+    };
+    band_title(layout.class_band, tr("Signal"));
+    band_title(layout.mode_band, tr("Netz"));
+    legend(layout.class_legend, tr("Signal:"), class_legend());
 
     if (!points_ || points_->empty()) {
+        painter.setPen(QPen(text_colour, 1));
+        painter.drawRect(layout.plot.adjusted(0, 0, -1, -1));
         painter.drawText(layout.plot, Qt::AlignCenter, tr("Keine Positionen aufgezeichnet"));
         return;
     }
     const std::vector<TrackPoint> &points = *points_;
 
     // One pass over the points: per pixel column the lowest and highest
-    // level, a line to the column before where no gap lies between, and the
-    // network mode of the columns the point stands for.
+    // level, a line to the column before where no gap lies between, and
+    // the class and network mode of the columns the point stands for.
     const int columns = layout.plot.width();
     std::vector<int> low(std::size_t(columns), 0), high(std::size_t(columns), 0);
     std::vector<char> has(std::size_t(columns), 0);
     std::vector<int> mode_of(std::size_t(columns), -1);
+    std::vector<signed char> class_of(std::size_t(columns), -1);
     QStringList modes;  // in order of first appearance
     QVector<QLineF> joins;
     int mode_index = -1;
@@ -204,15 +291,17 @@ void TrackChart::paintEvent(QPaintEvent *)
             }
             last_mode = &point.network_mode;
         }
-        // The band runs on to the next point unless a gap lies between.
+        // The bands run on to the next point unless a gap lies between.
         int band_to = column;
-        if (i + 1 < points.size()) {
-            const TrackPoint &next = points[i + 1];
-            if (next.time_ms >= point.time_ms && next.time_ms - point.time_ms <= kMaxStepMs)
-                band_to = layout.x_of(next.time_ms) - layout.plot.left() - 1;
-        }
-        for (int c = column; c <= std::max(column, band_to); ++c)
+        if (i + 1 < points.size() && !track_gap(point, points[i + 1]))
+            band_to = std::max(column, layout.x_of(points[i + 1].time_ms) - layout.plot.left() - 1);
+        const SignalClass signal = signal_class(point, thresholds_);
+        for (int c = column; c <= band_to; ++c) {
             mode_of[std::size_t(c)] = mode_index;
+            signed char &shown = class_of[std::size_t(c)];
+            if (shown < 0 || class_rank(signal) < class_rank(SignalClass(shown)))
+                shown = static_cast<signed char>(int(signal));
+        }
 
         if (!point.has_level)
             continue;
@@ -227,24 +316,39 @@ void TrackChart::paintEvent(QPaintEvent *)
         if (i > 0) {
             const TrackPoint &before = points[i - 1];
             const int before_column = layout.x_of(before.time_ms) - layout.plot.left();
-            if (before.has_level && before_column != column && point.time_ms >= before.time_ms
-                && point.time_ms - before.time_ms <= kMaxStepMs)
+            if (before.has_level && before_column != column && !track_gap(before, point))
                 joins.append(QLineF(layout.plot.left() + before_column, layout.y_of(before.level_dbm),
                                     layout.plot.left() + column, layout.y_of(point.level_dbm)));
         }
     }
 
-    // The network mode band, in runs of one colour.
-    for (int c = 0; c < columns;) {
-        const int mode = mode_of[std::size_t(c)];
-        int end = c + 1;
-        while (end < columns && mode_of[std::size_t(end)] == mode)
-            ++end;
-        if (mode >= 0)
-            painter.fillRect(QRect(layout.band.left() + c, layout.band.top(), end - c, layout.band.height()),
-                             mode_colour(modes.at(mode)));
-        c = end;
-    }
+    // The bands in runs of one colour; no network also tints the plot above.
+    const auto runs = [columns](const auto &of, const auto &paint) {
+        for (int c = 0; c < columns;) {
+            int end = c + 1;
+            while (end < columns && of[std::size_t(end)] == of[std::size_t(c)])
+                ++end;
+            if (of[std::size_t(c)] >= 0)
+                paint(c, end, int(of[std::size_t(c)]));
+            c = end;
+        }
+    };
+    QColor no_network_tint = class_colour(SignalClass::NoNetwork);
+    no_network_tint.setAlpha(48);
+    runs(class_of, [&](int from, int to, int signal) {
+        const int x = layout.plot.left() + from;
+        painter.fillRect(QRect(x, layout.class_band.top(), to - from, layout.class_band.height()),
+                         class_colour(SignalClass(signal)));
+        if (SignalClass(signal) == SignalClass::NoNetwork)
+            painter.fillRect(QRect(x, layout.plot.top(), to - from, layout.plot.height()), no_network_tint);
+    });
+    runs(mode_of, [&](int from, int to, int mode) {
+        painter.fillRect(QRect(layout.mode_band.left() + from, layout.mode_band.top(), to - from,
+                               layout.mode_band.height()),
+                         mode_colour(modes.at(mode)));
+    });
+    painter.setPen(QPen(text_colour, 1));
+    painter.drawRect(layout.plot.adjusted(0, 0, -1, -1));
 
     // The level: a vertical stroke per column from its lowest to its
     // highest value, joined to the column before.
@@ -256,12 +360,13 @@ void TrackChart::paintEvent(QPaintEvent *)
                                   layout.plot.left() + c, layout.y_of(low[std::size_t(c)])));
     }
     painter.setClipRect(layout.plot);
-    painter.setPen(QPen(QColor(0x20, 0x30, 0x80), 1.5, Qt::SolidLine, Qt::SquareCap));
+    painter.setPen(QPen(text_colour, 1.5, Qt::SolidLine, Qt::SquareCap));
     painter.drawLines(joins);
     painter.drawLines(strokes);
     painter.setClipping(false);
 
-    // The time axis in local time, on whole steps of the local clock.
+    // The time axis in local time, on whole steps of the local clock; the
+    // first label of a day also names the day.
     painter.setPen(text_colour);
     const qint64 span_s = layout.span_ms / 1000;
     const int label_slots = std::max(1, layout.plot.width() / kMinLabelSpacing);
@@ -273,28 +378,37 @@ void TrackChart::paintEvent(QPaintEvent *)
         }
     }
     const QString format = step_s < 60 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm");
+    const qint64 end_ms = layout.start_ms + layout.span_ms;
+    const QDate first_day = local_date(layout.start_ms);
+    const QDate last_day = local_date(end_ms);
     const qint64 offset_ms =
         qint64(QDateTime::fromMSecsSinceEpoch(layout.start_ms).offsetFromUtc()) * 1000;
     const qint64 step_ms = step_s * 1000;
     qint64 tick = ((layout.start_ms + offset_ms + step_ms - 1) / step_ms) * step_ms - offset_ms;
-    for (; tick <= layout.start_ms + layout.span_ms; tick += step_ms) {
+    QDate labelled_day = first_day;
+    for (; tick <= end_ms; tick += step_ms) {
         const int x = layout.x_of(tick);
-        painter.drawLine(x, layout.band.bottom() + 1, x, layout.band.bottom() + 3);
-        const QString label = local_time(tick, format);
+        painter.drawLine(x, layout.mode_band.bottom() + 1, x, layout.mode_band.bottom() + 3);
+        QString label = local_time(tick, format);
+        const QDate day = local_date(tick);
+        if (day != labelled_day) {
+            label = day.toString(QStringLiteral("dd.MM. ")) + label;
+            labelled_day = day;
+        }
         const int w = metrics.horizontalAdvance(label);
         painter.drawText(QRect(x - w / 2 - 2, layout.time_labels, w + 4, metrics.height()), Qt::AlignCenter, label);
     }
+    const QString days = first_day == last_day
+        ? first_day.toString(QStringLiteral("dd.MM.yyyy"))
+        : first_day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" – ")
+              + last_day.toString(QStringLiteral("dd.MM.yyyy"));
+    painter.drawText(QRect(layout.plot.left(), layout.time_title, layout.plot.width(), metrics.height()),
+                     Qt::AlignCenter, tr("Ortszeit, %1").arg(days));
 
-    // The legend of the band.
-    int x = layout.plot.left();
-    for (const QString &mode : modes) {
-        const QString name = mode_name(mode);
-        painter.fillRect(QRect(x, layout.legend + 2, 12, metrics.height() - 4), mode_colour(mode));
-        x += 16;
-        painter.drawText(QRect(x, layout.legend, metrics.horizontalAdvance(name) + 2, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, name);
-        x += metrics.horizontalAdvance(name) + 14;
-    }
+    QList<QPair<QString, QColor>> mode_entries;
+    for (const QString &mode : modes)
+        mode_entries.append({mode_name(mode), mode_colour(mode)});
+    legend(layout.mode_legend, tr("Netz:"), mode_entries);
 }
 
 int TrackChart::point_at(int x) const
@@ -322,10 +436,14 @@ QString TrackChart::point_text(int index) const
     const TrackPoint &point = (*points_)[std::size_t(index)];
     QStringList lines;
     lines << tr("Zeit: %1").arg(local_time(point.time_ms, QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-    if (point.has_level)
-        lines << tr("Signal: %1 dBm (Stufe %2)").arg(point.level_dbm).arg(signal_level(point.level_dbm, thresholds_));
-    else
+    const SignalClass signal = signal_class(point, thresholds_);
+    if (!point.has_level)
         lines << tr("Signal: kein Pegel");
+    else if (class_level(signal) > 0)
+        lines << tr("Signal: %1 dBm (Stufe %2)").arg(point.level_dbm).arg(class_level(signal));
+    else
+        lines << tr("Signal: %1 dBm").arg(point.level_dbm);
+    lines << tr("Signalklasse: %1").arg(signal_class_text(signal));
     lines << tr("Netzmodus: %1").arg(mode_name(point.network_mode));
     lines << tr("Betreiber: %1").arg(point.operator_name.isEmpty() ? texts::kNoData : point.operator_name);
     const QString roaming = point.roaming == TrackPoint::Roaming::Roaming ? tr("ja")
@@ -343,7 +461,7 @@ void TrackChart::mouseMoveEvent(QMouseEvent *event)
     const Layout layout = layout_of();
     const QPoint at = event->position().toPoint();
     const bool inside = at.x() >= layout.plot.left() && at.x() <= layout.plot.right() && at.y() >= layout.plot.top()
-                        && at.y() <= layout.band.bottom();
+                        && at.y() <= layout.mode_band.bottom();
     const int index = inside ? point_at(at.x()) : -1;
     hover_text_ = point_text(index);
     if (hover_text_.isEmpty())

@@ -11,10 +11,14 @@
 
 // The signal level of a drive over time: one column of pixels stands for
 // the points in its time span (their lowest and highest level), so a day's
-// recording paints as fast as a minute's. No line crosses a gap (no fix or
-// no signal report); beneath it a band shows the network mode, with a
-// legend, and the time axis shows local time. Hovering shows the values of
-// the nearest point.
+// recording paints as fast as a minute's. No line crosses a gap (track_gap)
+// or a point without a signal report. Where the device was on no network
+// the plot is tinted. Beneath it one band shows the signal class and one
+// the network mode, each point standing for the time to the next one as in
+// the summary, with their legends; the time axis shows local time, with the
+// date where a day begins. Curve and text take the palette's colours, so
+// they stay readable in a dark theme. Hovering shows the values of the
+// nearest point.
 class TrackChart : public QWidget
 {
     Q_OBJECT

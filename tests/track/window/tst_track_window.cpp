@@ -4,6 +4,7 @@
 #include "support/window_fixture.h"
 #include "track/sample_track.h"
 #include "track/track_export.h"
+#include "track/track_recorder.h"
 #include "track/track_summary.h"
 #include "track/window/track_chart.h"
 #include "track/window/track_window.h"
@@ -13,11 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QtTest>
+
+#include <cmath>
 
 // The drive recording in the program: fed from the sentence path, shown in
 // "Fahrtaufzeichnung" with its summary and chart, exported, and made from a
@@ -39,6 +43,11 @@ private slots:
     void export_failure_says_so();
     void evaluate_log_file();
     void evaluate_missing_log();
+    void chart_legend_and_axes_data();
+    void chart_legend_and_axes();
+    void chart_shows_no_network_in_the_palette_data();
+    void chart_shows_no_network_in_the_palette();
+    void chart_draws_no_line_across_a_gap();
     void paints_a_day();
     void screenshot();
 };
@@ -57,6 +66,98 @@ QString label_text(const QWidget &window, const char *name)
 QPushButton *button(const QWidget &window, const char *name)
 {
     return window.findChild<QPushButton *>(QLatin1String(name));
+}
+
+// A paint device that keeps the texts drawn on it and nothing else.
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(QSize size) : size_(size) {}
+    QPaintEngine *paintEngine() const override { return &engine_; }
+    const QStringList &texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        QStringList texts;
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// WCAG contrast ratio of two opaque colours, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette dark_palette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    return dark;
+}
+
+// Pixels in the rectangle standing out from the base as text does (4.5:1).
+int pixels_standing_out(const QImage &image, const QRect &area, const QColor &base)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += contrast(image.pixelColor(x, y), base) >= 4.5;
+    return count;
+}
+
+// Points a second apart with the same level, from a local time on.
+std::vector<TrackPoint> steady_points(const QDateTime &from, int count, qint64 step_ms = 1000)
+{
+    std::vector<TrackPoint> points;
+    for (int i = 0; i < count; ++i) {
+        TrackPoint p;
+        p.time_ms = from.toMSecsSinceEpoch() + i * step_ms;
+        p.latitude = 47.0;
+        p.longitude = 9.0;
+        p.fix_quality = 1;
+        p.has_level = true;
+        p.level_dbm = -70;
+        p.network_mode = QStringLiteral("LTE");
+        p.operator_name = QStringLiteral("Telvia");
+        p.connection = QStringLiteral("CONNECTED");
+        points.push_back(p);
+    }
+    return points;
 }
 
 // A copy of the recorded drive with a damaged line and a cut end.
@@ -86,17 +187,21 @@ void TestTrackWindow::live_recording_from_dispatched_sentences()
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     w->dispatch_sentence(kLevel);
     w->dispatch_sentence(kFix);
-    w->dispatch_sentence(kFix);  // the same second: no point
+    w->dispatch_sentence(kFix);  // the same fix again: no point
     w->dispatch_sentence(txt(QStringLiteral("MCNTI"), {QStringLiteral("26201"), QStringLiteral("LTE"), QStringLiteral("B20")}));
     const std::vector<TrackPoint> &points = probe.track_recorder().points();
     QCOMPARE(points.size(), std::size_t(1));
-    QVERIFY(points[0].time_ms >= before && points[0].time_ms <= QDateTime::currentMSecsSinceEpoch());
+    // At the fix's own time, 10:00:00 UTC on the date nearest its receipt.
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(points[0].time_ms == fix_instant(10 * 3600 * 1000, before)
+            || points[0].time_ms == fix_instant(10 * 3600 * 1000, after));
     QVERIFY(points[0].has_level);
     QCOMPARE(points[0].level_dbm, -71);
     QCOMPARE(points[0].latitude, 48 + 7.038 / 60);
-    QTest::qWait(1050);
-    w->dispatch_sentence(kFix);
+    // The next fix, however soon it arrives.
+    w->dispatch_sentence(with_checksum(QStringLiteral("$GPGGA,100001,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,")));
     QCOMPARE(points.size(), std::size_t(2));
+    QCOMPARE(points[1].time_ms - points[0].time_ms, 1000);
 }
 
 void TestTrackWindow::demo_playback_records()
@@ -166,6 +271,7 @@ void TestTrackWindow::hover_shows_the_nearest_point_as_plain_text_data()
     QTest::newRow("level") << 10 << QStringList{QStringLiteral("Signal: -56 dBm (Stufe "), QStringLiteral("Netzmodus: LTE"),
                                                QStringLiteral("Betreiber: Telvia")};
     QTest::newRow("dead zone") << 110 << QStringList{QStringLiteral("Signal: kein Pegel"),
+                                                    QStringLiteral("Signalklasse: kein Netz"),
                                                     QStringLiteral("Netzmodus: keine Daten")};
     QTest::newRow("device text") << 60 << QStringList{QStringLiteral("Betreiber: ") + sample_track::kAwkwardOperator};
     QTest::newRow("roaming") << 270 << QStringList{QStringLiteral("Roaming: ja")};
@@ -307,6 +413,93 @@ void TestTrackWindow::evaluate_missing_log()
     QVERIFY(!probe.track_window() || !probe.track_window()->isVisible());
 }
 
+void TestTrackWindow::chart_legend_and_axes_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QStringList>("expected");
+    const QDateTime morning(QDate(2026, 3, 1), QTime(9, 5));
+    const QDateTime late(QDate(2026, 3, 1), QTime(23, 30));
+    QTest::newRow("a morning") << morning << QStringList{QStringLiteral("Ortszeit, 01.03.2026"), QStringLiteral("09:10")};
+    QTest::newRow("over midnight") << late << QStringList{QStringLiteral("Ortszeit, 01.03.2026 – 02.03.2026"),
+                                                          QStringLiteral("23:50"), QStringLiteral("02.03. 00:00")};
+}
+
+// The chart names its axes, both bands and every class, "kein Netz" among
+// them; the time axis names the day, and the day a label begins.
+void TestTrackWindow::chart_legend_and_axes()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QStringList, expected);
+    std::vector<TrackPoint> points = steady_points(from, 3600, 1000);
+    points[100].connection = QStringLiteral("DEREGISTERED");
+    points[101].network_mode = QStringLiteral("UMTS");
+    TrackChart chart;
+    chart.resize(720, 360);
+    chart.set_points(&points);
+    TextRecorder recorder(chart.size());
+    chart.render(&recorder);
+    const QStringList texts = recorder.texts();
+    expected << QStringLiteral("Signalpegel in dBm") << QStringLiteral("-80 dBm") << QStringLiteral("Signal")
+             << QStringLiteral("Netz") << QStringLiteral("Signal:") << QStringLiteral("Stufe 1–2")
+             << QStringLiteral("Stufe 3") << QStringLiteral("Stufe 4–6") << QStringLiteral("kein Pegel")
+             << QStringLiteral("kein Netz") << QStringLiteral("Netz:") << QStringLiteral("LTE") << QStringLiteral("UMTS");
+    for (const QString &text : std::as_const(expected))
+        QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" not among: ") + texts.join(QStringLiteral(" | "))));
+    QCOMPARE(texts.filter(QStringLiteral("02.03.")).size(), expected.filter(QStringLiteral("02.03.")).size());
+}
+
+void TestTrackWindow::chart_shows_no_network_in_the_palette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The stretch without network has its colour beneath the plot, and the
+// curve stands out from the base in a light and in a dark theme alike.
+void TestTrackWindow::chart_shows_no_network_in_the_palette()
+{
+    QFETCH(bool, dark);
+    const std::vector<TrackPoint> points = sample_track::points();
+    TrackChart chart;
+    if (dark)
+        chart.setPalette(dark_palette());
+    chart.resize(720, 360);
+    chart.set_points(&points);
+    const QImage image = chart.grab().toImage();
+    const QColor base = chart.palette().base().color();
+    const QRgb no_network = QColor::fromRgb(signal_class_rgb(SignalClass::NoNetwork)).rgb();
+    int no_network_pixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            no_network_pixels += image.pixel(x, y) == no_network;
+    QVERIFY2(no_network_pixels > 100, qPrintable(QString::number(no_network_pixels)));
+    // The middle of the plot, away from its frame and labels: only the
+    // curve may stand out there.
+    const QRect middle(image.width() * 3 / 10, image.height() / 8, image.width() * 4 / 10, image.height() * 3 / 8);
+    QVERIFY2(pixels_standing_out(image, middle, base) > 100, qPrintable(QString::number(pixels_standing_out(image, middle, base))));
+}
+
+// The same rule of gaps as the summary and the files: eight seconds
+// without a fix break the curve.
+void TestTrackWindow::chart_draws_no_line_across_a_gap()
+{
+    const QDateTime from(QDate(2026, 3, 1), QTime(9, 5));
+    std::vector<TrackPoint> points = steady_points(from, 10);
+    for (TrackPoint &p : steady_points(from.addSecs(17), 10))
+        points.push_back(p);
+    TrackChart chart;
+    chart.resize(720, 360);
+    chart.set_points(&points);
+    const QImage image = chart.grab().toImage();
+    const QColor base = chart.palette().base().color();
+    // Seconds 9 to 17 of 26 lie between about 40 % and 68 % of the width.
+    const QRect pause(image.width() * 50 / 100, image.height() / 8, image.width() * 8 / 100, image.height() / 2);
+    QCOMPARE(pixels_standing_out(image, pause, base), 0);
+    const QRect before(image.width() * 20 / 100, image.height() / 8, image.width() * 8 / 100, image.height() / 2);
+    QVERIFY(pixels_standing_out(image, before, base) > 0);
+}
+
 // A day at a point a second, with a pause now and then, paints; the time it
 // takes is printed, not judged.
 void TestTrackWindow::paints_a_day()
@@ -354,6 +547,12 @@ void TestTrackWindow::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(200);
     QVERIFY(window->grab().toImage().save(artifacts + QStringLiteral("/track_window.png")));
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(dark_palette());
+    QTest::qWait(50);
+    const bool saved = window->grab().toImage().save(artifacts + QStringLiteral("/track_window_dark.png"));
+    QApplication::setPalette(light);
+    QVERIFY(saved);
 }
 
 TELVISTA_TEST_MAIN(TestTrackWindow)
