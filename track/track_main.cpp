@@ -1,10 +1,13 @@
 // telvista-track: the drive recording of a receive log, without a window.
 //
-//   telvista-track LOG [--gpx FILE] [--kml FILE] [--csv FILE] [--summary] [--config FILE]
+//   telvista-track LOG [--gpx FILE] [--kml FILE] [--csv FILE] [--summary]
+//                      [--config FILE] [--tz ZONE]
 //
-// "-" as FILE is standard output. The signal classes follow the thresholds
-// of config.txt (--config, else ./config.txt when there is one, else the
-// defaults).
+// "-" as FILE is standard output (for one of them only). Without any output
+// asked for, the summary is printed. The signal classes follow the
+// thresholds of config.txt (--config, else ./config.txt when there is one,
+// else the defaults). The log's time stamps are read in ZONE (the zone it
+// was written in; the machine's own unless told).
 
 #include "display/signal_levels.h"
 #include "files/config_file.h"
@@ -15,23 +18,35 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
+#include <QTimeZone>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 const char kUsage[] =
-    "Aufruf: telvista-track LOG [--gpx DATEI] [--kml DATEI] [--csv DATEI] [--summary] [--config DATEI]\n"
+    "Aufruf: telvista-track LOG [--gpx DATEI] [--kml DATEI] [--csv DATEI] [--summary]\n"
+    "                           [--config DATEI] [--tz ZONE]\n"
     "Liest eine Log-Datei von Telvista und schreibt die Fahrtaufzeichnung daraus.\n"
-    "\"-\" als DATEI ist die Standardausgabe.\n";
+    "\"-\" als DATEI ist die Standardausgabe (für eine Ausgabe). Ohne Ausgabe wird\n"
+    "die Zusammenfassung ausgegeben. --tz nennt die Zeitzone, in der die Log-Datei\n"
+    "geschrieben wurde (z. B. Europe/Berlin; ohne: die des Rechners).\n"
+    "  --version   zeigt die Version\n"
+    "  --help      zeigt diese Hilfe\n";
 
-int usage(const char *problem)
+int usage(const QString &problem = QString())
 {
-    if (problem)
-        std::fprintf(stderr, "telvista-track: %s\n", problem);
-    std::fputs(kUsage, problem ? stderr : stdout);
-    return problem ? 2 : 0;
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "telvista-track: %s\n", qPrintable(problem));
+    std::fputs(kUsage, problem.isEmpty() ? stdout : stderr);
+    return problem.isEmpty() ? 0 : 2;
+}
+
+int failure(const QString &text)
+{
+    std::fprintf(stderr, "telvista-track: %s\n", qPrintable(text));
+    return 1;
 }
 
 bool write_output(const QString &path, const QByteArray &content)
@@ -43,14 +58,24 @@ bool write_output(const QString &path, const QByteArray &content)
     return replace_file(path, content);
 }
 
-void read_thresholds(const QString &path, ConfigValues &config)
+// The thresholds of the file named by --config, which must be there and
+// hold a section; of ./config.txt only when there is one.
+bool read_thresholds(const QString &path, bool named, ConfigValues &config, QString &problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (named)
+            problem = QStringLiteral("--config: %1 kann nicht gelesen werden").arg(path);
+        return !named;
+    }
     const QString section = find_config_section(file);
-    if (!section.isEmpty())
-        parse_config(section, config);
+    if (section.isEmpty()) {
+        if (named)
+            problem = QStringLiteral("--config: %1 enthält keinen Abschnitt %2").arg(path, kConfigHeader);
+        return !named;
+    }
+    parse_config(section, config);
+    return true;
 }
 
 } // namespace
@@ -59,12 +84,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString log_path, gpx, kml, csv, config_path;
+    QString log_path, gpx, kml, csv, config_path, zone_name;
     bool summary = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-            return usage(nullptr);
+            return usage();
+        if (arg == QLatin1String("--version")) {
+            std::printf("telvista-track %s\n", TELVISTA_VERSION);
+            return 0;
+        }
         if (arg == QLatin1String("--summary")) {
             summary = true;
             continue;
@@ -73,33 +102,58 @@ int main(int argc, char *argv[])
                                 : arg == QLatin1String("--kml")    ? &kml
                                 : arg == QLatin1String("--csv")    ? &csv
                                 : arg == QLatin1String("--config") ? &config_path
+                                : arg == QLatin1String("--tz")     ? &zone_name
                                                                    : nullptr;
         if (target) {
-            if (i + 1 >= args.size())
-                return usage("Option ohne Datei");
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usage(QStringLiteral("%1 ohne %2").arg(arg, arg == QLatin1String("--tz")
+                                                                        ? QStringLiteral("Zeitzone")
+                                                                        : QStringLiteral("Datei")));
             *target = args[++i];
             continue;
         }
-        if (arg.startsWith(QLatin1String("--")))
-            return usage("unbekannte Option");
+        if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-"))
+            return usage(QStringLiteral("unbekannte Option %1").arg(arg));
         if (!log_path.isEmpty())
-            return usage("nur eine Log-Datei");
+            return usage(QStringLiteral("nur eine Log-Datei (%1 und %2)").arg(log_path, arg));
         log_path = arg;
     }
     if (log_path.isEmpty())
-        return usage("keine Log-Datei angegeben");
+        return usage(QStringLiteral("keine Log-Datei angegeben"));
+    if (gpx.isEmpty() && kml.isEmpty() && csv.isEmpty())
+        summary = true;
+    // Two outputs on one standard output would be one file of neither format.
+    QStringList to_stdout;
+    for (const auto &[option, path] : {std::pair{"--gpx", &gpx}, std::pair{"--kml", &kml}, std::pair{"--csv", &csv}}) {
+        if (*path == QLatin1String("-"))
+            to_stdout << QLatin1String(option);
+    }
+    if (summary)
+        to_stdout << QStringLiteral("--summary");
+    if (to_stdout.size() > 1)
+        return usage(QStringLiteral("nur eine Ausgabe auf die Standardausgabe (%1)").arg(to_stdout.join(u", ")));
+
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone_name.isEmpty()) {
+        zone = QTimeZone(zone_name.toUtf8());
+        if (!zone.isValid())
+            return usage(QStringLiteral("--tz: unbekannte Zeitzone %1").arg(zone_name));
+    }
 
     ConfigValues config;
-    read_thresholds(config_path.isEmpty() ? QStringLiteral("config.txt") : config_path, config);
+    QString problem;
+    if (!read_thresholds(config_path.isEmpty() ? QStringLiteral("config.txt") : config_path, !config_path.isEmpty(),
+                         config, problem))
+        return failure(problem);
     const SignalThresholds thresholds = signal_thresholds(config);
 
     QFile log(log_path);
-    if (!log.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "telvista-track: Log-Datei %s kann nicht gelesen werden\n", qPrintable(log_path));
-        return 1;
-    }
+    if (!log.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("Log-Datei %1 kann nicht gelesen werden").arg(log_path));
     LogTrack track;
-    read_log_track(log, track);
+    read_log_track(log, track, {}, zone);
+    if (track.entries == 0)
+        return failure(QStringLiteral("%1 enthält keine Zeile einer Log-Datei von Telvista").arg(log_path));
     if (!track.problem().isEmpty())
         std::fprintf(stderr, "telvista-track: %s\n", qPrintable(track.problem()));
 
@@ -111,11 +165,14 @@ int main(int argc, char *argv[])
         if (path.isEmpty())
             continue;
         if (!write_output(path, make(points, thresholds))) {
-            std::fprintf(stderr, "telvista-track: %s kann nicht geschrieben werden\n", qPrintable(path));
+            std::fprintf(stderr, "telvista-track: %s kann nicht geschrieben werden\n",
+                         path == QLatin1String("-") ? "die Standardausgabe" : qPrintable(path));
             ++failures;
         }
     }
-    if (summary)
-        write_output(QStringLiteral("-"), summary_text(summarize(points, config), points).toUtf8());
+    if (summary && !write_output(QStringLiteral("-"), summary_text(summarize(points, config), points).toUtf8())) {
+        std::fprintf(stderr, "telvista-track: die Standardausgabe kann nicht geschrieben werden\n");
+        ++failures;
+    }
     return failures ? 1 : 0;
 }
