@@ -190,6 +190,18 @@ TrafficUpdate take_traffic(TrafficState &state, const QString &sent, const QStri
 GgaUpdate take_gga(GpsState &gps, const QStringList &fields)
 {
     GgaUpdate update;
+    // Read first: a position that cannot be is none for the data file too,
+    // even where the static position keeps the screen as it is.
+    const QString lat = fields.value(2);
+    const QString north_south = fields.value(3);
+    const QString lon = fields.value(4);
+    const QString east_west = fields.value(5);
+    const std::optional<double> latitude =
+        lat.isEmpty() ? std::nullopt : nmea_coordinate(lat, north_south, Axis::Latitude);
+    const std::optional<double> longitude =
+        latitude ? nmea_coordinate(lon, east_west, Axis::Longitude) : std::nullopt;
+    update.impossible = !lat.isEmpty() && !longitude;
+
     QString satellites = fields.value(7);
     if (satellites.isEmpty()) {
         if (gps.static_position)
@@ -206,17 +218,8 @@ GgaUpdate take_gga(GpsState &gps, const QStringList &fields)
     update.satellites = satellites;
     gps.static_position = false;
 
-    const QString lat = fields.value(2);
-    const QString north_south = fields.value(3);
-    const QString lon = fields.value(4);
-    const QString east_west = fields.value(5);
-    const std::optional<double> latitude =
-        lat.isEmpty() ? std::nullopt : nmea_coordinate(lat, north_south, Axis::Latitude);
-    const std::optional<double> longitude =
-        latitude ? nmea_coordinate(lon, east_west, Axis::Longitude) : std::nullopt;
-    if (!latitude || !longitude) {
+    if (!longitude) {
         update.position = GgaUpdate::Position::None;
-        update.impossible = !lat.isEmpty();
         gps.latitude = 0.0;
         gps.longitude = 0.0;
         return update;

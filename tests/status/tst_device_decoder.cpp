@@ -184,6 +184,11 @@ void TestDeviceDecoder::impossible_positions_are_no_fix()
         QCOMPARE(df(DfLine::longitude), QString());
     }
     QCOMPARE(decoder.state().gps.satellites_shown, QStringLiteral("8"));
+    // Nor while a static position stays on screen.
+    decoder.decode_line(with_checksum("$GPTXT,GGASTAT,47.701060,9.194048"));
+    decoder.decode_line(with_checksum("$GPGGA,1,9999.9999,N,01131.000,E,1,"));
+    QCOMPARE(decoder.state().gps.satellites_shown, QStringLiteral("statische Position"));
+    QCOMPARE(df(DfLine::latitude), QString());
     QCOMPARE(reported, (QStringList{QStringLiteral("Unmögliche GPS-Position verworfen: nan00.0,N,01131.000,E"),
                                     QStringLiteral("Unmögliche GPS-Positionen verworfen: 10")}));
 }
