@@ -17,15 +17,6 @@ qsizetype minutes_start(QStringView coordinate)
 
 } // namespace
 
-double nmea_to_degrees(const QString &coordinate)
-{
-    const QStringView text(coordinate);
-    const qsizetype start = minutes_start(text);
-    const double degrees = decimal_value(text.left(start));
-    const double minutes = decimal_value(text.mid(start));
-    return minutes / 60 + degrees;
-}
-
 std::optional<double> nmea_coordinate(QStringView coordinate, QStringView hemisphere, Axis axis)
 {
     const bool latitude = axis == Axis::Latitude;

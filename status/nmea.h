@@ -4,9 +4,6 @@
 
 #include <optional>
 
-// An NMEA coordinate (ddmm.mmmm or dddmm.mmmm) in decimal degrees.
-double nmea_to_degrees(const QString &coordinate);
-
 enum class Axis { Latitude, Longitude };
 
 // An NMEA coordinate with its hemisphere ("4807.038" and "N") in signed

@@ -83,13 +83,11 @@ void TrackRecorder::take(const DeviceState &state, Changes changes, qint64 now_m
     qint64 time_ms = now_ms;
     if (state.gps.fix_time_ms >= 0) {
         time_ms = fix_instant(state.gps.fix_time_ms, now_ms);
-        if (has_last_fix_ && time_ms == last_fix_ms_)
+        if (!points_.empty() && time_ms == points_.back().time_ms)
             return;
-    } else if (has_last_fix_ && now_ms - last_receipt_ms_ < kMinSpacingMs && now_ms >= last_receipt_ms_) {
+    } else if (!points_.empty() && now_ms - last_receipt_ms_ < kMinSpacingMs && now_ms >= last_receipt_ms_) {
         return;
     }
-    has_last_fix_ = true;
-    last_fix_ms_ = time_ms;
     last_receipt_ms_ = now_ms;
     if (points_.size() >= kMaxPoints) {
         points_.erase(points_.begin(), points_.begin() + kDropWhenFull);
@@ -103,6 +101,5 @@ void TrackRecorder::clear()
 {
     points_.clear();
     level_seen_ = false;
-    has_last_fix_ = false;
     dropped_ = 0;
 }

@@ -35,9 +35,7 @@ private:
     qint64 last_level_ms_ = 0;
     bool level_seen_ = false;
     qint64 dropped_ = 0;
-    bool has_last_fix_ = false;
-    qint64 last_fix_ms_ = 0;      // the time of the last fix taken
-    qint64 last_receipt_ms_ = 0;  // and when it came
+    qint64 last_receipt_ms_ = 0;  // when the last point's fix came
 };
 
 // The UTC instant of a fix that gives only its time of day: on the UTC date

@@ -47,7 +47,8 @@ void TestNmea::conversion()
     QFETCH(QString, nmea);
     QFETCH(double, degrees);
     QFETCH(QString, dms);
-    QVERIFY2(qAbs(nmea_to_degrees(nmea) - degrees) < 1e-6, qPrintable(QString::number(nmea_to_degrees(nmea), 'f', 9)));
+    const double read = nmea_coordinate(nmea, u"E", Axis::Longitude).value_or(NAN);
+    QVERIFY2(qAbs(read - degrees) < 1e-6, qPrintable(QString::number(read, 'f', 9)));
     QCOMPARE(format_dms(nmea), dms);
 }
 
