@@ -30,9 +30,10 @@ public:
     {
         messages.append({icon, title, text, false});
     }
-    QString save_file_name(QWidget *, const QString &title, const QString &, const QString &) override
+    QString save_file_name(QWidget *, const QString &title, const QString &proposal, const QString &) override
     {
         chooser_titles.append(title);
+        save_proposals.append(proposal);
         return file_names.isEmpty() ? QString() : file_names.takeFirst();
     }
     QString open_file_name(QWidget *, const QString &title, const QString &, const QString &) override
@@ -59,6 +60,7 @@ public:
 
     QList<Message> messages;
     QStringList chooser_titles;
+    QStringList save_proposals;  // the names the save choosers proposed, in order
     QStringList file_names;  // answers of the file choosers, in order; empty = cancelled
     QStringList modal_titles;
     QList<int> modal_results;

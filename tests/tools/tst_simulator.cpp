@@ -487,6 +487,8 @@ void TestSimulator::trip_shows_every_phase_data()
 
     QTest::newRow("GPS fix") << "^\\$GPGGA,\\d{6}\\.00,\\d{4}\\.\\d{4},N,\\d{5}\\.\\d{4},E,1,";
     QTest::newRow("fix loss bridged by dead reckoning") << "^\\$GPGGA,[^,]*,\\d{4}\\.\\d{4},N,[^,]*,E,6,";
+    QTest::newRow("registered") << "^\\$GPTXT,MGSTC,REGISTERED,";
+    QTest::newRow("registering after the dead zone") << "^\\$GPTXT,MGSTC,REGISTERING,";
     QTest::newRow("deregistered at the border") << "^\\$GPTXT,MGSTC,DEREGISTERED,";
     QTest::newRow("no operator at the border") << "^\\$GPTXT,ROAMING,enabled,home,Limited Service$";
     QTest::newRow("home network") << "^\\$GPTXT,ROAMING,enabled,home,\"Telekom.de\"$";

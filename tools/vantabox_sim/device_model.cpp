@@ -59,6 +59,8 @@ constexpr Drift kModemTemperatureDrift{0.4, 45.0, 0.02, 38.0, 58.0};
 constexpr int kUnknownBitErrorRate = 99;
 constexpr int kWorstBitErrorRate = 3;
 constexpr int kLocationArea = 0x1A2B;
+// Seconds the modem needs to register with a network it has found.
+constexpr int kRegisteringS = 2;
 
 // Supply in mV: the charging voltage while the engine runs, the battery's
 // resting voltage while the vehicle is parked.
@@ -120,6 +122,11 @@ QString hex(int value, int width)
 QString input_level(bool active)
 {
     return active ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+bool has_network(Phase phase)
+{
+    return phase != Phase::Border && phase != Phase::DeadZone;
 }
 
 double level_target(Phase phase)
@@ -222,7 +229,15 @@ bool DeviceModel::chance(double probability)
 
 bool DeviceModel::registered() const
 {
-    return phase_ != Phase::Border && phase_ != Phase::DeadZone;
+    return has_network(phase_);
+}
+
+// Coming back into coverage, the modem spends its last seconds without a
+// network registering with the one it has found; until it has, the other
+// sentences still show none.
+bool DeviceModel::registering() const
+{
+    return !registered() && has_network(phase_at(cycle_ + kRegisteringS));
 }
 
 bool DeviceModel::has_data_service() const
@@ -355,14 +370,16 @@ QByteArray DeviceModel::signal_status() const
 }
 
 // MGSTC: connection state, then location area and cell of the serving cell,
-// which the program does not read.
+// which the program does not read. The modem knows three states and nothing
+// finer: a network without data service (roaming switched off) is still
+// REGISTERED; the tunnel and roaming sentences tell the rest.
 QByteArray DeviceModel::connection_status() const
 {
-    QString state = QStringLiteral("CONNECTED");
-    if (!registered())
+    QString state = QStringLiteral("REGISTERED");
+    if (registering())
+        state = QStringLiteral("REGISTERING");
+    else if (!registered())
         state = QStringLiteral("DEREGISTERED");
-    else if (!has_data_service())
-        state = QStringLiteral("REGISTERED");
     return gptxt(QStringLiteral("MGSTC"), {state, hex(kLocationArea, 4), hex(cell_id_, 5)});
 }
 

@@ -73,6 +73,7 @@ private:
     void follow_wlan();
 
     bool registered() const;
+    bool registering() const;
     bool has_data_service() const;
     bool moving() const;
     Fix fix() const;

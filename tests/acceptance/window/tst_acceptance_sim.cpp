@@ -1,4 +1,5 @@
 #include "acceptance/acceptance.h"
+#include "acceptance/window/acceptance_pdf.h"
 #include "support/sentences.h"
 #include "support/simulator_process.h"
 #include "support/window_fixture.h"
@@ -253,7 +254,16 @@ void TestAcceptanceSim::end_to_end_over_tcp()
     const QString report = probe(*w).ac_window().report();
     QVERIFY(report.startsWith(QStringLiteral("Telvista Abnahmeprotokoll\nDevice: 127.0.0.2\nDatum: ")));
     QVERIFY(report.contains(QStringLiteral("Kalibrierte Lage vs Einbaulage:\t2,2\tok")));
-    QVERIFY(report.contains(QStringLiteral("Verbindung:\t\t")));
+    // On its normal trip the device passes: the modem reports itself
+    // registered, and no row fails or is critical.
+    QVERIFY2(report.contains(QStringLiteral("Verbindung:\t\tREGISTERED\t\tok")), qPrintable(report));
+    QString named, date;
+    QStringList not_passed;
+    for (const AcceptanceRow &row : acceptance_rows(probe(*w).ac_window().paragraphs(), &named, &date)) {
+        if (!row.heading && row.verdict != QLatin1String("ok") && row.verdict != QLatin1String("nicht aktiv"))
+            not_passed << row.label + QLatin1Char(' ') + row.value + QLatin1Char(' ') + row.verdict;
+    }
+    QVERIFY2(not_passed.isEmpty(), qPrintable(not_passed.join(QStringLiteral("; "))));
 
     const QByteArray saved = saved_report(w);
     QVERIFY(!saved.isEmpty());
