@@ -34,6 +34,11 @@ bool replaceable(const QString &path)
 
 } // namespace
 
+bool replaceable_file(const QString &path)
+{
+    return !path.isEmpty() && replaceable(path);
+}
+
 bool replace_file(const QString &path, const QByteArray &content)
 {
     if (path.isEmpty() || !replaceable(path))

@@ -12,6 +12,10 @@
 // is refused and left alone. Returns whether the new content is in place.
 bool replace_file(const QString &path, const QByteArray &content);
 
+// Whether replace_file would put a file at `path`: nothing is there, or a
+// regular file (reached directly or through links).
+bool replaceable_file(const QString &path);
+
 // A file rewritten every few seconds, each time in one step as with
 // replace_file, but cheaply: the new content goes into a spare file beside
 // it (".<name>.spare"), which then changes places with the file. The next

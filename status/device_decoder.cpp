@@ -230,8 +230,9 @@ void DeviceDecoder::take_temperature(const QString &temperature)
         return;
     }
     bool ok = false;
-    temperature.toInt(&ok);
+    const int degrees = temperature.toInt(&ok);
     state_.modem.temperature = ok ? temperature + QStringLiteral(" °C") : kNoData;
+    state_.modem.temperature_c = ok ? degrees : NAN;
     set_df(DfLine::temperature, ok ? temperature : QString());
     out_->changes |= Change::Temperature;
 }
@@ -274,12 +275,14 @@ void DeviceDecoder::take_supply_voltage(const QString &millivolts)
     double mv = 0;
     if (!read_device_number(millivolts, mv)) {
         state_.modem.voltage = kUnknown;
+        state_.modem.supply_v = NAN;
         set_df(DfLine::supply_voltage, QString());
         return;
     }
     const int tenths = int(mv / 1000 * 10 + 0.5);
     const QString volts = QString::number(tenths / 10.0, 'g', 6);
     state_.modem.voltage = volts + QStringLiteral(" V");
+    state_.modem.supply_v = tenths / 10.0;
     set_df(DfLine::supply_voltage, volts);
 }
 
@@ -412,6 +415,10 @@ void DeviceDecoder::take_vtg_sentence(const QStringList &fields)
 {
     set_df(DfLine::gps_speed, field(fields, 7));
     set_df(DfLine::gps_direction, field(fields, 1));
+    GpsState &gps = state_.gps;
+    double value = 0;
+    gps.speed_kmh = read_device_number(field(fields, 7), value) && value >= 0 ? value : NAN;
+    gps.course_deg = read_device_number(field(fields, 1), value) && value >= 0 && value <= 360 ? value : NAN;
 }
 
 // GGASTAT: 2 latitude, 3 longitude, both in decimal degrees
@@ -497,6 +504,8 @@ void DeviceDecoder::reset_display()
     state_.network.warning_paused = network.warning_paused;
     state_.modem.temperature = kNoData;
     state_.modem.voltage = kNoData;
+    state_.modem.temperature_c = NAN;
+    state_.modem.supply_v = NAN;
     state_.modem.traffic = kTrafficReset;
     state_.modem.traffic_sent = -1;
     state_.modem.traffic_received = -1;

@@ -136,6 +136,9 @@ struct GpsState
     // recording takes a point; empty: not reported.
     QString hdop;
     QString altitude;
+    // The last $GPVTG: speed over ground and course (true), NaN: not reported.
+    double speed_kmh = NAN;
+    double course_deg = NAN;
 };
 
 struct GgaUpdate
@@ -171,6 +174,8 @@ struct ModemState
 {
     QString temperature = texts::kNoData;       // "41 °C"
     QString voltage = texts::kNoData;           // "12.3 V"
+    double temperature_c = NAN;                 // as numbers; NaN: not reported or no number
+    double supply_v = NAN;                      // rounded to tenths as shown
     QString ipsec = texts::kNoData;             // "verbunden", "nicht aktiv", "keine Verbindung"
     QString mobile_ip_status = texts::kNoData;
     QString mobile_ip_device = texts::kNoData;

@@ -28,11 +28,14 @@ QString LogTrack::problem() const
     if (cut)
         parts << (parts.isEmpty() ? QStringLiteral("Letzte Zeile der Log-Datei abgeschnitten")
                                   : QStringLiteral("letzte Zeile abgeschnitten"));
-    // The recording keeps the last day; what came before is not lost silently.
+    // What memory keeps of a long log is the last day; the sink had every
+    // point, but whoever shows the kept ones must not pass them for all.
     if (recorder.dropped() > 0)
-        parts << (parts.isEmpty() ? QStringLiteral("Fahrt länger als 24 Stunden: die ersten %1 Punkte fehlen")
-                                  : QStringLiteral("die ersten %1 Punkte fehlen (über 24 Stunden)"))
+        parts << (parts.isEmpty() ? QStringLiteral("Fahrt länger als 24 Stunden: die ersten %1 Punkte nicht angezeigt")
+                                  : QStringLiteral("die ersten %1 Punkte nicht angezeigt (über 24 Stunden)"))
                      .arg(recorder.dropped());
+    if (cancelled)
+        parts << (parts.isEmpty() ? QStringLiteral("Auswertung abgebrochen") : QStringLiteral("abgebrochen"));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -66,8 +69,11 @@ qint64 stamp_ms(const QDateTime &local, const QTimeZone &zone, qint64 previous_m
 }
 
 void read_log_track(QIODevice &log, LogTrack &track, const std::function<void(const QString &)> &report,
-                    const QTimeZone &zone)
+                    const QTimeZone &zone, const std::function<bool(qint64)> &go_on)
 {
+    constexpr int kLinesBetweenAsks = 4096;
+    int until_ask = kLinesBetweenAsks;
+    qint64 read_bytes = 0;
     DeviceDecoder decoder(report);
     QByteArray line;
     QString last_stamp_text;  // most entries share their second with the one before
@@ -77,6 +83,14 @@ void read_log_track(QIODevice &log, LogTrack &track, const std::function<void(co
         line = log.readLine(kLongestLine + 2);
         if (line.isEmpty())
             break;
+        read_bytes += line.size();
+        if (go_on && --until_ask == 0) {
+            until_ask = kLinesBetweenAsks;
+            if (!go_on(read_bytes)) {
+                track.cancelled = true;
+                break;
+            }
+        }
         const bool ended = line.endsWith('\n');
         if (!ended && line.size() > kLongestLine) {
             // The rest of an overlong line is skipped up to its end.

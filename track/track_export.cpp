@@ -1,10 +1,15 @@
 #include "track/track_export.h"
 
 #include "files/replace_file.h"
+#include "track/track_export_parts.h"
+#include "track/track_geopackage.h"
+
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -102,12 +107,16 @@ void append_time(QByteArray &out, qint64 ms)
     out.append(text, sizeof text - 1);
 }
 
+} // namespace
+
 QByteArray time_text(qint64 ms)
 {
     QByteArray out;
     append_time(out, ms);
     return out;
 }
+
+namespace {
 
 void append_int(QByteArray &out, qint64 value)
 {
@@ -178,6 +187,8 @@ private:
 constexpr int kCoordinateDecimals = 7;
 
 // The class of a point as the files write it, made once rather than per point.
+} // namespace
+
 const QByteArray &class_text(const TrackPoint &point, const SignalThresholds &thresholds)
 {
     static const auto texts = [] {
@@ -189,6 +200,11 @@ const QByteArray &class_text(const TrackPoint &point, const SignalThresholds &th
     return texts[std::size_t(signal_class(point, thresholds))];
 }
 
+namespace {
+
+
+} // namespace
+
 QString roaming_text(TrackPoint::Roaming roaming)
 {
     switch (roaming) {
@@ -198,6 +214,307 @@ QString roaming_text(TrackPoint::Roaming roaming)
     }
     return QString();
 }
+
+namespace {
+
+bool known(double value)
+{
+    return std::isfinite(value);
+}
+
+// --- Where a file goes ------------------------------------------------------
+
+class Output
+{
+public:
+    virtual ~Output() = default;
+    virtual bool write(const QByteArray &data) = 0;
+    virtual bool finish() = 0;
+};
+
+class MemoryOutput : public Output
+{
+public:
+    explicit MemoryOutput(QByteArray &target) : target_(target) {}
+    bool write(const QByteArray &data) override
+    {
+        target_ += data;
+        return true;
+    }
+    bool finish() override { return true; }
+
+private:
+    QByteArray &target_;
+};
+
+class StdoutOutput : public Output
+{
+public:
+    bool write(const QByteArray &data) override
+    {
+        return std::fwrite(data.constData(), 1, std::size_t(data.size()), stdout) == std::size_t(data.size());
+    }
+    bool finish() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+};
+
+// A file written beside its target and renamed over it when complete.
+class FileOutput : public Output
+{
+public:
+    explicit FileOutput(const QString &path) : file_(path) {}
+    bool open() { return replaceable_file(file_.fileName()) && file_.open(QIODevice::WriteOnly); }
+    bool write(const QByteArray &data) override { return file_.write(data) == data.size(); }
+    bool finish() override
+    {
+        // Flushed first: a write that fails while commit() flushes would
+        // still be renamed over the old file.
+        if (!file_.flush()) {
+            file_.cancelWriting();
+            return false;
+        }
+        return file_.commit();
+    }
+    ~FileOutput() override
+    {
+        if (file_.isOpen())
+            file_.cancelWriting();
+    }
+
+private:
+    QSaveFile file_;
+};
+
+std::unique_ptr<Output> open_output(const QString &path)
+{
+    if (path == QLatin1String("-"))
+        return std::make_unique<StdoutOutput>();
+    auto file = std::make_unique<FileOutput>(path);
+    if (!file->open())
+        return nullptr;
+    return file;
+}
+
+// A text format: built in a buffer that goes out in pieces of this size.
+class TextWriter : public TrackWriter
+{
+public:
+    TextWriter(std::unique_ptr<Output> output, const SignalThresholds &thresholds)
+        : output_(std::move(output)), thresholds_(thresholds)
+    {
+        out_.reserve(kPiece + 4096);
+    }
+    void add(const TrackPoint &point) override
+    {
+        if (!begun_) {
+            begin(point);
+            begun_ = true;
+        }
+        append(point);
+        if (out_.size() >= kPiece)
+            spill();
+    }
+    bool finish() override
+    {
+        if (!begun_) {
+            begin(nullptr);
+            begun_ = true;
+        }
+        end();
+        spill();
+        return ok_ && output_->finish();
+    }
+
+protected:
+    static constexpr qsizetype kPiece = 256 * 1024;
+    // The head of the file; `first` is its first point (null: there is none).
+    virtual void begin(const TrackPoint *first) = 0;
+    void begin(const TrackPoint &first) { begin(&first); }
+    virtual void append(const TrackPoint &point) = 0;
+    virtual void end() = 0;
+    void spill()
+    {
+        if (ok_ && !out_.isEmpty())
+            ok_ = output_->write(out_);
+        out_.clear();
+    }
+
+    QByteArray out_;
+    std::unique_ptr<Output> output_;
+    SignalThresholds thresholds_;
+    bool begun_ = false;
+    bool ok_ = true;
+};
+
+// --- GPX --------------------------------------------------------------------
+
+class GpxWriter : public TextWriter
+{
+public:
+    using TextWriter::TextWriter;
+
+private:
+    void begin(const TrackPoint *first) override
+    {
+        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<gpx version=\"1.1\" creator=\"Telvista " TELVISTA_VERSION "\"\n"
+                "     xmlns=\"http://www.topografix.com/GPX/1/1\"\n"
+                "     xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+                "     xmlns:tv=\"";
+        out_ += kTrackGpxNamespace;
+        out_ += "\"\n"
+                "     xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+                "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
+        if (first) {
+            out_ += " <metadata><time>";
+            append_time(out_, first->time_ms);
+            out_ += "</time></metadata>\n";
+        }
+        out_ += " <trk>\n  <name>Fahrt";
+        if (first) {
+            out_ += ' ';
+            append_time(out_, first->time_ms);
+        }
+        out_ += "</name>\n";
+    }
+
+    void value(const char *tag, double v, int decimals)
+    {
+        if (!known(v))
+            return;
+        out_ += "<tv:";
+        out_ += tag;
+        out_ += '>';
+        append_number(out_, v, decimals);
+        out_ += "</tv:";
+        out_ += tag;
+        out_ += '>';
+    }
+
+    void append(const TrackPoint &p) override
+    {
+        if (!any_ || track_gap(previous_, p)) {
+            if (any_)
+                out_ += "  </trkseg>\n";
+            out_ += "  <trkseg>\n";
+        }
+        any_ = true;
+        previous_ = p;
+        out_ += "   <trkpt lat=\"";
+        append_number(out_, p.latitude, kCoordinateDecimals);
+        out_ += "\" lon=\"";
+        append_number(out_, p.longitude, kCoordinateDecimals);
+        out_ += "\">";
+        if (known(p.altitude)) {
+            out_ += "<ele>";
+            append_number(out_, p.altitude, 1);
+            out_ += "</ele>";
+        }
+        out_ += "<time>";
+        append_time(out_, p.time_ms);
+        out_ += "</time>";
+        if (p.fix_quality == 2)
+            out_ += "<fix>dgps</fix>";
+        if (p.satellites >= 0) {
+            out_ += "<sat>";
+            append_int(out_, p.satellites);
+            out_ += "</sat>";
+        }
+        if (known(p.hdop) && p.hdop >= 0) {
+            out_ += "<hdop>";
+            append_number(out_, p.hdop, 2);
+            out_ += "</hdop>";
+        }
+        out_ += "<extensions>";
+        if (p.has_level) {
+            out_ += "<tv:signal>";
+            append_int(out_, p.level_dbm);
+            out_ += "</tv:signal>";
+            // The level of the value, as the bars showed it, even where the
+            // class says there was no network.
+            const int level = signal_level(p.level_dbm, thresholds_);
+            if (level > 0) {
+                out_ += "<tv:level>";
+                append_int(out_, level);
+                out_ += "</tv:level>";
+            }
+        }
+        out_ += "<tv:class>";
+        out_ += class_text(p, thresholds_);
+        out_ += "</tv:class>";
+        const auto text = [this](const char *tag, const QString &value, EscapedText &cache) {
+            if (value.isEmpty())
+                return;
+            out_ += "<tv:";
+            out_ += tag;
+            out_ += '>';
+            cache.append(out_, value, append_xml);
+            out_ += "</tv:";
+            out_ += tag;
+            out_ += '>';
+        };
+        text("mode", p.network_mode, mode_text_);
+        text("operator", p.operator_name, operator_text_);
+        text("roaming", roaming_text(p.roaming), roaming_cache_);
+        text("connection", p.connection, connection_text_);
+        out_ += "<tv:fix>";
+        append_int(out_, p.fix_quality);
+        out_ += "</tv:fix>";
+        value("speed_kmh", p.speed_kmh, 1);
+        value("course", p.course_deg, 1);
+        value("temp_c", p.temperature_c, 0);
+        value("supply_v", p.supply_v, 1);
+        out_ += "</extensions></trkpt>\n";
+    }
+
+    void end() override
+    {
+        if (any_)
+            out_ += "  </trkseg>\n";
+        out_ += " </trk>\n</gpx>\n";
+    }
+
+    EscapedText mode_text_, operator_text_, roaming_cache_, connection_text_;
+    TrackPoint previous_;
+    bool any_ = false;
+};
+
+constexpr qsizetype kMaxOperatorsNamed = 4;
+
+} // namespace
+
+SegmentFacts segment_facts(const RouteSegment &segment)
+{
+    SegmentFacts facts;
+    const TrackPoint &start = segment.points.front();
+    facts.mode = start.network_mode.isEmpty() ? QStringLiteral("unbekannt") : start.network_mode;
+    facts.class_name = signal_class_text(segment.signal);
+    // Where there is no network, its mode says nothing more.
+    facts.name = segment.signal == SignalClass::NoNetwork ? facts.class_name
+                                                          : facts.mode + QStringLiteral(", ") + facts.class_name;
+    for (const TrackPoint &p : segment.points) {
+        // A few names at most, whatever the device sent.
+        if (!p.operator_name.isEmpty() && facts.operators.size() <= kMaxOperatorsNamed
+            && !facts.operators.contains(p.operator_name))
+            facts.operators << p.operator_name;
+        if (p.has_level) {
+            facts.low = facts.any_level ? std::min(facts.low, p.level_dbm) : p.level_dbm;
+            facts.high = facts.any_level ? std::max(facts.high, p.level_dbm) : p.level_dbm;
+            facts.any_level = true;
+        }
+        if (known(p.speed_kmh) && !(p.speed_kmh <= facts.top_speed))
+            facts.top_speed = p.speed_kmh;
+    }
+    if (facts.operators.size() > kMaxOperatorsNamed) {
+        facts.operators.resize(kMaxOperatorsNamed);
+        facts.operators << QStringLiteral("…");
+    }
+    facts.roaming = roaming_text(start.roaming);
+    facts.begin = time_text(start.time_ms);
+    facts.finish = time_text(segment.end.time_ms);
+    return facts;
+}
+
+namespace {
 
 // --- KML --------------------------------------------------------------------
 
@@ -239,8 +556,6 @@ QString html_lines(const QStringList &lines)
     return escaped.join(QStringLiteral("<br>"));
 }
 
-constexpr qsizetype kMaxOperatorsNamed = 4;
-
 void append_kml_data(QByteArray &out, const char *name, const QString &value)
 {
     out += "    <Data name=\"";
@@ -250,50 +565,20 @@ void append_kml_data(QByteArray &out, const char *name, const QString &value)
     out += "</value></Data>\n";
 }
 
-// The segment's own points are `first` to `last`, all of class `signal`;
-// its line runs on to `end` (the next segment's first point, or `last`
-// before a gap).
-void append_kml_segment(QByteArray &out, const std::vector<TrackPoint> &points, size_t first, size_t last,
-                        size_t end, SignalClass signal)
+void append_kml_segment(QByteArray &out, const RouteSegment &segment)
 {
-    const TrackPoint &start = points[first];
-    const QString mode = start.network_mode.isEmpty() ? QStringLiteral("unbekannt") : start.network_mode;
-    const QString class_name = signal_class_text(signal);
-    // Where there is no network, its mode says nothing more.
-    const QString name = signal == SignalClass::NoNetwork ? class_name : mode + QStringLiteral(", ") + class_name;
-
-    QStringList operators;
-    int low = 0, high = 0;
-    bool any_level = false;
-    for (size_t i = first; i <= last; ++i) {
-        const TrackPoint &p = points[i];
-        // A few names at most, whatever the device sent.
-        if (!p.operator_name.isEmpty() && operators.size() <= kMaxOperatorsNamed
-            && !operators.contains(p.operator_name))
-            operators << p.operator_name;
-        if (p.has_level) {
-            low = any_level ? std::min(low, p.level_dbm) : p.level_dbm;
-            high = any_level ? std::max(high, p.level_dbm) : p.level_dbm;
-            any_level = true;
-        }
-    }
-    if (operators.size() > kMaxOperatorsNamed) {
-        operators.resize(kMaxOperatorsNamed);
-        operators << QStringLiteral("…");
-    }
-    const QString roaming = roaming_text(start.roaming);
-    const QString begin = QString::fromLatin1(time_text(start.time_ms));
-    const QString finish = QString::fromLatin1(time_text(points[end].time_ms));
-
+    const SegmentFacts facts = segment_facts(segment);
+    const QString begin = QString::fromLatin1(facts.begin);
+    const QString finish = QString::fromLatin1(facts.finish);
     QStringList lines;
-    lines << QStringLiteral("Signalklasse: ") + class_name << QStringLiteral("Netz: ") + mode;
-    if (!operators.isEmpty())
-        lines << QStringLiteral("Betreiber: ") + operators.join(QStringLiteral(", "));
-    if (!roaming.isEmpty())
-        lines << QStringLiteral("Roaming: ") + roaming;
-    if (any_level) {
-        lines << (low == high ? QStringLiteral("Pegel: %1 dBm").arg(low)
-                              : QStringLiteral("Pegel: %1 bis %2 dBm").arg(low).arg(high));
+    lines << QStringLiteral("Signalklasse: ") + facts.class_name << QStringLiteral("Netz: ") + facts.mode;
+    if (!facts.operators.isEmpty())
+        lines << QStringLiteral("Betreiber: ") + facts.operators.join(QStringLiteral(", "));
+    if (!facts.roaming.isEmpty())
+        lines << QStringLiteral("Roaming: ") + facts.roaming;
+    if (facts.any_level) {
+        lines << (facts.low == facts.high ? QStringLiteral("Pegel: %1 dBm").arg(facts.low)
+                                          : QStringLiteral("Pegel: %1 bis %2 dBm").arg(facts.low).arg(facts.high));
     } else {
         lines << QStringLiteral("Pegel: keine Meldung");
     }
@@ -302,40 +587,88 @@ void append_kml_segment(QByteArray &out, const std::vector<TrackPoint> &points, 
     // Children in the order of the KML 2.2 schema: name, description, time,
     // style, data, geometry.
     out += "  <Placemark>\n   <name>";
-    append_xml(out, name);
+    append_xml(out, facts.name);
     out += "</name>\n   <description>";
     append_xml(out, html_lines(lines));
     out += "</description>\n   <TimeSpan><begin>";
-    out += begin.toLatin1();
+    out += facts.begin;
     out += "</begin><end>";
-    out += finish.toLatin1();
+    out += facts.finish;
     out += "</end></TimeSpan>\n   <styleUrl>#";
-    out += style_id(signal);
+    out += style_id(segment.signal);
     out += "</styleUrl>\n   <ExtendedData>\n";
-    append_kml_data(out, "signalklasse", class_name);
-    append_kml_data(out, "pegel_min_dbm", any_level ? QString::number(low) : QString());
-    append_kml_data(out, "pegel_max_dbm", any_level ? QString::number(high) : QString());
-    append_kml_data(out, "netz", start.network_mode);
-    append_kml_data(out, "betreiber", operators.join(QStringLiteral(", ")));
-    append_kml_data(out, "roaming", roaming);
+    append_kml_data(out, "signalklasse", facts.class_name);
+    append_kml_data(out, "pegel_min_dbm", facts.any_level ? QString::number(facts.low) : QString());
+    append_kml_data(out, "pegel_max_dbm", facts.any_level ? QString::number(facts.high) : QString());
+    append_kml_data(out, "netz", segment.points.front().network_mode);
+    append_kml_data(out, "betreiber", facts.operators.join(QStringLiteral(", ")));
+    append_kml_data(out, "roaming", facts.roaming);
     append_kml_data(out, "beginn", begin);
     append_kml_data(out, "ende", finish);
+    append_kml_data(out, "geschwindigkeit_max_kmh",
+                    known(facts.top_speed) ? QString::number(facts.top_speed, 'f', 1) : QString());
     out += "   </ExtendedData>\n";
-    if (first == end) {
-        out += "   <Point><coordinates>";
-    } else {
-        out += "   <LineString><tessellate>1</tessellate><coordinates>";
-    }
-    for (size_t i = first; i <= end; ++i) {
-        if (i > first)
-            out += ' ';
-        append_number(out, points[i].longitude, kCoordinateDecimals);
+    const bool alone = segment.points.size() == 1 && !segment.runs_on;
+    out += alone ? "   <Point><coordinates>" : "   <LineString><tessellate>1</tessellate><coordinates>";
+    const auto coordinates = [&out](const TrackPoint &p) {
+        append_number(out, p.longitude, kCoordinateDecimals);
         out += ',';
-        append_number(out, points[i].latitude, kCoordinateDecimals);
+        append_number(out, p.latitude, kCoordinateDecimals);
+    };
+    for (std::size_t i = 0; i < segment.points.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        coordinates(segment.points[i]);
     }
-    out += first == end ? "</coordinates></Point>\n" : "</coordinates></LineString>\n";
+    if (segment.runs_on) {
+        out += ' ';
+        coordinates(segment.end);
+    }
+    out += alone ? "</coordinates></Point>\n" : "</coordinates></LineString>\n";
     out += "  </Placemark>\n";
 }
+
+class KmlWriter : public TextWriter
+{
+public:
+    KmlWriter(std::unique_ptr<Output> output, const SignalThresholds &thresholds)
+        : TextWriter(std::move(output), thresholds),
+          segments_(thresholds, [this](const RouteSegment &segment) { append_kml_segment(out_, segment); })
+    {
+    }
+
+private:
+    void begin(const TrackPoint *first) override
+    {
+        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+                " <Document>\n  <name>Fahrt";
+        if (first) {
+            out_ += ' ';
+            append_time(out_, first->time_ms);
+        }
+        out_ += "</name>\n";
+        for (const SignalClass signal : kStyleClasses) {
+            // IconStyle before LineStyle, as the schema orders them.
+            const QByteArray colour = kml_colour(signal_class_rgb(signal));
+            out_ += "  <Style id=\"";
+            out_ += style_id(signal);
+            out_ += "\"><IconStyle><color>";
+            out_ += colour;
+            out_ += "</color></IconStyle><LineStyle><color>";
+            out_ += colour;
+            out_ += "</color><width>4</width></LineStyle></Style>\n";
+        }
+    }
+    void append(const TrackPoint &point) override { segments_.add(point); }
+    void end() override
+    {
+        segments_.finish();
+        out_ += " </Document>\n</kml>\n";
+    }
+
+    RouteSegments segments_;
+};
 
 // --- CSV --------------------------------------------------------------------
 
@@ -362,217 +695,150 @@ void append_csv_text(QByteArray &out, const QString &text)
     }
 }
 
+class CsvWriter : public TextWriter
+{
+public:
+    using TextWriter::TextWriter;
+
+private:
+    void begin(const TrackPoint *) override
+    {
+        out_ += "zeit_utc,breite,laenge,hoehe_m,fix,satelliten,hdop,pegel_dbm,pegelstufe,netz,betreiber,roaming,"
+                "verbindung,bytes_gesendet,bytes_empfangen,signalklasse,geschwindigkeit_kmh,kurs_grad,"
+                "temperatur_c,spannung_v\r\n";
+    }
+    void number(double value, int decimals)
+    {
+        out_ += ',';
+        if (known(value))
+            append_number(out_, value, decimals);
+    }
+    void append(const TrackPoint &p) override
+    {
+        append_time(out_, p.time_ms);
+        out_ += ',';
+        append_number(out_, p.latitude, kCoordinateDecimals);
+        out_ += ',';
+        append_number(out_, p.longitude, kCoordinateDecimals);
+        number(p.altitude, 1);
+        out_ += ',';
+        append_int(out_, p.fix_quality);
+        out_ += ',';
+        if (p.satellites >= 0)
+            append_int(out_, p.satellites);
+        number(p.hdop >= 0 ? p.hdop : NAN, 2);
+        out_ += ',';
+        if (p.has_level) {
+            append_int(out_, p.level_dbm);
+            const int level = signal_level(p.level_dbm, thresholds_);
+            out_ += ',';
+            if (level > 0)
+                append_int(out_, level);
+        } else {
+            out_ += ',';
+        }
+        out_ += ',';
+        mode_text_.append(out_, p.network_mode, append_csv_text);
+        out_ += ',';
+        operator_text_.append(out_, p.operator_name, append_csv_text);
+        out_ += ',';
+        roaming_cache_.append(out_, roaming_text(p.roaming), append_csv_text);
+        out_ += ',';
+        connection_text_.append(out_, p.connection, append_csv_text);
+        out_ += ',';
+        if (p.bytes_sent >= 0)
+            append_int(out_, p.bytes_sent);
+        out_ += ',';
+        if (p.bytes_received >= 0)
+            append_int(out_, p.bytes_received);
+        out_ += ',';
+        out_ += class_text(p, thresholds_);
+        number(p.speed_kmh, 1);
+        number(p.course_deg, 1);
+        number(p.temperature_c, 0);
+        number(p.supply_v, 1);
+        out_ += "\r\n";
+    }
+    void end() override {}
+
+    EscapedText mode_text_, operator_text_, roaming_cache_, connection_text_;
+};
+
+template <typename Writer>
+std::unique_ptr<TrackWriter> open_text(const QString &path, const SignalThresholds &thresholds)
+{
+    std::unique_ptr<Output> output = open_output(path);
+    if (!output)
+        return nullptr;
+    return std::make_unique<Writer>(std::move(output), thresholds);
+}
+
+template <typename Writer>
+QByteArray whole(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds)
+{
+    QByteArray out;
+    Writer writer(std::make_unique<MemoryOutput>(out), thresholds);
+    for (const TrackPoint &point : points)
+        writer.add(point);
+    writer.finish();
+    return out;
+}
+
 } // namespace
+
+const std::array<TrackFormat, 4> kTrackFormats = {{
+    {"gpx", "GPX", "GPX 1.1 für GPS-Programme, ein Punkt je Position", true, &open_text<GpxWriter>},
+    {"kml", "KML", "KML für Kartenprogramme, die Strecke gefärbt nach Signalstufe", true, &open_text<KmlWriter>},
+    {"csv", "CSV", "CSV für Tabellenkalkulationen, eine Zeile je Punkt", true, &open_text<CsvWriter>},
+    {"gpkg", "GeoPackage", "GeoPackage für GIS-Programme: Punkte mit allen Werten und die Strecke nach Signalstufe",
+     false, &open_geopackage},
+}};
+
+const TrackFormat *track_format_of(const QString &path)
+{
+    for (const TrackFormat &format : kTrackFormats) {
+        if (path.endsWith(QLatin1Char('.') + QLatin1String(format.suffix), Qt::CaseInsensitive))
+            return &format;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TrackWriter> open_track_writer(const TrackFormat &format, const QString &path,
+                                               const SignalThresholds &thresholds)
+{
+    if (path == QLatin1String("-") && !format.streams)
+        return nullptr;
+    return format.open(path, thresholds);
+}
 
 QByteArray track_gpx(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds)
 {
-    QByteArray out;
-    out.reserve(qsizetype(points.size()) * 420 + 1024);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<gpx version=\"1.1\" creator=\"Telvista " TELVISTA_VERSION "\"\n"
-           "     xmlns=\"http://www.topografix.com/GPX/1/1\"\n"
-           "     xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
-           "     xmlns:tv=\"";
-    out += kTrackGpxNamespace;
-    out += "\"\n"
-           "     xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-           "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
-    if (!points.empty()) {
-        out += " <metadata><time>";
-        append_time(out, points.front().time_ms);
-        out += "</time></metadata>\n";
-    }
-    out += " <trk>\n  <name>Fahrt";
-    if (!points.empty()) {
-        out += ' ';
-        append_time(out, points.front().time_ms);
-    }
-    out += "</name>\n";
-    EscapedText mode_text, operator_text, roaming_cache, connection_text;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const TrackPoint &p = points[i];
-        if (i == 0 || track_gap(points[i - 1], p)) {
-            if (i > 0)
-                out += "  </trkseg>\n";
-            out += "  <trkseg>\n";
-        }
-        out += "   <trkpt lat=\"";
-        append_number(out, p.latitude, kCoordinateDecimals);
-        out += "\" lon=\"";
-        append_number(out, p.longitude, kCoordinateDecimals);
-        out += "\">";
-        if (std::isfinite(p.altitude)) {
-            out += "<ele>";
-            append_number(out, p.altitude, 1);
-            out += "</ele>";
-        }
-        out += "<time>";
-        append_time(out, p.time_ms);
-        out += "</time>";
-        if (p.fix_quality == 2)
-            out += "<fix>dgps</fix>";
-        if (p.satellites >= 0) {
-            out += "<sat>";
-            append_int(out, p.satellites);
-            out += "</sat>";
-        }
-        if (std::isfinite(p.hdop) && p.hdop >= 0) {
-            out += "<hdop>";
-            append_number(out, p.hdop, 2);
-            out += "</hdop>";
-        }
-        out += "<extensions>";
-        if (p.has_level) {
-            out += "<tv:signal>";
-            append_int(out, p.level_dbm);
-            out += "</tv:signal>";
-            // The level of the value, as the bars showed it, even where the
-            // class says there was no network.
-            const int level = signal_level(p.level_dbm, thresholds);
-            if (level > 0) {
-                out += "<tv:level>";
-                append_int(out, level);
-                out += "</tv:level>";
-            }
-        }
-        out += "<tv:class>";
-        out += class_text(p, thresholds);
-        out += "</tv:class>";
-        const auto text = [&out](const char *tag, const QString &value, EscapedText &cache) {
-            if (value.isEmpty())
-                return;
-            out += "<tv:";
-            out += tag;
-            out += '>';
-            cache.append(out, value, append_xml);
-            out += "</tv:";
-            out += tag;
-            out += '>';
-        };
-        text("mode", p.network_mode, mode_text);
-        text("operator", p.operator_name, operator_text);
-        text("roaming", roaming_text(p.roaming), roaming_cache);
-        text("connection", p.connection, connection_text);
-        out += "<tv:fix>";
-        append_int(out, p.fix_quality);
-        out += "</tv:fix></extensions></trkpt>\n";
-    }
-    if (!points.empty())
-        out += "  </trkseg>\n";
-    out += " </trk>\n</gpx>\n";
-    return out;
+    return whole<GpxWriter>(points, thresholds);
 }
 
 QByteArray track_kml(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds)
 {
-    QByteArray out;
-    out.reserve(qsizetype(points.size()) * 30 + 4096);
-    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
-           " <Document>\n  <name>Fahrt";
-    if (!points.empty()) {
-        out += ' ';
-        append_time(out, points.front().time_ms);
-    }
-    out += "</name>\n";
-    for (const SignalClass signal : kStyleClasses) {
-        // IconStyle before LineStyle, as the schema orders them.
-        const QByteArray colour = kml_colour(signal_class_rgb(signal));
-        out += "  <Style id=\"";
-        out += style_id(signal);
-        out += "\"><IconStyle><color>";
-        out += colour;
-        out += "</color></IconStyle><LineStyle><color>";
-        out += colour;
-        out += "</color><width>4</width></LineStyle></Style>\n";
-    }
-
-    // A segment owns the points from `first` until the next change or gap.
-    size_t first = 0;
-    SignalClass signal = points.empty() ? SignalClass::NoLevel : signal_class(points[0], thresholds);
-    for (size_t i = 1; i <= points.size(); ++i) {
-        const bool end = i == points.size();
-        const bool gap = !end && track_gap(points[i - 1], points[i]);
-        const SignalClass next = end ? signal : signal_class(points[i], thresholds);
-        const bool change = !end && !gap
-            && (next != signal || points[i].network_mode != points[i - 1].network_mode
-                || points[i].roaming != points[i - 1].roaming);
-        if (!end && !gap && !change)
-            continue;
-        append_kml_segment(out, points, first, i - 1, change ? i : i - 1, signal);
-        first = i;
-        signal = next;
-    }
-    out += " </Document>\n</kml>\n";
-    return out;
+    return whole<KmlWriter>(points, thresholds);
 }
 
 QByteArray track_csv(const std::vector<TrackPoint> &points, const SignalThresholds &thresholds)
 {
-    QByteArray out;
-    out.reserve(qsizetype(points.size()) * 160 + 256);
-    out += "zeit_utc,breite,laenge,hoehe_m,fix,satelliten,hdop,pegel_dbm,pegelstufe,netz,betreiber,roaming,"
-           "verbindung,bytes_gesendet,bytes_empfangen,signalklasse\r\n";
-    EscapedText mode_text, operator_text, roaming_cache, connection_text;
-    for (const TrackPoint &p : points) {
-        append_time(out, p.time_ms);
-        out += ',';
-        append_number(out, p.latitude, kCoordinateDecimals);
-        out += ',';
-        append_number(out, p.longitude, kCoordinateDecimals);
-        out += ',';
-        if (std::isfinite(p.altitude))
-            append_number(out, p.altitude, 1);
-        out += ',';
-        append_int(out, p.fix_quality);
-        out += ',';
-        if (p.satellites >= 0)
-            append_int(out, p.satellites);
-        out += ',';
-        if (std::isfinite(p.hdop) && p.hdop >= 0)
-            append_number(out, p.hdop, 2);
-        out += ',';
-        if (p.has_level) {
-            append_int(out, p.level_dbm);
-            const int level = signal_level(p.level_dbm, thresholds);
-            out += ',';
-            if (level > 0)
-                append_int(out, level);
-        } else {
-            out += ',';
-        }
-        out += ',';
-        mode_text.append(out, p.network_mode, append_csv_text);
-        out += ',';
-        operator_text.append(out, p.operator_name, append_csv_text);
-        out += ',';
-        roaming_cache.append(out, roaming_text(p.roaming), append_csv_text);
-        out += ',';
-        connection_text.append(out, p.connection, append_csv_text);
-        out += ',';
-        if (p.bytes_sent >= 0)
-            append_int(out, p.bytes_sent);
-        out += ',';
-        if (p.bytes_received >= 0)
-            append_int(out, p.bytes_received);
-        out += ',';
-        out += class_text(p, thresholds);
-        out += "\r\n";
-    }
-    return out;
+    return whole<CsvWriter>(points, thresholds);
 }
 
 QStringList write_track_exports(const QString &base_path, const std::vector<TrackPoint> &points,
                                 const SignalThresholds &thresholds)
 {
     QStringList failed;
-    const auto write = [&](const char *suffix, const QByteArray &content) {
-        const QString path = base_path + QLatin1String(suffix);
-        if (!replace_file(path, content))
+    for (const TrackFormat &format : kTrackFormats) {
+        const QString path = base_path + QLatin1Char('.') + QLatin1String(format.suffix);
+        std::unique_ptr<TrackWriter> writer = open_track_writer(format, path, thresholds);
+        if (writer) {
+            for (const TrackPoint &point : points)
+                writer->add(point);
+        }
+        if (!writer || !writer->finish())
             failed << path;
-    };
-    write(".gpx", track_gpx(points, thresholds));
-    write(".kml", track_kml(points, thresholds));
-    write(".csv", track_csv(points, thresholds));
+    }
     return failed;
 }

@@ -1,9 +1,10 @@
 // telvista-track: the drive recording of a receive log, without a window.
 //
-//   telvista-track LOG [--gpx FILE] [--kml FILE] [--csv FILE] [--summary]
-//                      [--config FILE] [--tz ZONE]
+//   telvista-track LOG [--gpx FILE] [--kml FILE] [--csv FILE] [--gpkg FILE]
+//                      [--summary] [--config FILE] [--tz ZONE]
 //
-// "-" as FILE is standard output (for one of them only). Without any output
+// One option per export format (kTrackFormats). "-" as FILE is standard
+// output (for one of them only, and not for a GeoPackage). Without any output
 // asked for, the summary is printed. The signal classes follow the
 // thresholds of config.txt (--config, else ./config.txt when there is one,
 // else the defaults). The log's time stamps are read in ZONE (the zone it
@@ -21,25 +22,39 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
 
-const char kUsage[] =
-    "Aufruf: telvista-track LOG [--gpx DATEI] [--kml DATEI] [--csv DATEI] [--summary]\n"
-    "                           [--config DATEI] [--tz ZONE]\n"
-    "Liest eine Log-Datei von Telvista und schreibt die Fahrtaufzeichnung daraus.\n"
-    "\"-\" als DATEI ist die Standardausgabe (für eine Ausgabe). Ohne Ausgabe wird\n"
-    "die Zusammenfassung ausgegeben. --tz nennt die Zeitzone, in der die Log-Datei\n"
-    "geschrieben wurde (z. B. Europe/Berlin; ohne: die des Rechners).\n"
-    "  --version   zeigt die Version\n"
-    "  --help      zeigt diese Hilfe\n";
+QByteArray usage_text()
+{
+    QByteArray synopsis = "Aufruf: telvista-track LOG";
+    for (const TrackFormat &format : kTrackFormats)
+        synopsis += QByteArray(" [--") + format.suffix + " DATEI]";
+    synopsis += " [--summary]\n                           [--config DATEI] [--tz ZONE]\n";
+    QByteArray text = synopsis;
+    text += "Liest eine Log-Datei von Telvista und schreibt die Fahrtaufzeichnung daraus.\n";
+    for (const TrackFormat &format : kTrackFormats) {
+        QByteArray option = QByteArray("  --") + format.suffix + " DATEI";
+        text += option.leftJustified(20, ' ') + QByteArray(format.description) + "\n";
+    }
+    text += "  --summary           die Zusammenfassung (ohne andere Ausgabe: immer)\n"
+            "  --config DATEI      die Schwellen der Signalstufen aus dieser config.txt\n"
+            "  --tz ZONE           die Zeitzone, in der die Log-Datei geschrieben wurde\n"
+            "                      (z. B. Europe/Berlin; ohne: die des Rechners)\n"
+            "  --version           zeigt die Version\n"
+            "  --help              zeigt diese Hilfe\n"
+            "\"-\" als DATEI ist die Standardausgabe (für eine Ausgabe; nicht für GeoPackage).\n";
+    return text;
+}
 
 int usage(const QString &problem = QString())
 {
     if (!problem.isEmpty())
         std::fprintf(stderr, "telvista-track: %s\n", qPrintable(problem));
-    std::fputs(kUsage, problem.isEmpty() ? stdout : stderr);
+    std::fputs(usage_text().constData(), problem.isEmpty() ? stdout : stderr);
     return problem.isEmpty() ? 0 : 2;
 }
 
@@ -84,7 +99,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString log_path, gpx, kml, csv, config_path, zone_name;
+    QString log_path, config_path, zone_name;
+    std::array<QString, kTrackFormats.size()> outputs;  // by the format's row
     bool summary = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -98,12 +114,13 @@ int main(int argc, char *argv[])
             summary = true;
             continue;
         }
-        QString *const target = arg == QLatin1String("--gpx")      ? &gpx
-                                : arg == QLatin1String("--kml")    ? &kml
-                                : arg == QLatin1String("--csv")    ? &csv
-                                : arg == QLatin1String("--config") ? &config_path
-                                : arg == QLatin1String("--tz")     ? &zone_name
-                                                                   : nullptr;
+        QString *target = arg == QLatin1String("--config") ? &config_path
+                          : arg == QLatin1String("--tz")   ? &zone_name
+                                                           : nullptr;
+        for (std::size_t f = 0; f < kTrackFormats.size(); ++f) {
+            if (arg == QLatin1String("--") + QLatin1String(kTrackFormats[f].suffix))
+                target = &outputs[f];
+        }
         if (target) {
             if (i + 1 >= args.size() || args[i + 1].isEmpty())
                 return usage(QStringLiteral("%1 ohne %2").arg(arg, arg == QLatin1String("--tz")
@@ -120,13 +137,18 @@ int main(int argc, char *argv[])
     }
     if (log_path.isEmpty())
         return usage(QStringLiteral("keine Log-Datei angegeben"));
-    if (gpx.isEmpty() && kml.isEmpty() && csv.isEmpty())
+    if (std::all_of(outputs.begin(), outputs.end(), [](const QString &path) { return path.isEmpty(); }))
         summary = true;
     // Two outputs on one standard output would be one file of neither format.
     QStringList to_stdout;
-    for (const auto &[option, path] : {std::pair{"--gpx", &gpx}, std::pair{"--kml", &kml}, std::pair{"--csv", &csv}}) {
-        if (*path == QLatin1String("-"))
-            to_stdout << QLatin1String(option);
+    for (std::size_t f = 0; f < kTrackFormats.size(); ++f) {
+        if (outputs[f] != QLatin1String("-"))
+            continue;
+        const QString option = QLatin1String("--") + QLatin1String(kTrackFormats[f].suffix);
+        if (!kTrackFormats[f].streams)
+            return usage(QStringLiteral("%1: %2 geht nicht auf die Standardausgabe")
+                             .arg(option, QLatin1String(kTrackFormats[f].name)));
+        to_stdout << option;
     }
     if (summary)
         to_stdout << QStringLiteral("--summary");
@@ -150,29 +172,44 @@ int main(int argc, char *argv[])
     QFile log(log_path);
     if (!log.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("Log-Datei %1 kann nicht gelesen werden").arg(log_path));
+
+    // Every output is written while the log is read, point by point.
+    int failures = 0;
+    const auto cannot_write = [&failures](const QString &path) {
+        std::fprintf(stderr, "telvista-track: %s kann nicht geschrieben werden\n",
+                     path == QLatin1String("-") ? "die Standardausgabe" : qPrintable(path));
+        ++failures;
+    };
+    std::vector<std::pair<QString, std::unique_ptr<TrackWriter>>> writers;
+    for (std::size_t f = 0; f < kTrackFormats.size(); ++f) {
+        if (outputs[f].isEmpty())
+            continue;
+        std::unique_ptr<TrackWriter> writer = open_track_writer(kTrackFormats[f], outputs[f], thresholds);
+        if (!writer) {
+            cannot_write(outputs[f]);
+            continue;
+        }
+        writers.emplace_back(outputs[f], std::move(writer));
+    }
+    TrackSummarizer summarizer(thresholds);
     LogTrack track;
+    track.recorder.keep_points(false);
+    track.recorder.set_sink([&](const TrackPoint &point) {
+        summarizer.add(point);
+        for (auto &writer : writers)
+            writer.second->add(point);
+    });
     read_log_track(log, track, {}, zone);
     if (track.entries == 0)
         return failure(QStringLiteral("%1 enthält keine Zeile einer Log-Datei von Telvista").arg(log_path));
     if (!track.problem().isEmpty())
         std::fprintf(stderr, "telvista-track: %s\n", qPrintable(track.problem()));
 
-    const std::vector<TrackPoint> &points = track.recorder.points();
-    int failures = 0;
-    const std::pair<const QString &, QByteArray (*)(const std::vector<TrackPoint> &, const SignalThresholds &)>
-        outputs[] = {{gpx, &track_gpx}, {kml, &track_kml}, {csv, &track_csv}};
-    for (const auto &[path, make] : outputs) {
-        if (path.isEmpty())
-            continue;
-        if (!write_output(path, make(points, thresholds))) {
-            std::fprintf(stderr, "telvista-track: %s kann nicht geschrieben werden\n",
-                         path == QLatin1String("-") ? "die Standardausgabe" : qPrintable(path));
-            ++failures;
-        }
+    for (auto &[path, writer] : writers) {
+        if (!writer->finish())
+            cannot_write(path);
     }
-    if (summary && !write_output(QStringLiteral("-"), summary_text(summarize(points, config), points).toUtf8())) {
-        std::fprintf(stderr, "telvista-track: die Standardausgabe kann nicht geschrieben werden\n");
-        ++failures;
-    }
+    if (summary && !write_output(QStringLiteral("-"), summary_text(summarizer.result()).toUtf8()))
+        cannot_write(QStringLiteral("-"));
     return failures ? 1 : 0;
 }

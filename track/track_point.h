@@ -26,6 +26,10 @@ struct TrackPoint
     QString connection;          // the modem's connection state as reported; empty: not reported
     qint64 bytes_sent = -1;      // the device's byte totals; -1: not reported
     qint64 bytes_received = -1;
+    double speed_kmh = NAN;      // speed over ground and course (true), as last reported; NaN: not reported
+    double course_deg = NAN;
+    double temperature_c = NAN;  // the modem's temperature; NaN: not reported
+    double supply_v = NAN;       // the supply voltage; NaN: not reported
 };
 
 // Points further apart than this lie on either side of a gap: the device had

@@ -61,6 +61,10 @@ TrackPoint track_point(const DeviceState &state, qint64 now_ms, bool has_level)
     else if (state.network.roaming_setting != NetworkState::RoamingSetting::NotReported)
         point.roaming = TrackPoint::Roaming::Home;
     point.connection = state.network.connection_state;
+    point.speed_kmh = state.gps.speed_kmh;
+    point.course_deg = state.gps.course_deg;
+    point.temperature_c = state.modem.temperature_c;
+    point.supply_v = state.modem.supply_v;
     if (!state.modem.traffic.isEmpty() && state.modem.traffic != texts::kTrafficReset) {
         point.bytes_sent = state.traffic.sent_total;
         point.bytes_received = state.traffic.received_total;
@@ -83,18 +87,26 @@ void TrackRecorder::take(const DeviceState &state, Changes changes, qint64 now_m
     qint64 time_ms = now_ms;
     if (state.gps.fix_time_ms >= 0) {
         time_ms = fix_instant(state.gps.fix_time_ms, now_ms);
-        if (!points_.empty() && time_ms == points_.back().time_ms)
+        if (have_last_ && time_ms == last_time_ms_)
             return;
-    } else if (!points_.empty() && now_ms - last_receipt_ms_ < kMinSpacingMs && now_ms >= last_receipt_ms_) {
+    } else if (have_last_ && now_ms - last_receipt_ms_ < kMinSpacingMs && now_ms >= last_receipt_ms_) {
         return;
     }
     last_receipt_ms_ = now_ms;
+    last_time_ms_ = time_ms;
+    have_last_ = true;
+    const bool fresh_level = level_seen_ && now_ms - last_level_ms_ <= kLevelMaxAgeMs && now_ms >= last_level_ms_;
+    TrackPoint point = track_point(state, time_ms, fresh_level);
+    ++made_;
+    if (sink_)
+        sink_(point);
+    if (!keep_)
+        return;
     if (points_.size() >= kMaxPoints) {
         points_.erase(points_.begin(), points_.begin() + kDropWhenFull);
         dropped_ += kDropWhenFull;
     }
-    const bool fresh_level = level_seen_ && now_ms - last_level_ms_ <= kLevelMaxAgeMs && now_ms >= last_level_ms_;
-    points_.push_back(track_point(state, time_ms, fresh_level));
+    points_.push_back(std::move(point));
 }
 
 void TrackRecorder::clear()
@@ -102,4 +114,6 @@ void TrackRecorder::clear()
     points_.clear();
     level_seen_ = false;
     dropped_ = 0;
+    made_ = 0;
+    have_last_ = false;
 }

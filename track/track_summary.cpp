@@ -67,58 +67,87 @@ double distance_m(double lat1, double lon1, double lat2, double lon2)
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-TrackSummary summarize(const std::vector<TrackPoint> &points, const ConfigValues &config)
+void TrackSummarizer::count_step(const TrackPoint &point, qint64 step)
 {
-    TrackSummary summary;
-    if (points.empty())
-        return summary;
-    // A clock that went back leaves points out of order: the drive still
-    // runs from its earliest point to its latest.
-    const auto [earliest, latest] = std::minmax_element(
-        points.begin(), points.end(), [](const TrackPoint &a, const TrackPoint &b) { return a.time_ms < b.time_ms; });
-    summary.begin_ms = earliest->time_ms;
-    summary.end_ms = latest->time_ms;
-    summary.duration_ms = summary.end_ms - summary.begin_ms;
-    const auto thresholds = signal_thresholds(config);
-    int stretch_from = -1;
-    const auto end_stretch = [&](int at) {
-        if (stretch_from < 0)
-            return;
-        const qint64 length = points[std::size_t(at)].time_ms - points[std::size_t(stretch_from)].time_ms;
-        if (summary.no_network_from < 0 || length > summary.no_network_ms) {
-            summary.no_network_ms = length;
-            summary.no_network_from = stretch_from;
-            summary.no_network_to = at;
-        }
-        stretch_from = -1;
-    };
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const TrackPoint &point = points[i];
-        qint64 step = 0;
-        if (i + 1 < points.size()) {
-            const TrackPoint &next = points[i + 1];
-            // Across a gap nothing is known of the time in between.
-            step = track_gap(point, next) ? 0 : next.time_ms - point.time_ms;
-            summary.distance_m += distance_m(point.latitude, point.longitude, next.latitude, next.longitude);
-        }
-        summary.class_ms[std::size_t(signal_class(point, thresholds))] += step;
-        auto mode = std::find_if(summary.mode_ms.begin(), summary.mode_ms.end(),
-                                 [&](const QPair<QString, qint64> &entry) { return entry.first == point.network_mode; });
-        if (mode == summary.mode_ms.end())
-            summary.mode_ms.append({point.network_mode, step});
-        else
-            mode->second += step;
-        if (point.roaming == TrackPoint::Roaming::Roaming)
-            summary.roaming_ms += step;
-        if (!has_network(point)) {
-            if (stretch_from < 0)
-                stretch_from = int(i);
-        } else {
-            end_stretch(int(i));
+    summary_.class_ms[std::size_t(signal_class(point, thresholds_))] += step;
+    auto mode = std::find_if(summary_.mode_ms.begin(), summary_.mode_ms.end(),
+                             [&](const QPair<QString, qint64> &entry) { return entry.first == point.network_mode; });
+    if (mode == summary_.mode_ms.end())
+        summary_.mode_ms.append({point.network_mode, step});
+    else
+        mode->second += step;
+    if (point.roaming == TrackPoint::Roaming::Roaming)
+        summary_.roaming_ms += step;
+}
+
+void TrackSummarizer::end_stretch(const TrackPoint &at, qint64 index, TrackSummary &summary) const
+{
+    if (stretch_from_ < 0)
+        return;
+    const qint64 length = at.time_ms - stretch_start_.time_ms;
+    if (summary.no_network_from < 0 || length > summary.no_network_ms) {
+        summary.no_network_ms = length;
+        summary.no_network_from = stretch_from_;
+        summary.no_network_to = index;
+        summary.no_network_start = stretch_start_;
+        summary.no_network_end = at;
+    }
+}
+
+void TrackSummarizer::add(const TrackPoint &point)
+{
+    const qint64 index = summary_.points;
+    if (index == 0) {
+        summary_.begin_ms = summary_.end_ms = point.time_ms;
+    } else {
+        // A clock that went back leaves points out of order: the drive
+        // still runs from its earliest point to its latest.
+        summary_.begin_ms = std::min(summary_.begin_ms, point.time_ms);
+        summary_.end_ms = std::max(summary_.end_ms, point.time_ms);
+        // The point before stands for the way to this one; across a gap
+        // nothing is known of the time or the way in between.
+        const bool gap = track_gap(previous_, point);
+        count_step(previous_, gap ? 0 : point.time_ms - previous_.time_ms);
+        if (!gap)
+            summary_.distance_m += distance_m(previous_.latitude, previous_.longitude, point.latitude, point.longitude);
+        if (stretch_from_ >= 0 && (gap || has_network(point))) {
+            // A gap ends a stretch at the last point before it.
+            if (gap)
+                end_stretch(previous_, index - 1, summary_);
+            else
+                end_stretch(point, index, summary_);
+            stretch_from_ = -1;
         }
     }
-    end_stretch(int(points.size()) - 1);
+    if (stretch_from_ < 0 && !has_network(point)) {
+        stretch_from_ = index;
+        stretch_start_ = point;
+    }
+    previous_ = point;
+    ++summary_.points;
+}
+
+TrackSummary TrackSummarizer::result() const
+{
+    TrackSummary summary = summary_;
+    if (summary.points == 0)
+        return summary;
+    summary.duration_ms = summary.end_ms - summary.begin_ms;
+    // The last point stands for no time; the stretch still open ends there.
+    auto mode = std::find_if(summary.mode_ms.begin(), summary.mode_ms.end(),
+                             [&](const QPair<QString, qint64> &entry) { return entry.first == previous_.network_mode; });
+    if (mode == summary.mode_ms.end())
+        summary.mode_ms.append({previous_.network_mode, 0});
+    end_stretch(previous_, summary.points - 1, summary);
     return summary;
+}
+
+TrackSummary summarize(const std::vector<TrackPoint> &points, const ConfigValues &config)
+{
+    TrackSummarizer summarizer(signal_thresholds(config));
+    for (const TrackPoint &point : points)
+        summarizer.add(point);
+    return summarizer.result();
 }
 
 namespace {
@@ -150,9 +179,9 @@ QString local_time(qint64 ms)
 
 } // namespace
 
-QString summary_text(const TrackSummary &summary, const std::vector<TrackPoint> &points)
+QString summary_text(const TrackSummary &summary)
 {
-    if (points.empty())
+    if (summary.points == 0)
         return QStringLiteral("Keine Positionen aufgezeichnet\n");
     qint64 counted = 0;
     for (const qint64 ms : summary.class_ms)
@@ -162,7 +191,7 @@ QString summary_text(const TrackSummary &summary, const std::vector<TrackPoint> 
     text += QStringLiteral("Ende: %1\n").arg(local_time(summary.end_ms));
     text += QStringLiteral("Dauer: %1\n").arg(duration_text(summary.duration_ms));
     text += QStringLiteral("Strecke: %1 km\n").arg(summary.distance_m / 1000.0, 0, 'f', 2);
-    text += QStringLiteral("Punkte: %1\n").arg(points.size());
+    text += QStringLiteral("Punkte: %1\n").arg(summary.points);
     text += QStringLiteral("Signalstufen:\n");
     // Best first; the two without a level last, "kein Netz" the worst.
     static constexpr SignalClass kOrder[] = {SignalClass::Level6, SignalClass::Level5, SignalClass::Level4,
@@ -179,8 +208,8 @@ QString summary_text(const TrackSummary &summary, const std::vector<TrackPoint> 
     if (summary.no_network_from < 0) {
         text += QStringLiteral("Ohne Netz: nie\n");
     } else {
-        const TrackPoint &from = points[std::size_t(summary.no_network_from)];
-        const TrackPoint &to = points[std::size_t(summary.no_network_to)];
+        const TrackPoint &from = summary.no_network_start;
+        const TrackPoint &to = summary.no_network_end;
         text += QStringLiteral("Längste Strecke ohne Netz: %1, von %2 (%3) bis %4 (%5)\n")
                     .arg(duration_text(summary.no_network_ms), local_time(from.time_ms), position_text(from),
                          local_time(to.time_ms), position_text(to));

@@ -49,10 +49,11 @@ bool no_network_reported(const TrackPoint &point);
 // What a drive recording says in figures.
 struct TrackSummary
 {
+    qint64 points = 0;           // how many
     qint64 begin_ms = 0;         // the earliest and the latest point's time
     qint64 end_ms = 0;
     qint64 duration_ms = 0;      // from the one to the other, never negative
-    double distance_m = 0.0;     // along the points
+    double distance_m = 0.0;     // along the points, none across a gap
     // Time per signal class (indexed by SignalClass) and per network mode,
     // in ms: each point stands for the time to the next one, none across a
     // gap (track_gap).
@@ -60,10 +61,13 @@ struct TrackSummary
     QList<QPair<QString, qint64>> mode_ms;  // in order of first appearance; "" is none reported
     qint64 roaming_ms = 0;
     // The longest stretch without a network (has_network false): from its
-    // first point to the first point with a network again.
+    // first point to the first point with a network again (or the last
+    // point); a gap ends it.
     qint64 no_network_ms = 0;
-    int no_network_from = -1;    // index of its first point; -1: none
-    int no_network_to = -1;      // index of the point it ended at (or the last one)
+    qint64 no_network_from = -1;  // index of its first point; -1: none
+    qint64 no_network_to = -1;    // index of the point it ended at
+    TrackPoint no_network_start;  // those two points
+    TrackPoint no_network_end;
 };
 
 // Whether the device showed a network at a point: a signal report and an
@@ -75,7 +79,29 @@ bool has_network(const TrackPoint &point);
 // Great-circle distance in metres.
 double distance_m(double lat1, double lon1, double lat2, double lon2);
 
+// The summary of points taken one by one, in the order recorded: it keeps
+// only the point before and the running figures, so a recording of any
+// length is summed up in constant memory.
+class TrackSummarizer
+{
+public:
+    explicit TrackSummarizer(const SignalThresholds &thresholds) : thresholds_(thresholds) {}
+    void add(const TrackPoint &point);
+    // The figures of the points so far.
+    TrackSummary result() const;
+
+private:
+    void end_stretch(const TrackPoint &at, qint64 index, TrackSummary &summary) const;
+    void count_step(const TrackPoint &point, qint64 step);
+
+    SignalThresholds thresholds_;
+    TrackSummary summary_;
+    TrackPoint previous_;
+    qint64 stretch_from_ = -1;  // the open stretch without a network
+    TrackPoint stretch_start_;
+};
+
 TrackSummary summarize(const std::vector<TrackPoint> &points, const ConfigValues &config);
 
 // The summary as lines of text, German, for the window and the command line.
-QString summary_text(const TrackSummary &summary, const std::vector<TrackPoint> &points);
+QString summary_text(const TrackSummary &summary);

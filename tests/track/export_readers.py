@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The sample drive's GPX and KML read back by gpsbabel, its KML by GDAL's
-ogrinfo, and its CSV by Python's csv module: every point where it was,
-every segment with its fields, every row as it was."""
+"""The sample drive's GPX and KML read back by gpsbabel, its KML and
+GeoPackage by GDAL's ogrinfo, and its CSV by Python's csv module: every point
+where it was, every segment with its fields, every row as it was."""
 
 import csv
 import datetime
@@ -43,14 +43,16 @@ def ogr_features(path):
     features = []
     for line in out.splitlines():
         if line.startswith("OGRFeature("):
-            features.append({"fields": {}, "points": None})
+            features.append({"fields": {}, "points": None, "layer": line[len("OGRFeature("):line.index(")")]})
             continue
         field = re.match(r"  (\w+) \(\w+\) = (.*)$", line)
         geometry = re.match(r"  (POINT|LINESTRING) \((.*)\)$", line)
         if features and field:
             features[-1]["fields"][field.group(1)] = field.group(2)
         elif features and geometry:
-            features[-1]["points"] = len(geometry.group(2).split(","))
+            places = [tuple(map(float, xy.split())) for xy in geometry.group(2).split(",")]
+            features[-1]["points"] = len(places)
+            features[-1]["places"] = places
     return features
 
 
@@ -142,7 +144,8 @@ class Readers(unittest.TestCase):
         # Columns keep their places; new ones come at the end.
         self.assertEqual(header, ["zeit_utc", "breite", "laenge", "hoehe_m", "fix", "satelliten", "hdop",
                                   "pegel_dbm", "pegelstufe", "netz", "betreiber", "roaming", "verbindung",
-                                  "bytes_gesendet", "bytes_empfangen", "signalklasse"])
+                                  "bytes_gesendet", "bytes_empfangen", "signalklasse", "geschwindigkeit_kmh",
+                                  "kurs_grad", "temperatur_c", "spannung_v"])
         self.assertEqual(len(rows), len(self.points))
         self.assertTrue(any("\n" in p["operator"] and "," in p["operator"] and '"' in p["operator"]
                             for p in self.points))
@@ -162,15 +165,48 @@ class Readers(unittest.TestCase):
             for i, value in enumerate(expected):
                 if value is not None:
                     self.assertEqual(row[i], value, "%s of %s" % (header[i], row[0]))
-            for column, key, decimals in ((3, "ele", 1), (6, "hdop", 2)):
+            for column, key, decimals in ((3, "ele", 1), (6, "hdop", 2), (16, "speed_kmh", 1), (17, "course_deg", 1),
+                                          (18, "temp_c", 0), (19, "supply_v", 1)):
                 if p[key] is None:
                     self.assertEqual(row[column], "")
                 else:
-                    self.assertEqual(len(row[column].split(".")[1]), decimals)
+                    self.assertEqual(len((row[column] + ".").split(".")[1]), decimals)
                     self.assertLessEqual(abs(float(row[column]) - p[key]), 0.5 * 10 ** -decimals + 1e-9)
             self.assertLessEqual(abs(float(row[1]) - p["lat"]), TOLERANCE)
             self.assertLessEqual(abs(float(row[2]) - p["lon"]), TOLERANCE)
             self.assertEqual(row[8] == "", not p["has_level"] or not -150 < p["level_dbm"] <= -10)
+
+    def test_geopackage(self):
+        # Every point with every value, as GDAL reads the file; the route as
+        # lines of the same segments as the KML.
+        features = ogr_features(self.base + ".gpkg")
+        points = [f for f in features if f["layer"] == "punkte"]
+        route = [f for f in features if f["layer"] == "strecke"]
+        self.assertEqual(len(points), len(self.points))
+        roaming = {0: "(null)", 1: "nein", 2: "ja"}
+        for n, (feature, p) in enumerate(zip(points, self.points)):
+            fields = feature["fields"]
+            (lon, lat), = feature["places"]
+            self.assertLessEqual(abs(lat - p["lat"]), TOLERANCE, "point %d" % n)
+            self.assertLessEqual(abs(lon - p["lon"]), TOLERANCE, "point %d" % n)
+            self.assertEqual(fields["zeit_utc"], iso(int(p["time_ms"]))[:-1].replace("-", "/", 2).replace("T", " ")
+                             + "+00", "point %d" % n)
+            self.assertEqual(fields["signalklasse"], p["class"])
+            # ogrinfo prints a line break in a value as it is: the first line is compared.
+            self.assertEqual(fields["betreiber"], p["operator"].split("\n")[0])
+            self.assertEqual(fields["roaming"], roaming[p["roaming"]])
+            self.assertEqual(fields["pegel_dbm"], str(p["level_dbm"]) if p["has_level"] else "(null)")
+            self.assertEqual(fields["satelliten"], str(p["sat"]) if p["sat"] >= 0 else "(null)")
+            self.assertEqual(fields["bytes_empfangen"], str(int(p["received"])) if p["received"] >= 0 else "(null)")
+            for name, key in (("hoehe_m", "ele"), ("hdop", "hdop"), ("geschwindigkeit_kmh", "speed_kmh"),
+                              ("kurs_grad", "course_deg"), ("temperatur_c", "temp_c"), ("spannung_v", "supply_v")):
+                if p[key] is None:
+                    self.assertEqual(fields[name], "(null)", "%s of point %d" % (name, n))
+                else:
+                    self.assertLessEqual(abs(float(fields[name]) - p[key]), TOLERANCE, "%s of point %d" % (name, n))
+        kml = [f for f in ogr_features(self.base + ".kml")]
+        self.assertEqual([f["fields"]["signalklasse"] for f in route], [f["fields"]["signalklasse"] for f in kml])
+        self.assertEqual([f["fields"]["beginn"] for f in route], [f["fields"]["begin"] for f in kml])
 
 
 if __name__ == "__main__":

@@ -45,6 +45,10 @@ inline std::vector<TrackPoint> points()
         p.connection = dead_zone ? QStringLiteral("Searching") : QStringLiteral("Registered");
         p.bytes_sent = i % 13 == 0 ? -1 : 1000 + i * 517;
         p.bytes_received = i % 13 == 0 ? -1 : 5000 + qint64(i) * 70000000;
+        p.speed_kmh = i < 10 ? NAN : 30.0 + (i % 40) * 1.25;
+        p.course_deg = i < 10 ? NAN : (i * 7) % 360 + 0.5;
+        p.temperature_c = i % 29 == 0 ? NAN : 38 + i % 9;
+        p.supply_v = i % 31 == 0 ? NAN : 12.0 + (i % 11) * 0.1;
         out.push_back(p);
     }
     return out;

@@ -45,7 +45,11 @@ int main(int argc, char **argv)
                                 {QStringLiteral("connection"), p.connection},
                                 {QStringLiteral("sent"), double(p.bytes_sent)},
                                 {QStringLiteral("received"), double(p.bytes_received)},
-                                {QStringLiteral("class"), signal_class_text(signal_class(p, thresholds))}});
+                                {QStringLiteral("class"), signal_class_text(signal_class(p, thresholds))},
+                                {QStringLiteral("speed_kmh"), number(p.speed_kmh)},
+                                {QStringLiteral("course_deg"), number(p.course_deg)},
+                                {QStringLiteral("temp_c"), number(p.temperature_c)},
+                                {QStringLiteral("supply_v"), number(p.supply_v)}});
     }
     QFile json(base + QStringLiteral(".json"));
     if (!json.open(QIODevice::WriteOnly) || json.write(QJsonDocument(list).toJson()) <= 0)

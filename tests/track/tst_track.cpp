@@ -64,6 +64,8 @@ private slots:
     void bounded_to_a_day();
     void damaged_and_cut_log();
     void summary();
+    void summary_stops_at_gaps();
+    void machine_values_in_points();
 };
 
 // One point per fix, known by its own time; no fix, no point.
@@ -236,7 +238,7 @@ void TestTrack::repeated_hour_by_order()
     const TrackSummary backwards = summarize(shuffled, ConfigValues{});
     QCOMPARE(backwards.duration_ms, 5400 * 1000);
     QCOMPARE(backwards.begin_ms, first);
-    QVERIFY(summary_text(backwards, shuffled).contains(QStringLiteral("Dauer: 1:30:00")));
+    QVERIFY(summary_text(backwards).contains(QStringLiteral("Dauer: 1:30:00")));
 }
 
 void TestTrack::summary()
@@ -266,9 +268,66 @@ void TestTrack::summary()
     QCOMPARE(summary.no_network_ms, 5000);
     QCOMPARE(summary.no_network_from, 10);
     QCOMPARE(summary.no_network_to, 15);
-    const QString text = summary_text(summary, points);
+    const QString text = summary_text(summary);
     QVERIFY(text.contains(QStringLiteral("Längste Strecke ohne Netz: 0:00:05")));
     QVERIFY(text.contains(QStringLiteral("Strecke: 0.22 km")));
+}
+
+// Nothing is known across a gap: neither the way (no distance) nor a
+// stretch without network, which ends at the last point before it.
+void TestTrack::summary_stops_at_gaps()
+{
+    std::vector<TrackPoint> points;
+    const auto add = [&points](qint64 second, double latitude, bool network) {
+        TrackPoint point;
+        point.time_ms = second * 1000;
+        point.latitude = latitude;
+        point.longitude = 8.0;
+        point.has_level = network;
+        point.level_dbm = -60;
+        point.operator_name = network ? QStringLiteral("Telvia") : QString();
+        points.push_back(point);
+    };
+    add(0, 47.0, true);
+    add(1, 47.0, false);
+    add(2, 47.0, false);   // a stretch of 1 s, then a gap of a minute
+    add(62, 48.0, false);  // 111 km away after the gap: no way counted
+    add(63, 48.0, false);
+    add(64, 48.0, false);
+    add(65, 48.0, true);   // a stretch of 3 s
+    const TrackSummary summary = summarize(points, ConfigValues{});
+    QCOMPARE(summary.distance_m, 0.0);
+    QCOMPARE(summary.no_network_ms, 3000);
+    QCOMPARE(summary.no_network_from, 3);
+    QCOMPARE(summary.no_network_to, 6);
+    QCOMPARE(summary.no_network_start.time_ms, 62000);
+    QCOMPARE(summary.duration_ms, 65000);
+    QCOMPARE(summary.points, 7);
+}
+
+// Speed and course (VTG), the modem's temperature (MGSTA) and the supply
+// voltage (ADCA) go into every point as numbers; what is no number is none.
+void TestTrack::machine_values_in_points()
+{
+    Feed feed;
+    feed(QStringLiteral("$GPVTG,87.5,T,,M,0.0,N,42.3,K"), at(0));
+    feed(QStringLiteral("$GPTXT,MGSTA,-71,x,41"), at(0));
+    feed(QStringLiteral("$GPTXT,ADCA,12345,x,x,0"), at(0));
+    feed(fix_at(0), at(0.1));
+    feed(QStringLiteral("$GPVTG,,T,,M,,N,,K"), at(1));
+    feed(QStringLiteral("$GPTXT,MGSTA,-71,x,warm"), at(1));
+    feed(QStringLiteral("$GPTXT,ADCA,x,x,x,0"), at(1));
+    feed(fix_at(1), at(1.1));
+    const auto &points = feed.recorder.points();
+    QCOMPARE(points.size(), std::size_t(2));
+    QCOMPARE(points[0].speed_kmh, 42.3);
+    QCOMPARE(points[0].course_deg, 87.5);
+    QCOMPARE(points[0].temperature_c, 41.0);
+    QCOMPARE(points[0].supply_v, 12.3);
+    QVERIFY(std::isnan(points[1].speed_kmh));
+    QVERIFY(std::isnan(points[1].course_deg));
+    QVERIFY(std::isnan(points[1].temperature_c));
+    QVERIFY(std::isnan(points[1].supply_v));
 }
 
 QTEST_GUILESS_MAIN(TestTrack)

@@ -250,8 +250,9 @@ void TestTrackExport::signal_classes()
 
     const std::vector<TrackPoint> points{p};
     const QStringList csv = QString::fromUtf8(track_csv(points, kThresholds)).split(QStringLiteral("\r\n"));
-    QVERIFY2(csv[0].endsWith(QLatin1String(",bytes_gesendet,bytes_empfangen,signalklasse")), qPrintable(csv[0]));
-    QCOMPARE(csv[1].section(QLatin1Char(','), -1), signal_class);
+    const int column = int(csv[0].split(QLatin1Char(',')).indexOf(QStringLiteral("signalklasse")));
+    QCOMPARE(column, 15);
+    QCOMPARE(csv[1].section(QLatin1Char(','), column, column), signal_class);
     QCOMPARE(read_gpx(track_gpx(points, kThresholds)).value(0).values.value(QStringLiteral("tv:class")), signal_class);
     const QList<KmlPlacemark> kml = read_kml(track_kml(points, kThresholds));
     QCOMPARE(kml.size(), 1);
@@ -286,7 +287,7 @@ void TestTrackExport::summary_by_class()
     QCOMPARE(summary.class_ms[std::size_t(SignalClass::NoNetwork)], 4000);
     QCOMPARE(summary.class_ms[std::size_t(SignalClass::NoLevel)], 0);
     QCOMPARE(summary.mode_ms.value(0).second, 9000);
-    const QString text = summary_text(summary, points);
+    const QString text = summary_text(summary);
     QVERIFY2(text.contains(QStringLiteral("  Stufe 5: 55.6 %\n")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("  kein Pegel: 0.0 %\n  kein Netz: 44.4 %\n")));
 }
@@ -379,6 +380,7 @@ void TestTrackExport::kml_segments_by_class_and_network()
         {QStringLiteral("roaming"), QStringLiteral("nein")},
         {QStringLiteral("beginn"), utc(points[3].time_ms)},
         {QStringLiteral("ende"), utc(points[5].time_ms)},
+        {QStringLiteral("geschwindigkeit_max_kmh"), QString()},
     };
     QCOMPARE(dead.data, expected);
     QVERIFY(marks[1].description.contains(QStringLiteral("Pegel: -88 bis -85 dBm")));
@@ -504,7 +506,8 @@ void TestTrackExport::written_in_one_step()
 
     QCOMPARE(write_track_exports(base, points, kThresholds), QStringList());
     QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(names, QStringList({QStringLiteral("fahrt.csv"), QStringLiteral("fahrt.gpx"), QStringLiteral("fahrt.kml")}));
+    QCOMPARE(names, QStringList({QStringLiteral("fahrt.csv"), QStringLiteral("fahrt.gpkg"), QStringLiteral("fahrt.gpx"),
+                                 QStringLiteral("fahrt.kml")}));
     QFile csv(base + QStringLiteral(".csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QCOMPARE(csv.readAll(), track_csv(points, kThresholds));
@@ -513,9 +516,18 @@ void TestTrackExport::written_in_one_step()
     const QString missing = dir.filePath(QStringLiteral("weg/fahrt"));
     QCOMPARE(write_track_exports(missing, points, kThresholds),
              QStringList({missing + QStringLiteral(".gpx"), missing + QStringLiteral(".kml"),
-                          missing + QStringLiteral(".csv")}));
+                          missing + QStringLiteral(".csv"), missing + QStringLiteral(".gpkg")}));
     names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(names.size(), 3);
+    QCOMPARE(names.size(), 4);
+
+    // A GeoPackage that cannot be completed leaves the old file and nothing beside it.
+    std::unique_ptr<TrackWriter> writer =
+        open_track_writer(kTrackFormats[3], base + QStringLiteral(".gpkg"), kThresholds);
+    QVERIFY(writer);
+    writer->add(points[0]);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);  // the new one beside the old
+    writer.reset();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), names.filter(QStringLiteral(".")));
 }
 
 QTEST_GUILESS_MAIN(TestTrackExport)
