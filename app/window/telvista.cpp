@@ -13,8 +13,7 @@
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/snmp_polling.h"
-#include "track/log_track.h"
-#include "track/window/track_window.h"
+#include "track/window/track_controller.h"
 #include "ui_telvista.h"
 
 #include <QLayout>
@@ -24,6 +23,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -69,6 +69,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     demo = std::make_unique<DemoPlayback>();
     demo_timer = new QTimer(this);
     always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
+    track = new TrackController(
+        *interaction, *this, [this] { return config; }, [this](const QString &line) { debug_append(line); }, this);
     init_actions_connections();
 
     open_config_file();
@@ -88,6 +90,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     trim_history_lists();
     create_data_file();
     ui->label_demo->clear();  // shown only while a recorded log plays
+    open_track_store();
     create_link();
     // "-demo": play the receive log at once, as if "Demo" had been chosen.
     if (args.contains(QStringLiteral("-demo"))) {
@@ -106,6 +109,23 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
         show();
 }
 
+// The drive store in the user's data folder, bounded as the settings say
+// (days and megabytes; anything that is no positive number is the default).
+void telvista::open_track_store()
+{
+    const QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
+    TrackController::Bounds bounds;
+    bool ok = false;
+    const int days = settings.value(QStringLiteral("track/max_days")).toInt(&ok);
+    if (ok && days > 0)
+        bounds.max_days = days;
+    const qint64 megabytes = settings.value(QStringLiteral("track/max_mb")).toLongLong(&ok);
+    if (ok && megabytes > 0 && megabytes < (qint64(1) << 40))
+        bounds.max_bytes = megabytes * 1024 * 1024;
+    track->open_store(TrackStore::default_path(), bounds);
+    track->begin_session(TrackSession::Source::Live, TrackController::device_text(config));
+}
+
 telvista::~telvista()
 {
     // A channel closing while the window goes must not call back into it.
@@ -118,7 +138,7 @@ telvista::~telvista()
     dr_window.reset();
     position_window.reset();
     ac_window.reset();
-    track_window.reset();
+    delete track;
 }
 
 // Every connection of the window, in one place: menu actions, the tray,
@@ -212,15 +232,9 @@ void telvista::init_actions_connections()
         connect(window, &AcceptanceWindow::pdf_requested, this, &telvista::save_ac_pdf);
     });
 
-    connect(ui->actionFahrtaufzeichnung, &QAction::triggered, this, &telvista::open_track_window);
-    connect(ui->actionFahrtExportieren, &QAction::triggered, this, &telvista::export_track);
-    connect(ui->actionLogAuswerten, &QAction::triggered, this, &telvista::evaluate_log);
-    track_window.when_made([this](TrackWindow *window) {
-        connect(window, &TrackWindow::map_requested, this, &telvista::show_track_map);
-        connect(window, &TrackWindow::export_requested, this, &telvista::export_track);
-        connect(window, &TrackWindow::evaluate_requested, this, &telvista::evaluate_log);
-        connect(window, &TrackWindow::closed, this, &telvista::track_window_closed);
-    });
+    connect(ui->actionFahrtaufzeichnung, &QAction::triggered, track, &TrackController::open_window);
+    connect(ui->actionFahrtExportieren, &QAction::triggered, track, &TrackController::export_shown);
+    connect(ui->actionLogAuswerten, &QAction::triggered, track, &TrackController::evaluate_log);
 
     connect(ui->ButtonWLAN, &QPushButton::clicked, this, &telvista::check_wlan_devs);
     connect(wlan_button_group, &QButtonGroup::idClicked, this,

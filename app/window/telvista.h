@@ -7,7 +7,6 @@
 #include "display/window/lamp_frames.h"
 #include "display/signal_levels.h"
 #include "status/device_decoder.h"
-#include "track/track_recorder.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -46,8 +45,7 @@ class QTextEdit;
 class QTimer;
 class QUrl;
 class SnmpPolling;
-struct LogTrack;
-class TrackWindow;
+class TrackController;
 class UserInteraction;
 
 namespace Ui {
@@ -165,12 +163,6 @@ private slots:
 
     // --- GPS (status/)
     void show_gps_pos();
-
-    // --- drive recording (track/)
-    void open_track_window();
-    void export_track();
-    void evaluate_log();
-    void show_track_map();
 
     // --- roaming control, command console and GPIO (control/)
     void activate_roaming();
@@ -312,15 +304,11 @@ private:
     static OriWidget *create_position_window();
     static AcceptanceWindow *create_ac_window();
     void position_window_closed();
+    void open_track_store();
     void create_wlan_buttons();
     void show_wlan(const WlanEffects &effects);
     void keep_wlan_dialog(QDialog *dialog);
     // A web map centred on a position.
-    static QUrl map_url(double latitude, double longitude);
-    static TrackWindow *create_track_window();
-    const std::vector<TrackPoint> &shown_track() const;
-    void track_window_closed();
-    QWidget *track_dialog_parent();
 
     std::unique_ptr<UserInteraction> own_interaction;
     // The sentences, what the device last reported and the decisions on
@@ -411,11 +399,8 @@ private:
     OnDemand<AcceptanceWindow> ac_window{&create_ac_window};
     QTimer *ac_timer = nullptr;  // the acceptance test waits this long for the device
     // The drive recording, fed with every position fix and signal level
-    // received; a track read from a receive log while the window shows it.
-    TrackRecorder track_recorder;
-    std::shared_ptr<LogTrack> evaluated_track;  // a log's track the track window shows, if any
-    bool evaluating_log = false;               // a log is being read
-    OnDemand<TrackWindow> track_window{&create_track_window};
+    // received, with its window and its store.
+    TrackController *track = nullptr;
     // Empty once the dialog has gone, however it went: with the window
     // itself too, without a call back into the window being destroyed.
     QPointer<QDialog> calibration_result;  // the open result of a gyro calibration, if any

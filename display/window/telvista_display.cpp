@@ -1,5 +1,8 @@
 #include "app/window/telvista.h"
 
+#include "link/receive_log.h"
+#include "track/window/track_controller.h"
+
 #include "display/window/paint_pacer.h"
 #include "display/window/pictures.h"
 #include "display/window/show_watch.h"
@@ -85,6 +88,9 @@ void telvista::show_traffic()
 // channel or of a replayed log say nothing about the traffic since.
 void telvista::reset_display()
 {
+    // Another channel, device or a demo pass is a drive of its own.
+    track->begin_session(demo_mode ? TrackSession::Source::Demo : TrackSession::Source::Live,
+                         demo_mode ? tr("Demo, %1").arg(kReceiveLogName) : TrackController::device_text(config));
     signal_bars.clear_all();
     update_tray_icon(0);
     decoder->reset_display();

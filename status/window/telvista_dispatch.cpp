@@ -1,5 +1,7 @@
 #include "app/window/telvista.h"
 
+#include "track/window/track_controller.h"
+
 #include "control/wlan_workflow.h"
 #include "status/sentence_table.h"
 
@@ -34,7 +36,7 @@ void telvista::dispatch_sentence(const QString &line)
         return;
     // The drive recording takes fixes and signal levels, at their receipt.
     if (decoded.changes & (Change::Fix | Change::SignalLevel))
-        track_recorder.take(*state, decoded.changes, QDateTime::currentMSecsSinceEpoch());
+        track->take(*state, decoded.changes, QDateTime::currentMSecsSinceEpoch());
     show_decoded(decoded);
 
     // Once a channel is up, the first sentence of the GPS family asks for the

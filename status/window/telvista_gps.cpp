@@ -1,5 +1,7 @@
 #include "app/window/telvista.h"
 
+#include "status/map_url.h"
+
 #include "app/window/interaction.h"
 #include "status/device_state.h"
 #include "ui_telvista.h"
@@ -11,7 +13,6 @@ using namespace texts;
 namespace {
 
 // A web map that takes "?q=latitude+longitude".
-const QString kMapAddress = QStringLiteral("https://maps.google.com/");
 
 } // namespace
 
@@ -34,8 +35,3 @@ void telvista::show_gps_pos()
     interaction->open_url(map_url(state->gps.latitude, state->gps.longitude));
 }
 
-QUrl telvista::map_url(double latitude, double longitude)
-{
-    return QUrl(kMapAddress + QStringLiteral("?q=") + QString::number(latitude, 'g', 6) + QLatin1Char('+')
-                + QString::number(longitude, 'g', 6));
-}

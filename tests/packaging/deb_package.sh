@@ -62,7 +62,7 @@ work=$tmp/work
 mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$root/usr/share/doc/telvista/examples/config.txt" "$work/config.txt"
-(cd "$work" && QT_QPA_PLATFORM=offscreen TELVISTA_EXIT_WHEN_RUNNING=1 XDG_CONFIG_HOME="$work/config" \
+(cd "$work" && QT_QPA_PLATFORM=offscreen TELVISTA_EXIT_WHEN_RUNNING=1 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
     XDG_RUNTIME_DIR="$work/runtime" timeout 60 "$root/usr/bin/telvista" -devip 127.0.0.2 -uip 127.0.0.1 \
     >"$tmp/run.log" 2>&1)
 status=$?

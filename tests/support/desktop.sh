@@ -61,7 +61,7 @@ prepare_run_dir() {
 # Starts the program in a run folder on a display, always on loopback.
 start_program() {
     local on_display=$1 dir=$2
-    (cd "$dir" && DISPLAY=$on_display XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
+    (cd "$dir" && DISPLAY=$on_display XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/runtime" \
         exec "$build_dir/telvista" -devip 127.0.0.2 -uip 127.0.0.1 >"$dir/telvista.log" 2>&1) &
     pids+=($!)
 }

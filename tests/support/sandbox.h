@@ -6,7 +6,7 @@
 
 // A place of its own for a process that builds main windows (tests, fuzzing,
 // benchmarks): offscreen, with private settings and runtime directories and
-// a working directory of its own, and a config.txt that keeps every socket
+// a working directory and a data folder (the drive store) of its own, and a config.txt that keeps every socket
 // on loopback (program 127.0.0.1, device 127.0.0.2). The configuration
 // folders where config.txt is looked for after the working directory are
 // its own too (config/, config-system/), and empty.
@@ -26,13 +26,14 @@ inline bool enter()
     if (!root().isValid())
         return false;
     const QDir base(root().path());
-    for (const char *sub : {"config", "config-system", "runtime", "work"})
+    for (const char *sub : {"config", "config-system", "data", "runtime", "work"})
         base.mkpath(QLatin1String(sub));
     QFile::setPermissions(base.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base.filePath(QStringLiteral("config"))));
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(base.filePath(QStringLiteral("config-system"))));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.filePath(QStringLiteral("runtime"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base.filePath(QStringLiteral("data"))));
     return QDir::setCurrent(base.filePath(QStringLiteral("work")));
 }
 

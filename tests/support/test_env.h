@@ -1,8 +1,12 @@
 #pragma once
 
+#include "track/track_store.h"
+
 #include "support/sandbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtTest>
 
@@ -21,9 +25,14 @@ inline void write_loopback_config(const QString &extra_lines = QString())
     QVERIFY(sandbox::write_loopback_config(extra_lines));
 }
 
+// A user without settings and without stored drives.
 inline void clear_settings()
 {
     QSettings(QStringLiteral("Corvanet"), QStringLiteral("Telvista")).clear();
+    // Only ever the sandbox's own.
+    const QString store = TrackStore::default_path();
+    if (sandbox::root().isValid() && store.startsWith(sandbox::root().path() + QLatin1Char('/')))
+        QDir(QFileInfo(store).absolutePath()).removeRecursively();
 }
 
 // The next window opens in extended mode, as after a run in which "Immer im

@@ -11,6 +11,7 @@
 #include "status/device_state.h"
 #include "status/sentence_table.h"
 #include "track/track_recorder.h"
+#include "track/window/track_controller.h"
 #include "track/window/track_window.h"
 
 #include <QTimer>
@@ -58,8 +59,9 @@ public:
     OriWidget &position_window() const { return *window_.position_window.get(); }
 
     // The drive recording and its window (null until first opened).
-    const TrackRecorder &track_recorder() const { return window_.track_recorder; }
-    TrackWindow *track_window() const { return window_.track_window.made(); }
+    const TrackRecorder &track_recorder() const { return window_.track->recorder(); }
+    TrackWindow *track_window() const { return window_.track->window(); }
+    TrackController &track() const { return *window_.track; }
 
     // The acceptance test.
     AcceptanceWindow &ac_window() const { return *window_.ac_window.get(); }

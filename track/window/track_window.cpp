@@ -5,6 +5,9 @@
 #include "ui_trackwindow.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,6 +24,13 @@ TrackWindow::TrackWindow(QWidget *parent) : QWidget(parent), ui(std::make_unique
     chart_->setObjectName(QStringLiteral("track_chart"));
     area->addWidget(chart_);
     ui->track_problem->hide();
+    // Under the summary, which is of the whole recording: what the chart
+    // shows when zoomed.
+    ui->track_range->hide();
+    connect(chart_, &TrackChart::range_changed, this, [this](qint64 from_ms, qint64 to_ms, bool zoomed) {
+        ui->track_range->setText(zoomed ? TrackChart::range_text(from_ms, to_ms) : QString());
+        ui->track_range->setVisible(zoomed);
+    });
 
     refresh_timer_ = new QTimer(this);
     refresh_timer_->setInterval(kRefreshMs);
@@ -29,6 +39,25 @@ TrackWindow::TrackWindow(QWidget *parent) : QWidget(parent), ui(std::make_unique
     connect(ui->track_export, &QPushButton::clicked, this, &TrackWindow::export_requested);
     connect(ui->track_evaluate, &QPushButton::clicked, this, &TrackWindow::evaluate_requested);
     connect(ui->track_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->track_new, &QPushButton::clicked, this, &TrackWindow::new_session_requested);
+    connect(ui->track_cancel, &QPushButton::clicked, this, &TrackWindow::cancel_requested);
+    const auto request_chosen = [this] {
+        if (const qint64 id = chosen_session())
+            emit session_requested(id);
+    };
+    connect(ui->track_open, &QPushButton::clicked, this, request_chosen);
+    connect(ui->track_sessions, &QTreeWidget::itemActivated, this, request_chosen);
+    connect(ui->track_delete, &QPushButton::clicked, this, [this] {
+        if (const qint64 id = chosen_session())
+            emit delete_requested(id);
+    });
+    const auto chosen_changed = [this] {
+        ui->track_open->setEnabled(chosen_session() != 0);
+        ui->track_delete->setEnabled(chosen_session() != 0);
+    };
+    connect(ui->track_sessions, &QTreeWidget::currentItemChanged, this, chosen_changed);
+    chosen_changed();
+    show_progress(-1);
     show_live(nullptr);
 }
 
@@ -42,6 +71,7 @@ const std::vector<TrackPoint> &TrackWindow::points() const
 void TrackWindow::show_live(const std::vector<TrackPoint> *points)
 {
     live_ = true;
+    stored_summary_.reset();
     points_ = points;
     setWindowTitle(tr("Fahrtaufzeichnung"));
     ui->track_source->setText(tr("Laufende Aufzeichnung"));
@@ -55,6 +85,7 @@ void TrackWindow::show_live(const std::vector<TrackPoint> *points)
 void TrackWindow::show_log(const std::vector<TrackPoint> *points, const QString &log_name, const QString &problem)
 {
     live_ = false;
+    stored_summary_.reset();
     refresh_timer_->stop();
     points_ = points;
     setWindowTitle(tr("Fahrtaufzeichnung – %1").arg(log_name));
@@ -62,6 +93,108 @@ void TrackWindow::show_log(const std::vector<TrackPoint> *points, const QString 
     ui->track_problem->setText(problem);
     ui->track_problem->setVisible(!problem.isEmpty());
     refresh();
+}
+
+namespace {
+
+QString local_time(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+}
+
+QString duration_text(qint64 ms)
+{
+    const qint64 minutes = std::max<qint64>(0, ms) / 60000;
+    return QStringLiteral("%1:%2 h").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void TrackWindow::show_stored(const std::vector<TrackPoint> *points, const TrackSession &session,
+                              const QString &problem, const std::optional<TrackSummary> &summary)
+{
+    live_ = false;
+    refresh_timer_->stop();
+    points_ = points;
+    stored_summary_ = summary;
+    const QString what = session.source == TrackSession::Source::Log
+        ? tr("Aus der Log-Datei %1").arg(session.device)
+        : tr("%1 vom %2 (%3)").arg(session_source_text(session.source), local_time(session.started_ms), session.device);
+    setWindowTitle(tr("Fahrtaufzeichnung – %1").arg(what));
+    ui->track_source->setText(what);
+    ui->track_problem->setText(problem);
+    ui->track_problem->setVisible(!problem.isEmpty());
+    refresh();
+}
+
+namespace {
+
+void fill_session_row(QTreeWidgetItem &item, const TrackSession &session, qint64 live)
+{
+    const qint64 begin = session.points > 0 ? session.first_ms : session.started_ms;
+    QString start = local_time(begin);
+    if (session.id == live)
+        start += TrackWindow::tr(" (läuft)");
+    item.setText(0, start);
+    item.setText(1, duration_text(session.last_ms - session.first_ms));
+    item.setText(2, QStringLiteral("%1 km").arg(session.distance_m / 1000.0, 0, 'f', 2));
+    item.setText(3, QString::number(session.points));
+    item.setText(4, session_source_text(session.source));
+    item.setText(5, session.device);
+    item.setData(0, Qt::UserRole, session.id);
+}
+
+} // namespace
+
+void TrackWindow::set_sessions(const QList<TrackSession> &sessions, qint64 live, qint64 shown)
+{
+    const qint64 chosen = chosen_session();
+    QTreeWidget *list = ui->track_sessions;
+    list->clear();
+    for (const TrackSession &session : sessions) {
+        auto *item = new QTreeWidgetItem(list);
+        fill_session_row(*item, session, live);
+        if (session.id == shown && shown != 0) {
+            QFont bold = item->font(0);
+            bold.setBold(true);
+            for (int column = 0; column < list->columnCount(); ++column)
+                item->setFont(column, bold);
+        }
+        if (session.id == chosen)
+            list->setCurrentItem(item);
+    }
+    for (int column = 0; column < list->columnCount(); ++column)
+        list->resizeColumnToContents(column);
+    ui->track_open->setEnabled(chosen_session() != 0);
+    ui->track_delete->setEnabled(chosen_session() != 0);
+}
+
+void TrackWindow::update_session(const TrackSession &session, qint64 live)
+{
+    QTreeWidget *list = ui->track_sessions;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = list->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toLongLong() == session.id) {
+            fill_session_row(*item, session, live);
+            return;
+        }
+    }
+}
+
+qint64 TrackWindow::chosen_session() const
+{
+    const QTreeWidgetItem *item = ui->track_sessions->currentItem();
+    return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
+
+void TrackWindow::show_progress(int percent)
+{
+    const bool running = percent >= 0;
+    ui->track_progress->setVisible(running);
+    ui->track_cancel->setVisible(running);
+    ui->track_evaluate->setEnabled(!running);
+    if (running)
+        ui->track_progress->setValue(std::min(percent, 100));
 }
 
 void TrackWindow::set_config(const ConfigValues &config)
@@ -74,8 +207,8 @@ void TrackWindow::set_config(const ConfigValues &config)
 void TrackWindow::refresh()
 {
     const std::vector<TrackPoint> &shown = points();
-    summary_ = summarize(shown, config_);
-    ui->track_summary->setText(summary_text(summary_, shown).trimmed());
+    summary_ = stored_summary_ ? *stored_summary_ : summarize(shown, config_);
+    ui->track_summary->setText(summary_text(summary_).trimmed());
     ui->track_map->setEnabled(summary_.no_network_from >= 0);
     shown_count_ = shown.size();
     shown_last_ms_ = shown.empty() ? 0 : shown.back().time_ms;
@@ -89,6 +222,16 @@ void TrackWindow::refresh_if_grown()
     const std::vector<TrackPoint> &shown = points();
     if (shown.size() != shown_count_ || (!shown.empty() && shown.back().time_ms != shown_last_ms_))
         refresh();
+}
+
+// Esc closes the window, as it does a dialog.
+void TrackWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TrackWindow::showEvent(QShowEvent *event)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "files/config_values.h"
+#include "track/track_store.h"
 #include "track/track_summary.h"
+
+#include <optional>
 
 #include <QString>
 #include <QWidget>
@@ -17,8 +20,9 @@ class TrackWindow;
 }
 
 // "Fahrtaufzeichnung": the chart of a drive and its summary, either the
-// recording that runs now or one made from a receive log. The buttons ask
-// the main window to act.
+// recording that runs now or a stored session (an earlier drive, a demo, an
+// evaluated log), with the list of stored sessions beneath. The buttons ask
+// the drive recording's controller to act.
 class TrackWindow : public QWidget
 {
     Q_OBJECT
@@ -35,6 +39,19 @@ public:
     // next call. A live recording is redrawn while it grows.
     void show_live(const std::vector<TrackPoint> *points);
     void show_log(const std::vector<TrackPoint> *points, const QString &log_name, const QString &problem);
+    // A stored session: `points` are what the chart shows (the last day of
+    // a longer one), `summary` is of all its points.
+    void show_stored(const std::vector<TrackPoint> *points, const TrackSession &session, const QString &problem,
+                     const std::optional<TrackSummary> &summary);
+    // The stored sessions, newest first; `live` is the one recorded now,
+    // `shown` the one shown (0: the live recording).
+    void set_sessions(const QList<TrackSession> &sessions, qint64 live, qint64 shown);
+    // The figures of one listed session anew (the running one grows).
+    void update_session(const TrackSession &session, qint64 live);
+    // The session chosen in the list; 0 when none is.
+    qint64 chosen_session() const;
+    // A log being read: the share done (0..100); -1 hides the progress.
+    void show_progress(int percent);
     void set_config(const ConfigValues &config);
     // The summary and the chart anew, from the points as they are now.
     void refresh();
@@ -45,12 +62,17 @@ public:
     TrackChart *chart() const { return chart_; }
 
 signals:
+    void session_requested(qint64 id);
+    void new_session_requested();
+    void delete_requested(qint64 id);
+    void cancel_requested();
     void map_requested();
     void export_requested();
     void evaluate_requested();
     void closed();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -68,4 +90,5 @@ private:
     // What the summary and the chart were made from.
     std::size_t shown_count_ = 0;
     qint64 shown_last_ms_ = 0;
+    std::optional<TrackSummary> stored_summary_;  // of a stored session longer than its shown points
 };

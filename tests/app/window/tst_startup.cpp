@@ -423,6 +423,7 @@ void TestStartup::ending_by_signal_saves_settings()
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(home.filePath("work"));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolTip>
+#include <QTreeWidget>
+#include <QProgressBar>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <cmath>
@@ -33,13 +36,16 @@ class TestTrackWindow : public QObject
 private slots:
     void live_recording_from_dispatched_sentences();
     void demo_playback_records();
+    void sessions_listed_opened_and_deleted();
+    void store_that_cannot_be_used_is_said_once();
+    void long_log_shows_progress_and_can_be_cancelled();
     void live_window_redraws_on_its_timer();
     void summary_of_a_known_track();
     void empty_track();
     void hover_shows_the_nearest_point_as_plain_text_data();
     void hover_shows_the_nearest_point_as_plain_text();
     void map_opens_the_start_without_network();
-    void export_writes_three_files();
+    void export_writes_every_format();
     void export_failure_says_so();
     void evaluate_log_file();
     void evaluate_missing_log();
@@ -176,6 +182,12 @@ QString damaged_copy(const QString &dir)
     return path;
 }
 
+// The window shows the session a log was read into.
+bool evaluated(const TelvistaProbe &probe)
+{
+    return probe.track_window() && probe.track_window()->isVisible() && !probe.track_window()->live();
+}
+
 } // namespace
 
 // Every fix with a position, at most one a second, with the level received
@@ -211,9 +223,138 @@ void TestTrackWindow::demo_playback_records()
     // plays at once.
     QFile::remove(kReceiveLogName);
     QVERIFY(QFile::copy(QStringLiteral(TRACK_LOG), kReceiveLogName));
-    TelvistaProbe(*w).form().actionDemo->trigger();
-    QCOMPARE(TelvistaProbe(*w).track_recorder().points().size(), std::size_t(1));
-    TelvistaProbe(*w).form().actionDemo->trigger();
+    TelvistaProbe probe(*w);
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);  // before the demo: the live session's
+    probe.form().actionDemo->trigger();
+    QCOMPARE(probe.track_recorder().points().size(), std::size_t(1));  // the demo's first cycle alone
+    probe.form().actionDemo->trigger();
+    QVERIFY(probe.track_recorder().points().empty());  // live again, a session of its own
+
+    // Stored apart, never merged: the live drive and the demo pass.
+    QVERIFY(probe.track().store().flush());
+    const QList<TrackSession> sessions = probe.track().store().sessions();
+    QCOMPARE(sessions.size(), 2);
+    QCOMPARE(sessions[0].source, TrackSession::Source::Demo);
+    QCOMPARE(sessions[0].points, 1);
+    QCOMPARE(sessions[1].source, TrackSession::Source::Live);
+    QCOMPARE(sessions[1].points, 1);
+    QCOMPARE(sessions[1].device, QStringLiteral("UDP, 127.0.0.2, Port 13179"));
+}
+
+namespace {
+
+QTreeWidget *session_list(TrackWindow &window)
+{
+    return window.findChild<QTreeWidget *>(QStringLiteral("track_sessions"));
+}
+
+} // namespace
+
+// The window lists the stored drives; "Neue Fahrt" ends the running one, a
+// chosen one opens with its own summary, and one is deleted when confirmed.
+void TestTrackWindow::sessions_listed_opened_and_deleted()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);
+    probe.form().actionFahrtaufzeichnung->trigger();
+    TrackWindow *window = probe.track_window();
+    QTreeWidget *list = session_list(*window);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QVERIFY(list->topLevelItem(0)->text(0).endsWith(QStringLiteral("(läuft)")));
+    const qint64 first = probe.track().live_session();
+
+    button(*window, "track_new")->click();
+    QVERIFY(probe.track_recorder().points().empty());
+    QCOMPARE(label_text(*window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
+    for (int second = 1; second <= 3; ++second)
+        w->dispatch_sentence(with_checksum(
+            QStringLiteral("$GPGGA,10000%1,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,").arg(second)));
+    QTRY_COMPARE(list->topLevelItemCount(), 2);
+    QTRY_COMPARE(list->topLevelItem(0)->text(3), QStringLiteral("3"));  // the running row grows
+    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("1"));
+    QVERIFY(!list->topLevelItem(1)->text(0).contains(QStringLiteral("läuft")));
+
+    // The first drive opened: its own point, not the running ones.
+    list->setCurrentItem(list->topLevelItem(1));
+    button(*window, "track_open")->click();
+    QVERIFY(!window->live());
+    QCOMPARE(window->points().size(), std::size_t(1));
+    QVERIFY(label_text(*window, "track_summary").contains(QStringLiteral("Punkte: 1\n")));
+
+    // Deleted only when confirmed; shown, the window goes back to the live one.
+    list->setCurrentItem(list->topLevelItem(1));
+    w.interaction.modal_answers = {[](QDialog &box) { box.done(QMessageBox::No); }};
+    button(*window, "track_delete")->click();
+    QCOMPARE(probe.track().store().sessions().size(), 2);
+    list->setCurrentItem(list->topLevelItem(1));
+    w.interaction.modal_answers = {[](QDialog &box) { box.done(QMessageBox::Yes); }};
+    button(*window, "track_delete")->click();
+    QCOMPARE(probe.track().store().session(first).id, 0);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QVERIFY(window->live());
+    QCOMPARE(window->points().size(), std::size_t(3));
+}
+
+// A store that is damaged: said once, not as a box that waits, and the
+// drive is still recorded in memory while reception goes on.
+void TestTrackWindow::store_that_cannot_be_used_is_said_once()
+{
+    test_env::clear_settings();
+    QDir().mkpath(QFileInfo(TrackStore::default_path()).absolutePath());
+    QFile damaged(TrackStore::default_path());
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("no database at all\n").repeated(300));
+    damaged.close();
+    FakeInteraction interaction;
+    test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
+    telvista window(QStringList(), nullptr, &interaction);
+    TelvistaProbe probe(window);
+    QCOMPARE(interaction.messages.size(), 1);
+    QVERIFY(!interaction.messages[0].blocking);
+    QVERIFY(interaction.messages[0].text.startsWith(QStringLiteral("Fahrten werden nicht gespeichert.")));
+    QVERIFY(probe.debug_text().toPlainText().contains(TrackStore::default_path()));
+    window.dispatch_sentence(kLevel);
+    window.dispatch_sentence(kFix);
+    probe.track().new_drive();  // a new session: nothing said again
+    window.dispatch_sentence(with_checksum(QStringLiteral("$GPGGA,100001,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,")));
+    QCOMPARE(interaction.messages.size(), 1);
+    QCOMPARE(probe.track_recorder().points().size(), std::size_t(1));
+    QVERIFY(QFileInfo(TrackStore::default_path()).size() == 300 * 19);
+}
+
+// A log read in the background: the window shows how far it is, "Abbrechen"
+// stops it, and nothing of it is kept.
+void TestTrackWindow::long_log_shows_progress_and_can_be_cancelled()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    QTemporaryDir dir;
+    QFile in(QStringLiteral(TRACK_LOG));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray one = in.readAll();
+    const QString path = dir.filePath(QStringLiteral("lang.txt"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 400; ++i)
+        out.write(one);
+    out.close();
+    w.interaction.file_names = {path};
+    probe.form().actionLogAuswerten->trigger();
+    QTRY_VERIFY(probe.track_window() && probe.track_window()->isVisible());
+    TrackWindow *window = probe.track_window();
+    QProgressBar *progress = window->findChild<QProgressBar *>(QStringLiteral("track_progress"));
+    QVERIFY(progress->isVisible());
+    QVERIFY(!button(*window, "track_evaluate")->isEnabled());  // one log at a time
+    button(*window, "track_cancel")->click();
+    QTRY_VERIFY(!progress->isVisible());
+    QVERIFY(window->live());
+    QVERIFY(probe.debug_text().toPlainText().contains(QStringLiteral("Auswertung der Log-Datei lang.txt abgebrochen")));
+    for (const TrackSession &session : probe.track().store().sessions())
+        QVERIFY(session.source != TrackSession::Source::Log);
+    QVERIFY(button(*window, "track_evaluate")->isEnabled());
 }
 
 // Opened from the menu, the window shows the live recording; what arrives
@@ -310,7 +451,7 @@ void TestTrackWindow::map_opens_the_start_without_network()
     WindowFixture w;
     w.interaction.file_names = {QStringLiteral(TRACK_LOG)};
     TelvistaProbe(*w).form().actionLogAuswerten->trigger();
-    QTRY_VERIFY(TelvistaProbe(*w).track_window() && TelvistaProbe(*w).track_window()->isVisible());
+    QTRY_VERIFY(evaluated(TelvistaProbe(*w)));
     TrackWindow *window = TelvistaProbe(*w).track_window();
     QPushButton *map = button(*window, "track_map");
     QVERIFY(map->isEnabled());
@@ -319,14 +460,14 @@ void TestTrackWindow::map_opens_the_start_without_network()
     QCOMPARE(w.interaction.urls, QList<QUrl>{QUrl(QStringLiteral("https://maps.google.com/?q=47.6824+9.16132"))});
 }
 
-void TestTrackWindow::export_writes_three_files()
+void TestTrackWindow::export_writes_every_format()
 {
     WindowFixture w;
     QTemporaryDir dir;
     w.interaction.file_names = {QStringLiteral(TRACK_LOG), dir.filePath(QStringLiteral("fahrt.gpx"))};
     TelvistaProbe probe(*w);
     probe.form().actionLogAuswerten->trigger();
-    QTRY_VERIFY(probe.track_window() && probe.track_window()->isVisible());
+    QTRY_VERIFY(evaluated(probe));
     button(*probe.track_window(), "track_export")->click();
     const std::vector<TrackPoint> &points = probe.track_window()->points();
     QVERIFY(points.size() > 10);
@@ -341,8 +482,11 @@ void TestTrackWindow::export_writes_three_files()
         QVERIFY2(file.open(QIODevice::ReadOnly), name);
         QCOMPARE(file.readAll(), content);
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file left
-    QVERIFY(w.interaction.messages.isEmpty());
+    // The GeoPackage beside them, no temporary file left, and the files named.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    QCOMPARE(w.interaction.messages.size(), 1);
+    for (const char *name : {"fahrt.gpx", "fahrt.kml", "fahrt.csv", "fahrt.gpkg"})
+        QVERIFY2(w.interaction.messages[0].text.contains(dir.filePath(QLatin1String(name))), name);
 }
 
 void TestTrackWindow::export_failure_says_so()
@@ -383,7 +527,7 @@ void TestTrackWindow::evaluate_log_file()
     w.interaction.file_names = {path};
     probe.form().actionLogAuswerten->trigger();
     // Read on a thread of its own while reception goes on.
-    QTRY_VERIFY(probe.track_window() && probe.track_window()->isVisible());
+    QTRY_VERIFY(evaluated(probe));
     TrackWindow *window = probe.track_window();
     QVERIFY(!window->live());
     QVERIFY(window->windowTitle().contains(QStringLiteral("fahrt vom 5. März.txt")));
@@ -406,7 +550,7 @@ void TestTrackWindow::evaluate_missing_log()
     TelvistaProbe probe(*w);
     w.interaction.file_names = {QStringLiteral("gibt_es_nicht.txt")};
     probe.form().actionLogAuswerten->trigger();
-    QTRY_COMPARE(w.interaction.messages.size(), 1);
+    QCOMPARE(w.interaction.messages.size(), 1);
     QVERIFY(!w.interaction.messages[0].blocking);
     QVERIFY(w.interaction.messages[0].text.contains(QStringLiteral("gibt_es_nicht.txt")));
     QVERIFY(probe.debug_text().toPlainText().contains(QStringLiteral("gibt_es_nicht.txt")));
@@ -542,7 +686,7 @@ void TestTrackWindow::screenshot()
     const QString log = qEnvironmentVariable("TELVISTA_TRACK_LOG", QStringLiteral(TRACK_LOG));
     w.interaction.file_names = {log};
     TelvistaProbe(*w).form().actionLogAuswerten->trigger();
-    QTRY_VERIFY(TelvistaProbe(*w).track_window() && TelvistaProbe(*w).track_window()->isVisible());
+    QTRY_VERIFY(evaluated(TelvistaProbe(*w)));
     TrackWindow *window = TelvistaProbe(*w).track_window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(200);
