@@ -38,7 +38,7 @@ version=$(field Version)
 [[ "$version" == *-1 ]] || fail "Version: $version"
 depends=$(field Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6network6 libqt6serialport6 libc6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6network6 libqt6serialport6 libqt6sql6 libqt6sql6-sqlite libc6 qt6-qpa-plugins; do
     grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 

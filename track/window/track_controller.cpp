@@ -166,7 +166,7 @@ void TrackController::open_window()
 {
     window_->set_config(config_());
     if (!shown_id_)
-        window_->show_live(&recorder_.points());
+        window_->show_live(recorder_);
     refresh_sessions();
     if (!window_->isVisible()) {
         const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
@@ -184,7 +184,7 @@ void TrackController::show_live()
     shown_points_ = {};
     evaluated_.reset();
     if (window_.made()) {
-        window_->show_live(&recorder_.points());
+        window_->show_live(recorder_);
         if (window_.shown())
             refresh_sessions();
     }

@@ -68,8 +68,16 @@ const std::vector<TrackPoint> &TrackWindow::points() const
     return points_ ? *points_ : kNoPoints;
 }
 
+void TrackWindow::show_live(const TrackRecorder &recorder)
+{
+    show_live(&recorder.points());
+    recorder_ = &recorder;
+    refresh();
+}
+
 void TrackWindow::show_live(const std::vector<TrackPoint> *points)
 {
+    recorder_ = nullptr;
     live_ = true;
     stored_summary_.reset();
     points_ = points;
@@ -84,6 +92,7 @@ void TrackWindow::show_live(const std::vector<TrackPoint> *points)
 
 void TrackWindow::show_log(const std::vector<TrackPoint> *points, const QString &log_name, const QString &problem)
 {
+    recorder_ = nullptr;
     live_ = false;
     stored_summary_.reset();
     refresh_timer_->stop();
@@ -102,10 +111,14 @@ QString local_time(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
 }
 
+// As the summary says a duration: "1:05:09".
 QString duration_text(qint64 ms)
 {
-    const qint64 minutes = std::max<qint64>(0, ms) / 60000;
-    return QStringLiteral("%1:%2 h").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    const qint64 seconds = std::max<qint64>(0, ms) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -113,6 +126,7 @@ QString duration_text(qint64 ms)
 void TrackWindow::show_stored(const std::vector<TrackPoint> *points, const TrackSession &session,
                               const QString &problem, const std::optional<TrackSummary> &summary)
 {
+    recorder_ = nullptr;
     live_ = false;
     refresh_timer_->stop();
     points_ = points;
@@ -208,6 +222,13 @@ void TrackWindow::refresh()
 {
     const std::vector<TrackPoint> &shown = points();
     summary_ = stored_summary_ ? *stored_summary_ : summarize(shown, config_);
+    if (live_ && recorder_ && recorder_->dropped() > 0) {
+        ui->track_problem->setText(tr("Die laufende Fahrt ist länger als 24 Stunden: Grafik und Zusammenfassung "
+                                      "zeigen die letzten %1 Punkte, der Export und die gespeicherte Fahrt alle %2.")
+                                       .arg(shown.size())
+                                       .arg(recorder_->made()));
+        ui->track_problem->show();
+    }
     ui->track_summary->setText(summary_text(summary_).trimmed());
     ui->track_map->setEnabled(summary_.no_network_from >= 0);
     shown_count_ = shown.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/config_values.h"
+#include "track/track_recorder.h"
 #include "track/track_store.h"
 #include "track/track_summary.h"
 
@@ -38,6 +39,9 @@ public:
     // The points stay the caller's; they must outlive the window or the
     // next call. A live recording is redrawn while it grows.
     void show_live(const std::vector<TrackPoint> *points);
+    // The recording that runs now: memory keeps its last day, which the
+    // window says when it is less than the whole drive.
+    void show_live(const TrackRecorder &recorder);
     void show_log(const std::vector<TrackPoint> *points, const QString &log_name, const QString &problem);
     // A stored session: `points` are what the chart shows (the last day of
     // a longer one), `summary` is of all its points.
@@ -90,5 +94,6 @@ private:
     // What the summary and the chart were made from.
     std::size_t shown_count_ = 0;
     qint64 shown_last_ms_ = 0;
-    std::optional<TrackSummary> stored_summary_;  // of a stored session longer than its shown points
+    std::optional<TrackSummary> stored_summary_;
+    const TrackRecorder *recorder_ = nullptr;  // of the live recording, when shown  // of a stored session longer than its shown points
 };

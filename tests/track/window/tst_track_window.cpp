@@ -40,6 +40,7 @@ private slots:
     void store_that_cannot_be_used_is_said_once();
     void long_log_shows_progress_and_can_be_cancelled();
     void live_window_redraws_on_its_timer();
+    void live_window_says_when_it_shows_the_last_day();
     void summary_of_a_known_track();
     void empty_track();
     void hover_shows_the_nearest_point_as_plain_text_data();
@@ -373,6 +374,31 @@ void TestTrackWindow::live_window_redraws_on_its_timer()
     QCOMPARE(label_text(*window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
     QTRY_VERIFY_WITH_TIMEOUT(label_text(*window, "track_summary").contains(QStringLiteral("Punkte: 1\n")),
                              TrackWindow::kRefreshMs * 3);
+}
+
+// Memory keeps the last day of a longer drive: the window says so instead
+// of passing it for the whole.
+void TestTrackWindow::live_window_says_when_it_shows_the_last_day()
+{
+    TrackRecorder recorder;
+    DeviceState state;
+    state.gps.fix_quality = 1;
+    state.gps.latitude = 47.5;
+    state.gps.longitude = 9.5;
+    constexpr qint64 kDay = 24 * 3600 * 1000;
+    TrackWindow window;
+    window.show_live(recorder);
+    QVERIFY(label_text(window, "track_problem").isEmpty());
+    const qint64 count = qint64(TrackRecorder::kMaxPoints) + 1;
+    for (qint64 second = 0; second < count; ++second) {
+        state.gps.fix_time_ms = int(second * 1000 % kDay);
+        recorder.take(state, Change::Fix, 10 * kDay + second * 1000);
+    }
+    window.refresh();
+    const QString note = label_text(window, "track_problem");
+    QVERIFY2(note.contains(QStringLiteral("länger als 24 Stunden")), qPrintable(note));
+    QVERIFY2(note.contains(QString::number(count)), qPrintable(note));
+    QVERIFY(label_text(window, "track_summary").contains(QStringLiteral("Punkte: %1\n").arg(recorder.points().size())));
 }
 
 void TestTrackWindow::summary_of_a_known_track()
