@@ -1,5 +1,5 @@
 #include "support/test_env.h"
-#include "support/text_recorder.h"
+#include "support/paint_checks.h"
 #include "track/sample_track.h"
 #include "track/track_summary.h"
 #include "track/window/track_chart.h"
@@ -106,17 +106,6 @@ void mouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button
 {
     QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
-}
-
-// WCAG contrast ratio of two opaque colours, 1 to 21.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The dark palette a Fusion style is commonly given.

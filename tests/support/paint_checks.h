@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QColor>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QSize>
 #include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+// What a test sees of painting: the texts drawn, and whether colours stand
+// apart.
 
 // A paint device that keeps the texts drawn on it and nothing else: what a
 // widget says, without depending on its fonts' pixels.
@@ -44,3 +51,14 @@ private:
     QSize size_;
     mutable Engine engine_;
 };
+
+// WCAG contrast ratio of two opaque colours, 1 to 21.
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
