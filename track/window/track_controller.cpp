@@ -21,7 +21,7 @@
 namespace {
 
 // A log's points go to the store in transactions of this many.
-constexpr int kLogPointsPerTransaction = 5000;
+constexpr int kLogPointsPerTransaction = 2000;
 // How often the window shows how far a log is read.
 constexpr int kProgressMs = 100;
 
@@ -34,7 +34,9 @@ QString TrackController::device_text(const ConfigValues &config)
         return QStringLiteral("TCP, %1:%2").arg(config.device_ip).arg(config.tcp_port);
     if (input == QLatin1String("serial"))
         return QStringLiteral("Seriell, %1").arg(config.serial_port);
-    return QStringLiteral("UDP, %1, Port %2").arg(config.device_ip).arg(config.udp_port);
+    if (input == QLatin1String("udp"))
+        return QStringLiteral("UDP, %1, Port %2").arg(config.device_ip).arg(config.udp_port);
+    return QStringLiteral("kein Kanal, %1").arg(config.device_ip);
 }
 
 TrackController::TrackController(UserInteraction &interaction, QWidget &main_window,
@@ -390,9 +392,9 @@ void TrackController::evaluate_log()
                     reading.session =
                         store->begin_session(TrackSession::Source::Log, name, QDateTime::currentMSecsSinceEpoch());
             }
+            int waiting = 0;  // points not yet in a transaction
             if (reading.session) {
                 track.recorder.keep_points(false);
-                int waiting = 0;
                 track.recorder.set_sink([&](const TrackPoint &point) {
                     store->add(reading.session, point);
                     if (++waiting == kLogPointsPerTransaction) {

@@ -191,7 +191,7 @@ void TestTrackWindow::demo_playback_records()
     QCOMPARE(sessions[0].points, 1);
     QCOMPARE(sessions[1].source, TrackSession::Source::Live);
     QCOMPARE(sessions[1].points, 1);
-    QCOMPARE(sessions[1].device, QStringLiteral("UDP, 127.0.0.2, Port 13179"));
+    QCOMPARE(sessions[1].device, QStringLiteral("kein Kanal, 127.0.0.2"));  // the fixture opens none
 }
 
 namespace {
