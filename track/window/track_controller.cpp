@@ -265,26 +265,12 @@ void TrackController::new_drive()
     show_live();
 }
 
-bool TrackController::read_shown(const std::function<void(const TrackPoint &)> &each)
-{
-    const qint64 id = shown_id_ ? shown_id_ : live_session_;
-    // A stored session is read whole from the store; the live one too, as
-    // memory keeps only its last day. Without a store, memory is all there is.
-    if (id && store_->is_open()) {
-        return store_->read(id, [&each](const TrackPoint &point) {
-            each(point);
-            return true;
-        });
-    }
-    for (const TrackPoint &point : shown_points())
-        each(point);
-    return true;
-}
-
 // "Fahrt exportieren…": every format beside each other, each written as
 // the session is read.
 void TrackController::export_shown()
 {
+    if (exporting_)
+        return;  // one export at a time
     QWidget *const parent = dialog_parent();
     const qint64 id = shown_id_ ? shown_id_ : live_session_;
     if (shown_points().empty() && !(id && store_->is_open() && store_->session(id).points > 0)) {
@@ -304,34 +290,68 @@ void TrackController::export_shown()
     if (const TrackFormat *format = track_format_of(base))
         base.chop(qsizetype(qstrlen(format->suffix)) + 1);
 
+    // Written on a thread of the pool, so that reception goes on while a
+    // long drive is exported: from the store through a connection of its
+    // own (the live session's last points written first, memory keeps only
+    // its last day), or from memory when there is no store.
     const SignalThresholds thresholds = signal_thresholds(config_());
-    QStringList written, failed;
-    std::vector<std::pair<QString, std::unique_ptr<TrackWriter>>> writers;
-    for (const TrackFormat &format : kTrackFormats) {
-        const QString path = base + QLatin1Char('.') + QLatin1String(format.suffix);
-        if (std::unique_ptr<TrackWriter> writer = open_track_writer(format, path, thresholds))
-            writers.emplace_back(path, std::move(writer));
-        else
-            failed << path;
-    }
-    const bool read = read_shown([&writers](const TrackPoint &point) {
-        for (auto &writer : writers)
-            writer.second->add(point);
-    });
-    for (auto &[path, writer] : writers) {
-        if (read && writer->finish())
-            written << path;
-        else
-            failed << path;
-    }
-    if (failed.isEmpty()) {
-        interaction_.message(QMessageBox::Information, tr("Fahrt exportieren"),
-                             tr("Fahrt exportiert:\n%1").arg(written.join(QLatin1Char('\n'))), parent);
-        return;
-    }
-    interaction_.message(QMessageBox::Warning, tr("Fahrt exportieren"),
-                         tr("Fahrt konnte nicht exportiert werden:\n%1").arg(failed.join(QLatin1Char('\n'))), parent);
-    debug_(tr("Fahrt konnte nicht exportiert werden: %1").arg(failed.join(QStringLiteral(", "))));
+    QString store_path;
+    std::shared_ptr<const std::vector<TrackPoint>> copy;
+    if (id && store_->is_open() && store_->flush())
+        store_path = store_->path();
+    else
+        copy = std::make_shared<const std::vector<TrackPoint>>(shown_points());
+    struct Written
+    {
+        QStringList written, failed;
+    };
+    exporting_ = true;
+    password::in_background(
+        this,
+        [base, thresholds, store_path, id, copy] {
+            Written result;
+            std::vector<std::pair<QString, std::unique_ptr<TrackWriter>>> writers;
+            for (const TrackFormat &format : kTrackFormats) {
+                const QString path = base + QLatin1Char('.') + QLatin1String(format.suffix);
+                if (std::unique_ptr<TrackWriter> writer = open_track_writer(format, path, thresholds))
+                    writers.emplace_back(path, std::move(writer));
+                else
+                    result.failed << path;
+            }
+            const auto add = [&writers](const TrackPoint &point) {
+                for (auto &writer : writers)
+                    writer.second->add(point);
+                return true;
+            };
+            bool read = true;
+            if (copy) {
+                for (const TrackPoint &point : *copy)
+                    add(point);
+            } else {
+                TrackStore store(nullptr, false);
+                read = store.open(store_path) && store.read(id, add);
+            }
+            for (auto &[path, writer] : writers) {
+                if (read && writer->finish())
+                    result.written << path;
+                else
+                    result.failed << path;
+            }
+            return result;
+        },
+        [this](const Written &result) {
+            exporting_ = false;
+            QWidget *const parent = dialog_parent();
+            if (result.failed.isEmpty()) {
+                interaction_.notify(QMessageBox::Information, tr("Fahrt exportieren"),
+                                    tr("Fahrt exportiert:\n%1").arg(result.written.join(QLatin1Char('\n'))), parent);
+                return;
+            }
+            interaction_.notify(QMessageBox::Warning, tr("Fahrt exportieren"),
+                                tr("Fahrt konnte nicht exportiert werden:\n%1").arg(result.failed.join(QLatin1Char('\n'))),
+                                parent);
+            debug_(tr("Fahrt konnte nicht exportiert werden: %1").arg(result.failed.join(QStringLiteral(", "))));
+        });
 }
 
 // "Log-Datei auswerten…": the log becomes a session of its own, read on a

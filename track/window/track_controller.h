@@ -81,8 +81,6 @@ private:
     void window_closed();
     void prune();
     QWidget *dialog_parent();
-    // Every point of what is shown, in order, to `each`.
-    bool read_shown(const std::function<void(const TrackPoint &)> &each);
 
     UserInteraction &interaction_;
     QWidget &main_window_;
@@ -103,6 +101,8 @@ private:
     // A stored session the window shows.
     qint64 shown_id_ = 0;
     std::vector<TrackPoint> shown_points_;
+
+    bool exporting_ = false;  // an export is being written
 
     // A log read without a store: its points as memory keeps them.
     std::shared_ptr<LogTrack> evaluated_;

@@ -446,6 +446,8 @@ void TestTrackWindow::export_writes_every_format()
     probe.form().actionLogAuswerten->trigger();
     QTRY_VERIFY(evaluated(probe));
     button(*probe.track_window(), "track_export")->click();
+    // Written while reception goes on; the files named when done.
+    QTRY_COMPARE(w.interaction.messages.size(), 1);
     const std::vector<TrackPoint> &points = probe.track_window()->points();
     QVERIFY(points.size() > 10);
     const SignalThresholds thresholds = signal_thresholds(probe.link().config());
@@ -479,7 +481,7 @@ void TestTrackWindow::export_failure_says_so()
     w->dispatch_sentence(kFix);
     w.interaction.file_names = {dir.filePath(QStringLiteral("keine_mappe/fahrt"))};
     probe.form().actionFahrtExportieren->trigger();
-    QCOMPARE(w.interaction.messages.size(), 1);
+    QTRY_COMPARE(w.interaction.messages.size(), 1);
     QVERIFY(w.interaction.messages[0].text.startsWith(QStringLiteral("Fahrt konnte nicht exportiert werden")));
     QVERIFY(probe.debug_text().toPlainText().contains(QStringLiteral("Fahrt konnte nicht exportiert werden")));
 
