@@ -4,6 +4,9 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QSize>
+#include <QList>
+#include <QPair>
+#include <QRectF>
 #include <QStringList>
 
 #include <algorithm>
@@ -20,6 +23,8 @@ public:
     explicit TextRecorder(QSize size) : size_(size) {}
     QPaintEngine *paintEngine() const override { return &engine_; }
     const QStringList &texts() const { return engine_.texts; }
+    // Each text with the rectangle it took, in the device's coordinates.
+    const QList<QPair<QRectF, QString>> &placed() const { return engine_.placed; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -39,13 +44,21 @@ private:
     struct Engine : QPaintEngine
     {
         QStringList texts;
+        QList<QPair<QRectF, QString>> placed;
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState &) override {}
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
         void drawPath(const QPainterPath &) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            texts << item.text();
+            // `at` is the base line's start, in the painter's coordinates.
+            const QPointF left = state->transform().map(at);
+            placed.append({QRectF(left.x(), left.y() - item.ascent(), item.width(), item.ascent() + item.descent()),
+                           item.text()});
+        }
         Type type() const override { return User; }
     };
     QSize size_;

@@ -642,7 +642,9 @@ void TrackChart::paintEvent(QPaintEvent *)
             labelled_day = day;
         }
         const int w = metrics.horizontalAdvance(label);
-        painter.drawText(QRect(x - w / 2 - 2, layout.time_labels, w + 4, metrics.height()), Qt::AlignCenter, label);
+        // Centred under its tick, but whole at the chart's edges.
+        const int left = std::clamp(x - w / 2 - 2, 0, std::max(0, width() - w - 4));
+        painter.drawText(QRect(left, layout.time_labels, w + 4, metrics.height()), Qt::AlignCenter, label);
     }
     const QString days = first_day == last_day
         ? first_day.toString(QStringLiteral("dd.MM.yyyy"))

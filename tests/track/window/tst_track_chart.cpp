@@ -29,6 +29,7 @@ private slots:
     void new_points();
     void zoomed_axis_names_its_days_data();
     void zoomed_axis_names_its_days();
+    void time_labels_stay_whole_at_the_edges();
     void zoomed_curve_bands_and_hover_show_only_the_range();
     void marks_levels_beyond_the_axis();
     void curve_contrasts_with_every_band_data();
@@ -391,6 +392,26 @@ void TestTrackChart::zoomed_axis_names_its_days()
 // strong one, neither the curve, nor the class band, nor the network
 // legend, nor the hover show anything of the weak ones, not even at the
 // edges of the plot.
+// A tick at the very end of the axis still has its whole label.
+void TestTrackChart::time_labels_stay_whole_at_the_edges()
+{
+    const std::vector<TrackPoint> points =
+        steady_points(QDateTime(QDate(2026, 12, 14), QTime(17, 10, 37)), 4);  // the last tick at the plot's end
+    TrackChart chart;
+    chart.resize(720, 360);
+    chart.set_points(&points);
+    TextRecorder recorder(chart.size());
+    chart.render(&recorder);
+    int labels = 0;
+    for (const auto &[box, text] : recorder.placed()) {
+        if (!text.contains(QLatin1Char(':')))
+            continue;
+        ++labels;
+        QVERIFY2(box.left() >= 0 && box.right() <= chart.width(), qPrintable(text));
+    }
+    QVERIFY(labels >= 3);
+}
+
 void TestTrackChart::zoomed_curve_bands_and_hover_show_only_the_range()
 {
     std::vector<TrackPoint> points = steady_points(kMorning, 3600, -100);
