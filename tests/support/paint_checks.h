@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QRect>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QSize>
@@ -74,4 +76,14 @@ inline double contrast(const QColor &a, const QColor &b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pixels in the rectangle standing out from the base as text does (4.5:1).
+inline int pixels_standing_out(const QImage &image, const QRect &area, const QColor &base)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += contrast(image.pixelColor(x, y), base) >= 4.5;
+    return count;
 }

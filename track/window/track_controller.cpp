@@ -380,8 +380,6 @@ void TrackController::evaluate_log()
         qint64 session = 0;
         std::shared_ptr<LogTrack> track;  // its points in memory when there is no store
         QString problem;
-        bool cancelled = false;
-        qint64 entries = 0;
     };
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     auto percent_done = std::make_shared<std::atomic<int>>(0);
@@ -435,10 +433,8 @@ void TrackController::evaluate_log()
                 if (track.cancelled && reading.session)
                     store->remove(reading.session);
             }
-            reading.cancelled = track.cancelled;
-            reading.entries = track.entries;
-            if (reading.session)
-                reading.track->recorder.clear();
+            // The sink refers to this thread's store, which goes now.
+            track.recorder.set_sink({});
             return reading;
         },
         [this, path, name](const Reading &reading) {
@@ -452,7 +448,7 @@ void TrackController::evaluate_log()
                 debug_(tr("Log-Datei %1 kann nicht gelesen werden: %2").arg(path, reading.error));
                 return;
             }
-            if (reading.cancelled) {
+            if (reading.track->cancelled) {
                 debug_(tr("Auswertung der Log-Datei %1 abgebrochen").arg(name));
                 refresh_sessions();
                 return;

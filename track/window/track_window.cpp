@@ -70,14 +70,12 @@ const std::vector<TrackPoint> &TrackWindow::points() const
 
 void TrackWindow::show_live(const TrackRecorder &recorder)
 {
-    show_live(&recorder.points());
-    recorder_ = &recorder;
-    refresh();
+    show_live(&recorder.points(), &recorder);
 }
 
-void TrackWindow::show_live(const std::vector<TrackPoint> *points)
+void TrackWindow::show_live(const std::vector<TrackPoint> *points, const TrackRecorder *recorder)
 {
-    recorder_ = nullptr;
+    recorder_ = recorder;
     live_ = true;
     stored_summary_.reset();
     points_ = points;

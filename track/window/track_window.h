@@ -38,7 +38,7 @@ public:
 
     // The points stay the caller's; they must outlive the window or the
     // next call. A live recording is redrawn while it grows.
-    void show_live(const std::vector<TrackPoint> *points);
+    void show_live(const std::vector<TrackPoint> *points, const TrackRecorder *recorder = nullptr);
     // The recording that runs now: memory keeps its last day, which the
     // window says when it is less than the whole drive.
     void show_live(const TrackRecorder &recorder);

@@ -129,16 +129,6 @@ QPalette fusion_dark()
     return dark;
 }
 
-// Pixels in the rectangle standing out from the base as text does (4.5:1).
-int pixels_standing_out(const QImage &image, const QRect &area, const QColor &base)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += contrast(image.pixelColor(x, y), base) >= 4.5;
-    return count;
-}
-
 QStringList texts_of(TrackChart &chart)
 {
     TextRecorder recorder(chart.size());

@@ -88,16 +88,6 @@ QPalette dark_palette()
     return dark;
 }
 
-// Pixels in the rectangle standing out from the base as text does (4.5:1).
-int pixels_standing_out(const QImage &image, const QRect &area, const QColor &base)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += contrast(image.pixelColor(x, y), base) >= 4.5;
-    return count;
-}
-
 // Points a second apart with the same level, from a local time on.
 std::vector<TrackPoint> steady_points(const QDateTime &from, int count, qint64 step_ms = 1000)
 {
