@@ -13,6 +13,10 @@
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/snmp_polling.h"
+#include "app/window/window_parts.h"
+#include "display/window/held_values.h"
+#include "status/window/gps_controller.h"
+#include "status/window/receiver.h"
 #include "track/window/track_controller.h"
 #include "ui_telvista.h"
 
@@ -51,6 +55,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     // Even with only the signal display shown, every menu title stays in reach.
     centralWidget()->setMinimumWidth(menuBar()->sizeHint().width());
     link = new DeviceLink(this);
+    receiver = new Receiver(*decoder, this);
+    values = new HeldValues(*link, this);
     snmp = new SnmpPolling(this);
     create_panels();
     create_display_window();
@@ -71,6 +77,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
     track = new TrackController(
         *interaction, *this, [this] { return config; }, [this](const QString &line) { debug_append(line); }, this);
+    gps = new GpsController(parts(), this);
+    watch_decoded();
     init_actions_connections();
 
     open_config_file();
@@ -108,6 +116,14 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     if (!tray_available)
         show();
 }
+
+WindowParts telvista::parts()
+{
+    return WindowParts{*ui, *this, *interaction, config, *decoder, *link, *receiver, *values,
+                       [this](const QString &line) { debug_append(line); }};
+}
+
+void telvista::show_value(QLabel *label, const QString &text) { values->show(label, text); }
 
 // The drive store in the user's data folder, bounded as the settings say
 // (days and megabytes; anything that is no positive number is the default).
@@ -178,8 +194,6 @@ void telvista::init_actions_connections()
     help_window.when_made([this](QTextBrowser *help) {
         connect(help, &QTextBrowser::anchorClicked, this, &telvista::follow_help_link);
     });
-    connect(findChild<QPushButton *>(QStringLiteral("gps_position")), &QPushButton::clicked, this,
-            &telvista::show_gps_pos);
 
     connect(this, &telvista::df_started, df_timer, qOverload<int>(&QTimer::start));
     connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
@@ -195,8 +209,6 @@ void telvista::init_actions_connections()
 
     connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
     connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);
-    connect(link, &DeviceLink::read_done, this, &telvista::show_held_values);
-    connect(held_values_timer, &QTimer::timeout, this, &telvista::flush_held_values);
     connect(link, &DeviceLink::channel_event, this, &telvista::debug_append);
     connect(link, &DeviceLink::channel_up, this, &telvista::channel_up);
     connect(link, &DeviceLink::silence, this, &telvista::show_silence);

@@ -30,6 +30,10 @@ class PositionCheck;
 struct DisplayPictures;
 class DemoPlayback;
 class DeviceLink;
+class GpsController;
+class HeldValues;
+class Receiver;
+struct WindowParts;
 class WlanWorkflow;
 struct WlanEffects;
 class QAction;
@@ -161,9 +165,6 @@ private slots:
     void start_polling();
     void poll_data();
 
-    // --- GPS (status/)
-    void show_gps_pos();
-
     // --- roaming control, command console and GPIO (control/)
     void activate_roaming();
     void send_command();
@@ -228,13 +229,12 @@ private:
     void play_demo_block(const QString &block);
 
     // --- what a sentence changed, shown by subsystem
-    void show_decoded(const Decoded &decoded);
+    void watch_decoded();
     void update_signal_level(const QString &level);
     void show_signal(const Decoded &decoded);
     void show_network(const Decoded &decoded);
     void show_roaming(const RoamingUpdate &shown);
     void show_mobile_ip(const MobileIpUpdate &shown);
-    void show_position();
     void show_traffic();
     void show_inputs(const Decoded &decoded);
     void handle_mxctl_answer(const DeadReckoning::Answer &out);
@@ -289,12 +289,8 @@ private:
     void close_channels();
     void take_line(const QString &line);
     void take_rejected_line(const QString &line);
-    // Labels whose value changes with nearly every report: within one read
-    // of the link only their last text is shown, when the read is done.
-    // Every text of such a label goes through show_value.
     void show_value(QLabel *label, const QString &text);
-    void show_held_values();
-    void flush_held_values();
+    WindowParts parts();
     void switch_demo(bool d, bool from_timer);
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
@@ -316,18 +312,11 @@ private:
     std::unique_ptr<DeviceDecoder> decoder;
     DeviceState *state = nullptr;              // the decoder's
     DeadReckoning *dead_reckoning = nullptr;   // the decoder's
-    // The fields of the sentence being dispatched, split into the same list
-    // every time so that its strings keep their buffers; those a shorter
-    // sentence leaves over wait in `spare_fields`.
-    QStringList sentence_fields;
-    QStringList spare_fields;
-    Decoded sentence_decoded;  // what the sentence changed, used again likewise
-    bool dispatching = false;
-    QVarLengthArray<std::pair<QLabel *, QString>, 8> held_values;
-    static constexpr qint64 kHeldValueIntervalMs = 40;
-    QTimer *held_values_timer = nullptr;  // shows the held texts when the interval is over
-    QElapsedTimer held_values_shown;      // since the held texts were last shown
     DeviceLink *link = nullptr;
+    Receiver *receiver = nullptr;
+    HeldValues *values = nullptr;
+    // The subsystems' controllers.
+    GpsController *gps = nullptr;
     SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
     UserInteraction *interaction = nullptr;
     int debug_lines = 0;

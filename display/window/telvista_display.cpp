@@ -8,6 +8,7 @@
 #include "display/window/show_watch.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
+#include "status/window/receiver.h"
 #include "ui_telvista.h"
 
 #include <QPushButton>
@@ -45,17 +46,11 @@ void telvista::create_status_display()
     new ShowWatch(ui->label_arr_up, [this] { draw_arrows(); });
     show_arrows(-1, -1);
     new PaintPacer(this);
-    held_values_timer = new QTimer(this);
-    held_values_timer->setSingleShot(true);
 
     roaming_warning_timer = new QTimer(this);
     roaming_warning_timer->setSingleShot(true);
     roaming_switch_timer = new QTimer(this);
     roaming_switch_timer->setSingleShot(true);
-
-    auto *position = new QPushButton(tr("Position anzeigen"), ui->widget_gps);
-    position->setObjectName(QStringLiteral("gps_position"));
-    ui->gridLayout_gps->addWidget(position, ui->gridLayout_gps->rowCount(), 0, 1, -1);
 }
 
 void telvista::show_arrows(qint64 up, qint64 down)
@@ -93,15 +88,13 @@ void telvista::reset_display()
                          demo_mode ? tr("Demo, %1").arg(kReceiveLogName) : TrackController::device_text(config));
     signal_bars.clear_all();
     update_tray_icon(0);
-    decoder->reset_display();
+    receiver->reset_display();
     for (QLabel *label : {ui->label_mode, ui->label_state})
         label->setText(kNoData);
     for (QLabel *label : {ui->label_rx, ui->label_temp, ui->label_batt})
         show_value(label, kNoData);
     show_value(ui->label_up_down, kTrafficReset);
     show_arrows(-1, -1);
-    for (QLabel *label : {ui->label_gps1, ui->label_gps2, ui->label_sat})
-        show_value(label, kNoData);
     ui->label_dr->setText(kNoData);
     for (QLabel *label : {ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3, ui->label_sensor})
         show_value(label, kNoData);
@@ -114,49 +107,4 @@ void telvista::reset_display()
     for (QLabel *label : {ui->label_mip_status, ui->label_mip_device, ui->label_ipsec_status, ui->label_wlan,
                           ui->label_wlan_status})
         label->setText(kNoData);
-}
-
-// A device that sends each report in a datagram of its own sends many per
-// read under load; setting a label's text costs far more than keeping it.
-// Outside a read the text is shown at once.
-void telvista::show_value(QLabel *label, const QString &text)
-{
-    const bool reading = link->reading();
-    for (auto &[held_label, held_text] : held_values) {
-        if (held_label == label) {
-            held_text = text;  // a later text wins, however it comes
-            if (!reading)
-                label->setText(text);
-            return;
-        }
-    }
-    if (!reading)
-        label->setText(text);
-    else
-        held_values.append({label, text});
-}
-
-// After a read: the held texts are shown, but at most every
-// kHeldValueIntervalMs. A device sending one report a datagram wakes the
-// program thousands of times a second; each shown text asks for a layout
-// and a repaint, which the eye cannot tell from one every few hundredths
-// of a second.
-void telvista::show_held_values()
-{
-    if (held_values.isEmpty() || held_values_timer->isActive())
-        return;
-    const qint64 since = held_values_shown.isValid() ? held_values_shown.elapsed() : kHeldValueIntervalMs;
-    if (since >= kHeldValueIntervalMs)
-        flush_held_values();
-    else
-        held_values_timer->start(int(kHeldValueIntervalMs - since));
-}
-
-void telvista::flush_held_values()
-{
-    held_values_timer->stop();
-    for (const auto &[label, text] : std::as_const(held_values))
-        label->setText(text);
-    held_values.clear();
-    held_values_shown.start();
 }

@@ -1,6 +1,7 @@
 #include "app/window/telvista.h"
 
 #include "app/window/interaction.h"
+#include "status/window/receiver.h"
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/receive_log.h"
@@ -40,7 +41,7 @@ void telvista::switch_demo(bool d, bool from_timer)
         return;
     }
     demo_mode = d;
-    show_decoded(decoder->restart_traffic());
+    receiver->show(decoder->restart_traffic());
 
     if (!d) {
         demo_timer->stop();

@@ -3,83 +3,47 @@
 #include "track/window/track_controller.h"
 
 #include "control/wlan_workflow.h"
-#include "status/sentence_table.h"
+#include "status/window/receiver.h"
 
 #include <QDateTime>
-#include <QScopedValueRollback>
 
-#include <optional>
+void telvista::dispatch_sentence(const QString &line) { receiver->dispatch_sentence(line); }
 
-// Every accepted sentence goes through the decoder; the window shows what
-// it changed.
-void telvista::dispatch_sentence(const QString &line)
+// The views of what a sentence changed that the window itself still keeps.
+void telvista::watch_decoded()
 {
-    // A sentence dispatched from within the showing of another gets lists
-    // of its own.
-    QStringList own;
-    QStringList own_spare;
-    std::optional<Decoded> own_decoded;
-    if (dispatching)
-        own_decoded.emplace();
-    QStringList &fields = dispatching ? own : sentence_fields;
-    QStringList &spare = dispatching ? own_spare : spare_fields;
-    Decoded &decoded = dispatching ? *own_decoded : sentence_decoded;
-    const QScopedValueRollback<bool> inside(dispatching, true);
-    split_sentence(line, fields, spare);
+    Receiver &r = *receiver;
+    // The drive recording takes fixes and signal levels, at their receipt.
+    r.watch(Change::Fix | Change::SignalLevel, [this](const Decoded &decoded) {
+        track->take(*state, decoded.changes, QDateTime::currentMSecsSinceEpoch());
+    });
     // A WLAN scan reply or network list ends with the first sentence that is
     // not part of it.
-    if (wlan->reading_reply())
-        show_wlan(wlan->before_sentence(fields));
-
-    decoder->decode(fields, decoded);
-    if (!decoded.known)
-        return;
-    // The drive recording takes fixes and signal levels, at their receipt.
-    if (decoded.changes & (Change::Fix | Change::SignalLevel))
-        track->take(*state, decoded.changes, QDateTime::currentMSecsSinceEpoch());
-    show_decoded(decoded);
-
+    r.before_decoding([this](const QStringList &fields) {
+        if (wlan->reading_reply())
+            show_wlan(wlan->before_sentence(fields));
+    });
+    r.watch(Change::SignalText | Change::SignalLevel, [this](const Decoded &d) { show_signal(d); });
+    r.watch(Change::Temperature | Change::Connection | Change::Mode | Change::Voltage | Change::Ipsec,
+            [this](const Decoded &d) { show_network(d); });
+    r.watch(Change::Roaming, [this](const Decoded &d) { show_roaming(d.roaming); });
+    r.watch(Change::MobileIp, [this](const Decoded &d) { show_mobile_ip(d.mobile_ip); });
+    r.watch(Change::Traffic, [this](const Decoded &) { show_traffic(); });
+    r.watch(Change::Inputs | Change::Analog, [this](const Decoded &d) { show_inputs(d); });
+    r.watch(Change::DrAnswer, [this](const Decoded &d) { handle_mxctl_answer(d.dr_answer); });
+    r.watch(Change::DrReport, [this](const Decoded &d) { update_ekf_report(d.dr_report); });
+    r.watch(Change::WlanAnswer, [this](const Decoded &d) { show_wlan(wlan->take_answer(d.reply.at(0))); });
+    r.watch(Change::WlanConnection, [this](const Decoded &d) { show_wlan(wlan->take_connection(d.reply.at(1))); });
+    r.watch(Change::WlanDhcp, [this](const Decoded &) { show_wlan(wlan->take_dhcp()); });
+    r.watch(Change::ScanRow, [this](const Decoded &d) { wlan->continue_row(d.reply.at(0)); });
+    r.watch(Change::GyroAnswer, [this](const Decoded &d) { handle_gyro_answer(d.reply.at(0)); });
+    r.watch(Change::Orientation, [this](const Decoded &d) { take_orientation(d.reply.at(0), d.reply.at(1)); });
     // Once a channel is up, the first sentence of the GPS family asks for the
     // WLAN device.
-    if (wlan->devs_pending())
-        request_wlan_devs();
-}
-
-void telvista::show_decoded(const Decoded &decoded)
-{
-    const Changes changes = decoded.changes;
-    if (!changes)
-        return;
-    if (changes & (Change::SignalText | Change::SignalLevel))
-        show_signal(decoded);
-    if (changes & (Change::Temperature | Change::Connection | Change::Mode | Change::Voltage | Change::Ipsec))
-        show_network(decoded);
-    if (changes & Change::Roaming)
-        show_roaming(decoded.roaming);
-    if (changes & Change::MobileIp)
-        show_mobile_ip(decoded.mobile_ip);
-    if (changes & Change::Traffic)
-        show_traffic();
-    if (changes & Change::Position)
-        show_position();
-    if (changes & (Change::Inputs | Change::Analog))
-        show_inputs(decoded);
-    if (changes & Change::DrAnswer)
-        handle_mxctl_answer(decoded.dr_answer);
-    if (changes & Change::DrReport)
-        update_ekf_report(decoded.dr_report);
-    if (changes & Change::WlanAnswer)
-        show_wlan(wlan->take_answer(decoded.reply.at(0)));
-    if (changes & Change::WlanConnection)
-        show_wlan(wlan->take_connection(decoded.reply.at(1)));
-    if (changes & Change::WlanDhcp)
-        show_wlan(wlan->take_dhcp());
-    if (changes & Change::ScanRow)
-        wlan->continue_row(decoded.reply.at(0));
-    if (changes & Change::GyroAnswer)
-        handle_gyro_answer(decoded.reply.at(0));
-    if (changes & Change::Orientation)
-        take_orientation(decoded.reply.at(0), decoded.reply.at(1));
+    r.after_showing([this] {
+        if (wlan->devs_pending())
+            request_wlan_devs();
+    });
 }
 
 // The acceptance test waits for the same reply as the orientation window.

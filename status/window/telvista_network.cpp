@@ -1,6 +1,7 @@
 #include "app/window/telvista.h"
 
 #include "app/window/interaction.h"
+#include "status/window/receiver.h"
 #include "display/window/style_sheet.h"
 #include "status/device_state.h"
 #include "link/device_link.h"
@@ -22,7 +23,7 @@ constexpr int kRoamingWarningPauseMs = 3600000;  // one warning per hour at most
 // A level from a sentence or from the fast data query.
 void telvista::update_signal_level(const QString &level)
 {
-    show_decoded(decoder->decode_signal_level(level));
+    receiver->show(decoder->decode_signal_level(level));
 }
 
 void telvista::show_signal(const Decoded &decoded)
