@@ -39,6 +39,7 @@ enum class Change : quint32 {
     WlanDhcp = 1u << 19,     // DHCPCON: address state
     ScanRow = 1u << 20,      // CONT: the continuation of a WLAN scan row
     Fix = 1u << 21,          // a $GPGGA with a position (with Position)
+    // A new change comes last: the window's test of its views counts up to it.
 };
 Q_DECLARE_FLAGS(Changes, Change)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Changes)

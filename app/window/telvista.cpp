@@ -16,6 +16,9 @@
 #include "app/window/window_parts.h"
 #include "display/window/held_values.h"
 #include "status/window/gps_controller.h"
+#include "display/window/signal_controller.h"
+#include "display/window/traffic_controller.h"
+#include "display/window/value_labels.h"
 #include "status/window/receiver.h"
 #include "track/window/track_controller.h"
 #include "ui_telvista.h"
@@ -78,6 +81,10 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     track = new TrackController(
         *interaction, *this, [this] { return config; }, [this](const QString &line) { debug_append(line); }, this);
     gps = new GpsController(parts(), this);
+    value_labels = new ValueLabels(parts(), this);
+    signal = new SignalController(parts(), this);
+    connect(signal, &SignalController::level_shown, this, &telvista::update_tray_icon);
+    traffic = new TrafficController(parts(), this);
     watch_decoded();
     init_actions_connections();
 
@@ -211,7 +218,6 @@ void telvista::init_actions_connections()
     connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);
     connect(link, &DeviceLink::channel_event, this, &telvista::debug_append);
     connect(link, &DeviceLink::channel_up, this, &telvista::channel_up);
-    connect(link, &DeviceLink::silence, this, &telvista::show_silence);
     connect(link, &DeviceLink::open_failed, this, &telvista::show_link_failure);
     connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
     connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);

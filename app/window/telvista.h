@@ -31,6 +31,9 @@ struct DisplayPictures;
 class DemoPlayback;
 class DeviceLink;
 class GpsController;
+class SignalController;
+class TrafficController;
+class ValueLabels;
 class HeldValues;
 class Receiver;
 struct WindowParts;
@@ -147,7 +150,6 @@ private slots:
     void minimize_box_gpioout(bool expanded);
 
     // --- device link (link/)
-    void show_silence(int seconds);
     void show_link_failure(const QString &text);
     void channel_up();
     void change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
@@ -231,11 +233,8 @@ private:
     // --- what a sentence changed, shown by subsystem
     void watch_decoded();
     void update_signal_level(const QString &level);
-    void show_signal(const Decoded &decoded);
-    void show_network(const Decoded &decoded);
     void show_roaming(const RoamingUpdate &shown);
     void show_mobile_ip(const MobileIpUpdate &shown);
-    void show_traffic();
     void show_inputs(const Decoded &decoded);
     void handle_mxctl_answer(const DeadReckoning::Answer &out);
     void update_ekf_report(const DeadReckoning::Report &out);
@@ -252,11 +251,6 @@ private:
 
     // --- display (display/)
     void update_tray_icon(int level);
-    void show_signal_bars(double level);
-    void draw_history();
-    void clear_history();
-    void show_arrows(qint64 up, qint64 down);
-    void draw_arrows();
     void reset_display();
 
     CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
@@ -294,7 +288,6 @@ private:
     void switch_demo(bool d, bool from_timer);
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
-    void prepare_history_cells();
     void create_data_file();
     static DrWindow *create_dr_window();
     static OriWidget *create_position_window();
@@ -317,6 +310,9 @@ private:
     HeldValues *values = nullptr;
     // The subsystems' controllers.
     GpsController *gps = nullptr;
+    ValueLabels *value_labels = nullptr;
+    SignalController *signal = nullptr;
+    TrafficController *traffic = nullptr;
     SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
     UserInteraction *interaction = nullptr;
     int debug_lines = 0;
@@ -348,18 +344,12 @@ private:
     // Mobile network, position and display state.
     QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
     QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
-    std::unique_ptr<DisplayPictures> pictures;
-    // The data-rate arrows to show, up and down (Pfeil*_1 .. _3 by 0 .. 2);
-    // put on the panel while it is seen.
-    std::array<int, 2> arrows{1, 1};
+    std::unique_ptr<DisplayPictures> pictures;  // the tray's
 
     // Gyro calibration and the mounting-position check.
     std::unique_ptr<GyroCalibration> gyro;
     std::unique_ptr<PositionCheck> position_check;
     QTimer *orientation_timer = nullptr;  // asks for the tick and direction settings while the position window is open
-    std::array<std::array<QFrame *, kLevelCount>, kHistoryColumns> history_cells{};  // [column][row]
-    LampFrames signal_bars;    // bar_1 .. bar_6
-    LampFrames history_lamps;  // the history cells, column by column
 
     QTimer *df_timer = nullptr;
     RewrittenFile df_file;

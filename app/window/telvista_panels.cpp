@@ -1,15 +1,12 @@
 #include "app/window/telvista.h"
 
 #include "app/window/collapsible_box.h"
-#include "display/window/value_label.h"
-#include "status/display_texts.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QPushButton>
 
-#include <vector>
 
 namespace {
 
@@ -63,49 +60,6 @@ namespace {
 using PanelInfo = telvista::PanelInfo;
 const auto &kPanels = telvista::PanelInfo::all;
 
-// The widest texts each value label is expected to show. The labels keep
-// that width whatever they show, so that the window keeps its width while
-// the values change; a longer text (an operator or WLAN name, a device's
-// failure text) is cut short on screen and shown whole in the tool tip.
-struct ValueWidth
-{
-    ValueLabel *Ui::Form::*label;
-    QStringList widest;
-};
-
-std::vector<ValueWidth> value_widths()
-{
-    using namespace texts;
-    return {
-        {&Ui::Form::label_timer, {QStringLiteral("99999 Sekunden"), QStringLiteral("-")}},
-        {&Ui::Form::label_mode, {QStringLiteral("HSDPA/HSUPA"), QStringLiteral("DC-HSPA+"), kNoData, kUnknown}},
-        {&Ui::Form::label_rx, {QStringLiteral("-113 dBm"), kNoData}},
-        {&Ui::Form::label_state, {QStringLiteral("NOT REGISTERED"), QStringLiteral("REGISTERING"), kNoData, kUnknown}},
-        {&Ui::Form::label_temp, {QStringLiteral("-40 °C"), QStringLiteral("100 °C"), kNoData}},
-        {&Ui::Form::label_batt, {QStringLiteral("24.5 V"), kNoData, kUnknown}},
-        {&Ui::Form::label_up_down, {QStringLiteral("99999999 / 99999999 Bytes"), kTrafficReset, kNoTraffic}},
-        {&Ui::Form::label_net, {QStringLiteral("\"Vodafone.de\""), QStringLiteral("\"Telekom.de\""), kNoData}},
-        {&Ui::Form::label_roaming, {QStringLiteral("aus"), QStringLiteral("ein"), kNoData}},
-        {&Ui::Form::label_roaming1, {QStringLiteral("ROAMING")}},
-        {&Ui::Form::label_roaming2, {QStringLiteral("AKTIV!")}},
-        {&Ui::Form::label_gps1, {QStringLiteral("89° 59' 59.9\" N"), kNoData}},
-        {&Ui::Form::label_gps2, {QStringLiteral("179° 59' 59.9\" O"), kNoData}},
-        {&Ui::Form::label_sat, {kStaticPosition, kNoData}},
-        {&Ui::Form::label_dr, {QStringLiteral("nicht verfügbar"), kNoData}},
-        {&Ui::Form::label_cali1, {QStringLiteral("100.00%"), kNoData}},
-        {&Ui::Form::label_cali2, {QStringLiteral("100.00%"), kNoData}},
-        {&Ui::Form::label_cali3, {QStringLiteral("100.00%"), kNoData}},
-        {&Ui::Form::label_sensor1, {QStringLiteral("Sensor Störung:"), QStringLiteral("Sensor:")}},
-        {&Ui::Form::label_sensor, {QStringLiteral("Status ok"), kNoData}},
-        {&Ui::Form::label_direction, {QStringLiteral("Rückwärts"), QStringLiteral("Vorwärts"), kNoData}},
-        {&Ui::Form::label_mip_status, {QStringLiteral("Request Tunnel"), kNoConnection, kNotActive, kNoData}},
-        {&Ui::Form::label_mip_device, {QStringLiteral("wlan0(Werkstatt)"), kNoData}},
-        {&Ui::Form::label_ipsec_status, {kNoConnection, kConnected, kNotActive, kNoData}},
-        {&Ui::Form::label_wlan, {kNoConnection, kNoData}},
-        {&Ui::Form::label_wlan_status, {kMobileIpOverWlan, QStringLiteral("Verbindung unterbrochen"), kNoData}},
-    };
-}
-
 const PanelInfo &info(telvista::Panel panel)
 {
     return kPanels[static_cast<int>(panel)];
@@ -130,8 +84,6 @@ void telvista::create_panels()
     }
     ui->verticalLayout->addStretch();
     ui->verticalLayout_2->addStretch();
-    for (const ValueWidth &value : value_widths())
-        (ui.get()->*value.label)->reserve_width(value.widest);
 }
 
 void telvista::connect_panels()

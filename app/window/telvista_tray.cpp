@@ -98,3 +98,11 @@ void telvista::quit_event()
     save_settings_at_end();
     QCoreApplication::exit(0);
 }
+
+// Level 0 is the picture without a level.
+void telvista::update_tray_icon(int level)
+{
+    const QIcon &image = pictures->tray(qMin(level, 5));
+    if (tray_icon->icon().cacheKey() != image.cacheKey())
+        tray_icon->setIcon(image);
+}

@@ -1,11 +1,8 @@
 #include "status/window/gps_controller.h"
 
 #include "app/window/interaction.h"
-#include "display/window/held_values.h"
 #include "status/device_decoder.h"
-#include "status/display_texts.h"
 #include "status/map_url.h"
-#include "status/window/receiver.h"
 #include "ui_telvista.h"
 
 #include <QPushButton>
@@ -19,23 +16,6 @@ GpsController::GpsController(const WindowParts &parts, QObject *parent) : QObjec
     position->setObjectName(QStringLiteral("gps_position"));
     ui.gridLayout_gps->addWidget(position, ui.gridLayout_gps->rowCount(), 0, 1, -1);
     connect(position, &QPushButton::clicked, this, &GpsController::show_gps_pos);
-    parts_.receiver.watch(Change::Position, [this](const Decoded &) { show_position(); });
-    connect(&parts_.receiver, &Receiver::display_reset, this, &GpsController::clear);
-}
-
-// The satellites and the position, or the stored position.
-void GpsController::show_position()
-{
-    const GpsState &gps = parts_.decoder.state().gps;
-    parts_.values.show(parts_.ui.label_sat, gps.satellites_shown);
-    parts_.values.show(parts_.ui.label_gps1, gps.latitude_shown);
-    parts_.values.show(parts_.ui.label_gps2, gps.longitude_shown);
-}
-
-void GpsController::clear()
-{
-    for (QLabel *label : {parts_.ui.label_gps1, parts_.ui.label_gps2, parts_.ui.label_sat})
-        parts_.values.show(label, texts::kNoData);
 }
 
 void GpsController::show_gps_pos()

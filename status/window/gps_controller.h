@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-// The GPS panel: the satellites and the position as the device reports
-// them, and "Position anzeigen", which opens a web map there.
+// "Position anzeigen" on the GPS panel opens a web map at the position the
+// device reports; the panel's values are value labels.
 class GpsController : public QObject
 {
     Q_OBJECT
@@ -17,8 +17,5 @@ public slots:
     void show_gps_pos();
 
 private:
-    void show_position();
-    void clear();
-
     WindowParts parts_;
 };

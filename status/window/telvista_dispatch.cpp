@@ -23,12 +23,8 @@ void telvista::watch_decoded()
         if (wlan->reading_reply())
             show_wlan(wlan->before_sentence(fields));
     });
-    r.watch(Change::SignalText | Change::SignalLevel, [this](const Decoded &d) { show_signal(d); });
-    r.watch(Change::Temperature | Change::Connection | Change::Mode | Change::Voltage | Change::Ipsec,
-            [this](const Decoded &d) { show_network(d); });
     r.watch(Change::Roaming, [this](const Decoded &d) { show_roaming(d.roaming); });
     r.watch(Change::MobileIp, [this](const Decoded &d) { show_mobile_ip(d.mobile_ip); });
-    r.watch(Change::Traffic, [this](const Decoded &) { show_traffic(); });
     r.watch(Change::Inputs | Change::Analog, [this](const Decoded &d) { show_inputs(d); });
     r.watch(Change::DrAnswer, [this](const Decoded &d) { handle_mxctl_answer(d.dr_answer); });
     r.watch(Change::DrReport, [this](const Decoded &d) { update_ekf_report(d.dr_report); });

@@ -26,33 +26,6 @@ void telvista::update_signal_level(const QString &level)
     receiver->show(decoder->decode_signal_level(level));
 }
 
-void telvista::show_signal(const Decoded &decoded)
-{
-    const SignalState &signal = state->signal;
-    show_value(ui->label_rx, signal.shown);
-    if (!(decoded.changes & Change::SignalLevel))
-        return;
-    show_signal_bars(signal.level_dbm);
-    draw_history();
-    link->signal_report();
-    show_value(ui->label_timer, QStringLiteral("0") + tr(" Sekunden"));
-}
-
-void telvista::show_network(const Decoded &decoded)
-{
-    const Changes changes = decoded.changes;
-    if (changes & Change::Temperature)
-        show_value(ui->label_temp, state->modem.temperature);
-    if (changes & Change::Connection)
-        ui->label_state->setText(state->network.connection_shown);
-    if (changes & Change::Mode)
-        ui->label_mode->setText(state->network.mode);
-    if (changes & Change::Voltage)
-        show_value(ui->label_batt, state->modem.voltage);
-    if (changes & Change::Ipsec)
-        ui->label_ipsec_status->setText(state->modem.ipsec);
-}
-
 // ROAMING: the network label, the roaming setting and the red pair.
 void telvista::show_roaming(const RoamingUpdate &shown)
 {

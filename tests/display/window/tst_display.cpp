@@ -8,6 +8,7 @@
 #include "display/window/value_label.h"
 #include "display/window/lazy_icon.h"
 #include "display/window/paint_pacer.h"
+#include "display/window/value_labels.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -83,6 +84,7 @@ private slots:
     void data_transfer_data();
     void data_transfer();
     void reset_display_empties_the_window();
+    void value_label_rows_cover_the_form();
     void window_icon_reads_as_the_plugin_does();
     void damaged_icon_files_data();
     void damaged_icon_files();
@@ -629,6 +631,35 @@ TELVISTA_TEST_MAIN(TestDisplay)
 
 // The program's icon is read without Qt's image plug-ins; what it shows must
 // be what the plug-in would have shown.
+// Every value label of the form has its row, once; a row that shows a
+// text from the state resets to what the state holds after its own reset,
+// so the decoder's reset and the view's cannot drift apart.
+void TestDisplay::value_label_rows_cover_the_form()
+{
+    WindowFixture w;
+    QSet<QString> rowed;
+    for (const ValueLabelRow &row : value_label_rows()) {
+        const QString name = (const_cast<Ui::Form &>(form(*w)).*row.label)->objectName();
+        QVERIFY2(!rowed.contains(name), qPrintable(name + QStringLiteral(" has two rows")));
+        rowed.insert(name);
+        QCOMPARE(bool(row.text), bool(row.changes));
+    }
+    for (const ValueLabel *label : w->findChildren<ValueLabel *>()) {
+        if (label->objectName().startsWith(QStringLiteral("label_")))
+            QVERIFY2(rowed.contains(label->objectName()), qPrintable(label->objectName() + QStringLiteral(" has no row")));
+    }
+
+    DeviceDecoder &decoder = probe(*w).decoder();
+    for (const QString &sentence : {"$GPTXT,MGSTA,-65,0,41", "$GPTXT,MGSTC,REGISTERED", "$GPTXT,MCNTI,x,LTE",
+                                    "$GPTXT,INTT,x,1000,2000", "$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,"})
+        w->dispatch_sentence(with_checksum(sentence));
+    decoder.reset_display();
+    for (const ValueLabelRow &row : value_label_rows()) {
+        if (row.text)
+            QCOMPARE(row.text(decoder.state()), row.reset.value_or(QStringLiteral("<kept>")));
+    }
+}
+
 void TestDisplay::window_icon_reads_as_the_plugin_does()
 {
     QFile file(QStringLiteral("Icons/AppIcon.ico"));

@@ -1,7 +1,9 @@
 #include "app/window/telvista.h"
 #include "status/sentence_table.h"
+#include "status/window/receiver.h"
 #include "support/window_probe.h"
 #include "support/fake_interaction.h"
+#include "support/window_fixture.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
@@ -22,6 +24,7 @@ private slots:
     void split_into_a_list_used_again();
     void routes_data();
     void routes();
+    void every_change_has_a_view();
     void analogue_input_and_lamps();
     void wlan_devs_is_asked_after_the_first_gps_sentence();
     void network_list_reply_ends_before_dispatch();
@@ -156,6 +159,15 @@ void TestDispatch::routes()
     window.dispatch_sentence(line);
     QCOMPARE(ran, row.isEmpty() ? QStringList() : QStringList{row});
     QCOMPARE(ran_args, args);
+}
+
+// A change the decoder reports that no controller of the window watches
+// would be a value nobody sees.
+void TestDispatch::every_change_has_a_view()
+{
+    WindowFixture w;
+    const Changes every = Changes::fromInt((quint32(Change::Fix) << 1) - 1);
+    QCOMPARE(w->findChild<Receiver *>()->watched(), every);
 }
 
 void TestDispatch::analogue_input_and_lamps()
