@@ -36,11 +36,6 @@ void telvista::show_link_failure(const QString &text)
     interaction->notify(QMessageBox::Critical, tr("Fehler"), text, this);
 }
 
-void telvista::show_silence(int seconds)
-{
-    show_value(ui->label_timer, QString::number(seconds) + tr(" Sekunden"));
-}
-
 void telvista::change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
                           QStringList &list_udp, QStringList &list_udp_port)
 {
