@@ -217,10 +217,10 @@ int main(int argc, char *argv[])
     // Every panel ticked in the display options and expanded, as the user
     // would.
     const TelvistaProbe shown(*shown_window);
-    for (int i = 0; i < telvista::kShownPanelCount; ++i) {
-        shown.display_check(telvista::Panel(i))->setChecked(true);
-        shown.panel_box(telvista::Panel(i))->setChecked(false);
-        shown.panel_box(telvista::Panel(i))->setChecked(true);
+    for (int i = 0; i < PanelsController::kShownPanelCount; ++i) {
+        shown.display_check(PanelsController::Panel(i))->setChecked(true);
+        shown.panel_box(PanelsController::Panel(i))->setChecked(false);
+        shown.panel_box(PanelsController::Panel(i))->setChecked(true);
     }
     shown_window->show();
     QCoreApplication::processEvents();

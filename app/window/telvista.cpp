@@ -16,6 +16,7 @@
 #include "app/window/window_parts.h"
 #include "display/window/held_values.h"
 #include "status/window/gps_controller.h"
+#include "display/window/panels_controller.h"
 #include "display/window/signal_controller.h"
 #include "display/window/traffic_controller.h"
 #include "display/window/value_labels.h"
@@ -61,8 +62,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     receiver = new Receiver(*decoder, this);
     values = new HeldValues(*link, this);
     snmp = new SnmpPolling(this);
-    create_panels();
-    create_display_window();
+    panels = new PanelsController(parts(), this);
     orientation_timer = new QTimer(this);
     ac_timer = new QTimer(this);
     ac_timer->setSingleShot(true);
@@ -96,8 +96,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     setWindowTitle(QStringLiteral("Telvista ") + config.device_ip);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    for (CollapsibleGroupBox *box : panel_boxes)
-        box->hide();
     ui->gpio_analog->setRange(0, kAnalogFullScale);
     apply_gpio_config();
     create_wlan_buttons();
@@ -156,7 +154,6 @@ telvista::~telvista()
     // The auxiliary windows are top-level windows without a parent. They go
     // first, while everything they may call back into is still whole.
     debug_window.reset();
-    delete display_window;
     help_window.reset();
     dr_window.reset();
     position_window.reset();
@@ -175,7 +172,6 @@ void telvista::init_actions_connections()
     connect(demo_timer, &QTimer::timeout, this, &telvista::run_demo);
     connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
-    connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
     connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
     connect(ui->actionBeschreibung, &QAction::triggered, this, &telvista::show_help);
     connect(always_extended_action, &QAction::triggered, this, &telvista::set_extended);
@@ -187,9 +183,6 @@ void telvista::init_actions_connections()
     connect(findChild<QAction *>(QStringLiteral("tray_open")), &QAction::triggered, this, &QWidget::show);
     connect(findChild<QAction *>(QStringLiteral("tray_quit")), &QAction::triggered, this, &telvista::quit_event);
 
-    connect_panels();
-    connect(display_window->findChild<QPushButton *>(QStringLiteral("display_close")), &QPushButton::clicked,
-            display_window, &QWidget::close);
     // The auxiliary windows are made when first opened, and connected then.
     debug_window.when_made([this](QWidget *window) {
         connect(window->findChild<QPushButton *>(QStringLiteral("debug_save")), &QPushButton::clicked, this,

@@ -31,6 +31,7 @@ struct DisplayPictures;
 class DemoPlayback;
 class DeviceLink;
 class GpsController;
+class PanelsController;
 class SignalController;
 class TrafficController;
 class ValueLabels;
@@ -67,12 +68,6 @@ class telvista : public QMainWindow
     Q_OBJECT
 
 public:
-    // The panels of the window, in the order of their settings keys.
-    enum class Panel { History, Details, Datarate, Roaming, Gps, Dr, Gpio, Mip, Ipsec, Gpioout };
-    static constexpr int kPanelCount = 10;
-    static constexpr int kShownPanelCount = 9;  // all but "Erweiterte Funktionen"
-    struct PanelInfo;  // a panel's title, place, sizes and slots (app/window/telvista_panels.cpp)
-
     // `interaction` answers message boxes, file choosers and browser starts;
     // without one the desktop's own are used.
     explicit telvista(QStringList args, QWidget *parent = nullptr, UserInteraction *interaction = nullptr);
@@ -126,28 +121,6 @@ private slots:
     void quit_event();
     void about();
     void open_about_link();
-    void open_display();
-
-    void show_history(bool on);
-    void show_details(bool on);
-    void show_datarate(bool on);
-    void show_roaming(bool on);
-    void show_gps(bool on);
-    void show_dr(bool on);
-    void show_gpio(bool on);
-    void show_mip(bool on);
-    void show_ipsec(bool on);
-
-    void minimize_box_history(bool expanded);
-    void minimize_box_details(bool expanded);
-    void minimize_box_datarate(bool expanded);
-    void minimize_box_roaming(bool expanded);
-    void minimize_box_gps(bool expanded);
-    void minimize_box_dr(bool expanded);
-    void minimize_box_gpio(bool expanded);
-    void minimize_box_mip(bool expanded);
-    void minimize_box_ipsec(bool expanded);
-    void minimize_box_gpioout(bool expanded);
 
     // --- device link (link/)
     void show_link_failure(const QString &text);
@@ -253,19 +226,13 @@ private:
     void update_tray_icon(int level);
     void reset_display();
 
-    CollapsibleGroupBox *panel_box(Panel panel) const { return panel_boxes[static_cast<int>(panel)]; }
-    QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
-
     void init_actions_connections();
     QWidget *create_debug_window();
     QTextEdit *debug_edit();
     void flush_debug();
-    void create_panels();
     void apply_gpio_config();
-    void connect_panels();
     void follow_help_link(const QUrl &url);
     void show_help();
-    void create_display_window();
     QTextBrowser *create_help_window();
     void create_tray_icon();
     void watch_tray();
@@ -274,8 +241,6 @@ private:
     void restore_position(const QPoint &saved);
     void apply_fix_position();
     void trim_history_lists();
-    void show_panel(Panel panel, bool on);
-    void collapse_panel(Panel panel, bool expanded);
     void enter_extended();
     void leave_extended();
     void store_password_hash();
@@ -309,6 +274,7 @@ private:
     Receiver *receiver = nullptr;
     HeldValues *values = nullptr;
     // The subsystems' controllers.
+    PanelsController *panels = nullptr;
     GpsController *gps = nullptr;
     ValueLabels *value_labels = nullptr;
     SignalController *signal = nullptr;
@@ -318,8 +284,6 @@ private:
     int debug_lines = 0;
     ReportOnce log_failure;
     ReportOnce df_failure;
-    std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
-    std::array<QCheckBox *, kShownPanelCount> display_checks{};
 
     std::unique_ptr<Ui::Form> ui;
     ConfigValues config;
@@ -371,7 +335,6 @@ private:
     OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
     QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
     QStringList debug_pending;  // lines not yet in the hidden debug window
-    QWidget *display_window = nullptr;
     OnDemand<QTextBrowser> help_window{[this] { return create_help_window(); }};
     OnDemand<DrWindow> dr_window{&create_dr_window};
     OnDemand<OriWidget> position_window{&create_position_window};

@@ -2,7 +2,7 @@
 
 #include "files/data_file.h"
 
-#include "app/window/collapsible_box.h"
+#include "display/window/panels_controller.h"
 #include "app/window_placement.h"
 #include "ui_telvista.h"
 
@@ -13,27 +13,10 @@
 
 #include <algorithm>
 
-namespace {
-
-// Settings names of the panels, in the order of telvista::Panel.
-const char *const kPanelKeys[telvista::kPanelCount] = {
-    "history", "details", "datarate", "roaming", "gps", "dr", "gpio", "mip", "ipsec", "gpioout",
-};
-
-QString show_key(int panel) { return QStringLiteral("show_") + QLatin1String(kPanelKeys[panel]); }
-QString expand_key(int panel) { return QStringLiteral("expand_") + QLatin1String(kPanelKeys[panel]); }
-
-} // namespace
-
 void telvista::load_settings()
 {
     QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
-    for (int i = 0; i < kShownPanelCount; ++i)
-        display_checks[i]->setChecked(settings.value(show_key(i), false).toBool());
-    for (int i = 0; i < kPanelCount; ++i) {
-        const bool expanded_by_default = i != static_cast<int>(Panel::Gpioout);
-        panel_boxes[i]->setChecked(settings.value(expand_key(i), expanded_by_default).toBool());
-    }
+    panels->load_settings(settings);
     if (always_extended_action) {
         const bool extend = settings.value(QStringLiteral("extend"), false).toBool();
         ui->actionErweitert->setChecked(extend);
@@ -62,10 +45,7 @@ void telvista::load_settings()
 void telvista::save_settings()
 {
     QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
-    for (int i = 0; i < kShownPanelCount; ++i)
-        settings.setValue(show_key(i), display_checks[i]->isChecked());
-    for (int i = 0; i < kPanelCount; ++i)
-        settings.setValue(expand_key(i), panel_boxes[i]->isChecked());
+    panels->save_settings(settings);
     settings.setValue(QStringLiteral("extend"), always_extended_action->isChecked());
     settings.setValue(QStringLiteral("gpo_checked"), ui->gpo->isChecked());
     settings.setValue(QStringLiteral("position"), pos());

@@ -1,5 +1,6 @@
 #include "app/window/telvista.h"
 
+#include "display/window/panels_controller.h"
 #include "display/window/pictures.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ void telvista::closeEvent(QCloseEvent *event)
                                QSystemTrayIcon::Information, kBalloonMs);
     hide();
     event->ignore();
-    for (QWidget *window : {debug_window.made(), display_window, static_cast<QWidget *>(help_window.made())}) {
+    for (QWidget *window : {debug_window.made(), panels->display_window(), static_cast<QWidget *>(help_window.made())}) {
         if (window)
             window->hide();
     }

@@ -2,6 +2,7 @@
 
 #include "app/window/collapsible_box.h"
 #include "app/window/interaction.h"
+#include "display/window/panels_controller.h"
 #include "files/password.h"
 #include "files/window/password_dialogs.h"
 #include "ui_telvista.h"
@@ -17,7 +18,7 @@ void telvista::set_extended(bool check)
 void telvista::enter_extended()
 {
     extended = true;
-    panel_box(Panel::Gpioout)->show();
+    panels->panel_box(PanelsController::Panel::Gpioout)->show();
     change_password_action = new QAction(tr("Passwort ändern"), this);
     connect(change_password_action, &QAction::triggered, this, &telvista::change_password);
     ui->menuExtras->addAction(change_password_action);
@@ -29,7 +30,7 @@ void telvista::enter_extended()
 void telvista::leave_extended()
 {
     extended = false;
-    panel_box(Panel::Gpioout)->hide();
+    panels->panel_box(PanelsController::Panel::Gpioout)->hide();
     ui->menuExtras->removeAction(always_extended_action);
     if (change_password_action) {
         ui->menuExtras->removeAction(change_password_action);

@@ -3,6 +3,7 @@
 #include "acceptance/window/acceptance_window.h"
 #include "app/window/telvista.h"
 #include "control/window/control_windows.h"
+#include "display/window/panels_controller.h"
 #include "display/window/signal_controller.h"
 #include "control/dead_reckoning.h"
 #include "control/mounting_position.h"
@@ -38,8 +39,8 @@ public:
     // Include "ui_telvista.h" to reach them: its build generates it only for
     // programs whose own sources include it.
     const Ui::Form &form() const { return *window_.ui; }
-    CollapsibleGroupBox *panel_box(telvista::Panel panel) const { return window_.panel_box(panel); }
-    QCheckBox *display_check(telvista::Panel panel) const { return window_.display_check(panel); }
+    CollapsibleGroupBox *panel_box(PanelsController::Panel panel) const { return window_.panels->panel_box(panel); }
+    QCheckBox *display_check(PanelsController::Panel panel) const { return window_.panels->display_check(panel); }
     const auto &history_cells() const { return window_.findChild<SignalController *>()->history_cells; }  // [column][row]
     QSystemTrayIcon &tray_icon() const { return *window_.tray_icon; }
     // The debug window's text, with the lines that wait for it to open.

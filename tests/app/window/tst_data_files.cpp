@@ -89,7 +89,7 @@ void TestDataFiles::pictures_without_files_beside()
     // The window's own: the tray, the arrows of an idle link, the logo.
     WindowFixture w;
     QVERIFY(!probe(*w).tray_icon().icon().pixmap(22).isNull());
-    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
+    probe(*w).display_check(PanelsController::Panel::Datarate)->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     QVERIFY(!form(*w).label_arr_up->pixmap().isNull());

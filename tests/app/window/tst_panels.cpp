@@ -20,7 +20,7 @@
 #include <functional>
 #include <QUdpSocket>
 
-using Panel = telvista::Panel;
+using Panel = PanelsController::Panel;
 
 namespace {
 
@@ -80,14 +80,14 @@ std::unique_ptr<telvista> TestPanels::make_window()
 void TestPanels::first_start_shows_only_the_signal_display()
 {
     auto window = make_window();
-    for (int i = 0; i < telvista::kPanelCount; ++i) {
+    for (int i = 0; i < PanelsController::kPanelCount; ++i) {
         const CollapsibleGroupBox *box = probe(*window).panel_box(Panel(i));
         QVERIFY2(box->isHidden(), qPrintable(box->title()));
         // A hidden panel is not laid out before it is shown.
         QVERIFY2(box->content()->layout()->geometry().isNull(), qPrintable(box->title()));
         QCOMPARE(box->content()->isVisibleTo(box), box->isChecked());
     }
-    for (int i = 0; i < telvista::kShownPanelCount; ++i)
+    for (int i = 0; i < PanelsController::kShownPanelCount; ++i)
         QVERIFY(!probe(*window).display_check(Panel(i))->isChecked());
     QVERIFY(!form(*window).widget_display->isHidden());
     QCOMPARE(window->pos(), QPoint(0, 0));
@@ -281,7 +281,7 @@ void TestPanels::fix_position_overrides_saved_position()
 void TestPanels::side_windows_stay_on_the_screen()
 {
     auto window = make_window();
-    for (int i = 0; i < telvista::kShownPanelCount; ++i)
+    for (int i = 0; i < PanelsController::kShownPanelCount; ++i)
         probe(*window).display_check(Panel(i))->setChecked(true);
     window->show();
     window->move(0, 0);
@@ -356,7 +356,7 @@ void TestPanels::width_stays_while_values_change()
 
     test_env::store_extended_mode();
     auto window = make_window();
-    for (int i = 0; i < telvista::kShownPanelCount; ++i)
+    for (int i = 0; i < PanelsController::kShownPanelCount; ++i)
         probe(*window).display_check(Panel(i))->setChecked(true);
     probe(*window).panel_box(Panel::Gpioout)->setChecked(extended_expanded);
     window->show();

@@ -358,7 +358,7 @@ void TestStartup::quit_with_the_window_shown()
     window->installEventFilter(&balloon_on_close);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    probe(*window).display_check(telvista::Panel::Mip)->setChecked(true);
+    probe(*window).display_check(PanelsController::Panel::Mip)->setChecked(true);
 
     QAction *beenden = form(*window).actionBeenden;
     if (from_tray) {
@@ -390,7 +390,7 @@ void TestStartup::window_without_tray()
 void TestStartup::closing_without_tray_saves_and_quits()
 {
     auto window = make_window();
-    probe(*window).display_check(telvista::Panel::Mip)->setChecked(true);
+    probe(*window).display_check(PanelsController::Panel::Mip)->setChecked(true);
     QVERIFY(window->close());
     QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
     QCOMPARE(settings.value(QStringLiteral("show_mip")).toBool(), true);
@@ -461,7 +461,7 @@ void TestStartup::settings_are_saved_once_when_the_loop_ends()
     for (const bool beenden : {false, true}) {
         test_env::clear_settings();
         auto window = make_window();
-        const auto mip = [&] { return probe(*window).display_check(telvista::Panel::Mip); };
+        const auto mip = [&] { return probe(*window).display_check(PanelsController::Panel::Mip); };
         mip()->setChecked(true);
         // Changed between "Beenden" and the end of the loop: not saved again.
         QMetaObject::Connection late

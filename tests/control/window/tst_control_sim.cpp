@@ -63,7 +63,7 @@ void TestControlSim::dead_reckoning_switch()
     SimulatorProcess device;
     QVERIFY(device.start(channel));
     WindowFixture w(device.program_config(channel), WindowFixture::Extended);
-    probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
+    probe(*w).panel_box(PanelsController::Panel::Gpioout)->setChecked(true);
     const Ui::Form &ui = form(*w);
 
     // The settings answer of the channel set-up switches the panel on.
@@ -158,9 +158,9 @@ void TestControlSim::screenshots()
     SimulatorProcess device;
     QVERIFY(device.start(QStringLiteral("tcp"), {"--gyro-delay-ms", "300"}));
     WindowFixture w(device.program_config(QStringLiteral("tcp")), WindowFixture::Extended);
-    for (int i = 0; i < telvista::kShownPanelCount; ++i)
-        probe(*w).display_check(telvista::Panel(i))->setChecked(true);
-    probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
+    for (int i = 0; i < PanelsController::kShownPanelCount; ++i)
+        probe(*w).display_check(PanelsController::Panel(i))->setChecked(true);
+    probe(*w).panel_box(PanelsController::Panel::Gpioout)->setChecked(true);
     w->move(20, 20);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(form(*w).label_direction->text() != QStringLiteral("keine Daten"), kWaitMs);

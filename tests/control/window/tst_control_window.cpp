@@ -116,7 +116,7 @@ bool arrives(QTcpSocket &device, QByteArray &got, const QByteArray &expected)
 // made in extended mode, and they are opened as the technician has them.
 void open_extended(WindowFixture &w)
 {
-    probe(*w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
+    probe(*w).panel_box(PanelsController::Panel::Gpioout)->setChecked(true);
 }
 
 QLabel *ori_label(WindowFixture &w, const char *name)

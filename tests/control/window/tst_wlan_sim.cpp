@@ -48,7 +48,7 @@ struct Setup
         if (!device.start(channel, kOptions + more))
             return false;
         w = std::make_unique<WindowFixture>(device.program_config(channel), WindowFixture::Extended);
-        probe(**w).panel_box(telvista::Panel::Gpioout)->setChecked(true);
+        probe(**w).panel_box(PanelsController::Panel::Gpioout)->setChecked(true);
         // The link is up once the WLAN device and its status have been asked
         // for. The answers carry no reference to their question: a search
         // started before the status answer is in would take it for its own.

@@ -193,7 +193,7 @@ void TestDisplay::history_keeps_the_last_ten()
 void TestDisplay::changed_history_cells_are_repainted()
 {
     WindowFixture w;
-    probe(*w).display_check(telvista::Panel::History)->setChecked(true);
+    probe(*w).display_check(PanelsController::Panel::History)->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     // Ten values fill the diagram; from then on every value shifts it.
@@ -290,7 +290,7 @@ void TestDisplay::data_transfer()
     WindowFixture &w = rows.window();
     w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("cops")}));
     w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));
-    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(false);
+    probe(*w).display_check(PanelsController::Panel::Datarate)->setChecked(false);
     const QImage hidden_up = form(*w).label_arr_up->pixmap().toImage();
     for (qsizetype i = 0; i < reports.size(); ++i) {
         if (i == reports.size() - 1 && !network.isEmpty()) {
@@ -303,7 +303,7 @@ void TestDisplay::data_transfer()
     QCOMPARE(form(*w).label_up_down->text(), shown);
     // The arrows are put on the panel when it is seen.
     QCOMPARE(form(*w).label_arr_up->pixmap().toImage(), hidden_up);
-    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
+    probe(*w).display_check(PanelsController::Panel::Datarate)->setChecked(true);
     const QStringList pictures = arrows.split('/');
     QCOMPARE(form(*w).label_arr_up->pixmap().toImage(),
              QPixmap(QStringLiteral("data/Pfeilup_%1.png").arg(pictures[0])).toImage());
@@ -326,7 +326,7 @@ void TestDisplay::reset_display_empties_the_window()
     for (int second = 0; second < 5; ++second)
         probe(*w).link().update_timer();
 
-    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
+    probe(*w).display_check(PanelsController::Panel::Datarate)->setChecked(true);
     // A change of channel in the connection options empties the window.
     QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("none"), port, baud;
     change_channel(*w, w.interaction,
@@ -423,7 +423,7 @@ void TestDisplay::unreadable_pictures_are_tried_once()
     const DamagedPicture missing(QStringLiteral("data/Pfeildown_2.png"), QByteArray());
     const DamagedPicture tray(QStringLiteral("Icons/Icon0.png"), QByteArray("not a picture"));
     WindowFixture w;
-    probe(*w).display_check(telvista::Panel::Datarate)->setChecked(true);
+    probe(*w).display_check(PanelsController::Panel::Datarate)->setChecked(true);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
 

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
-using Panel = telvista::Panel;
+using Panel = PanelsController::Panel;
 
 namespace {
 
