@@ -17,6 +17,8 @@
 #include "display/window/held_values.h"
 #include "status/window/gps_controller.h"
 #include "display/window/panels_controller.h"
+#include "app/window/help_controller.h"
+#include "app/window/tray_controller.h"
 #include "display/window/signal_controller.h"
 #include "display/window/traffic_controller.h"
 #include "display/window/value_labels.h"
@@ -28,6 +30,7 @@
 #include <QPainter>
 #include <QMenuBar>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -45,7 +48,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
       state(&decoder->state()),
       dead_reckoning(&decoder->dead_reckoning()),
       ui(std::make_unique<Ui::Form>()),
-      pictures(std::make_unique<DisplayPictures>([this](const QString &line) { debug_append(line); })),
       gyro(std::make_unique<GyroCalibration>()),
       position_check(std::make_unique<PositionCheck>())
 {
@@ -72,7 +74,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
         timer = new QTimer(this);
         timer->setSingleShot(true);
     }
-    create_tray_icon();
+    tray = new TrayController(parts(), this);
+    help = new HelpController(parts(), this);
     create_status_display();
     df_timer = new QTimer(this);
     demo = std::make_unique<DemoPlayback>();
@@ -83,7 +86,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     gps = new GpsController(parts(), this);
     value_labels = new ValueLabels(parts(), this);
     signal = new SignalController(parts(), this);
-    connect(signal, &SignalController::level_shown, this, &telvista::update_tray_icon);
+    connect(signal, &SignalController::level_shown, tray, &TrayController::update_tray_icon);
     traffic = new TrafficController(parts(), this);
     watch_decoded();
     init_actions_connections();
@@ -118,7 +121,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
         ui->ButtonPolling->hide();
 
     // Without a system tray the window would be out of reach: show it at once.
-    if (!tray_available)
+    if (!tray->available())
         show();
 }
 
@@ -154,7 +157,7 @@ telvista::~telvista()
     // The auxiliary windows are top-level windows without a parent. They go
     // first, while everything they may call back into is still whole.
     debug_window.reset();
-    help_window.reset();
+    delete help;
     dr_window.reset();
     position_window.reset();
     ac_window.reset();
@@ -170,18 +173,13 @@ void telvista::init_actions_connections()
     connect(ui->actionSpeichern, &QAction::triggered, this, &telvista::log_file);
     connect(ui->actionDemo, &QAction::triggered, this, &telvista::start_demo);
     connect(demo_timer, &QTimer::timeout, this, &telvista::run_demo);
-    connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
     connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
-    connect(ui->actionBeschreibung, &QAction::triggered, this, &telvista::show_help);
     connect(always_extended_action, &QAction::triggered, this, &telvista::set_extended);
     connect(ui->actionErweitert, &QAction::triggered, this, &telvista::open_passworddialog);
     connect(ui->actionVerbindungsoptionen, &QAction::triggered, this, &telvista::open_dialog);
 
-    connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
-    connect(tray_watch, &QTimer::timeout, this, &telvista::watch_tray);
-    connect(findChild<QAction *>(QStringLiteral("tray_open")), &QAction::triggered, this, &QWidget::show);
-    connect(findChild<QAction *>(QStringLiteral("tray_quit")), &QAction::triggered, this, &telvista::quit_event);
+    connect(tray, &TrayController::quit_requested, this, &telvista::quit_event);
 
     // The auxiliary windows are made when first opened, and connected then.
     debug_window.when_made([this](QWidget *window) {
@@ -191,9 +189,6 @@ void telvista::init_actions_connections()
                 &QWidget::close);
     });
     connect(this, &telvista::debug_full, this, &telvista::clear_debug);
-    help_window.when_made([this](QTextBrowser *help) {
-        connect(help, &QTextBrowser::anchorClicked, this, &telvista::follow_help_link);
-    });
 
     connect(this, &telvista::df_started, df_timer, qOverload<int>(&QTimer::start));
     connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
@@ -282,4 +277,30 @@ void telvista::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setBrush(Qt::red);
     painter.drawEllipse(QRect(QPoint(9, 27), QPoint(18, 36)));
+}
+
+void telvista::closeEvent(QCloseEvent *event)
+{
+    if (!tray->available()) {
+        quit_event();
+        event->accept();
+        return;
+    }
+    if (config.bubble == QLatin1String("yes"))
+        tray->say_still_running();
+    hide();
+    event->ignore();
+    for (QWidget *window : {debug_window.made(), panels->display_window(), static_cast<QWidget *>(help->help_window())}) {
+        if (window)
+            window->hide();
+    }
+}
+
+// Ends the event loop directly: QApplication::quit() would first close every
+// window and give up as soon as one refuses, and the main window refuses
+// while the tray holds the program.
+void telvista::quit_event()
+{
+    save_settings_at_end();
+    QCoreApplication::exit(0);
 }

@@ -31,6 +31,8 @@ struct DisplayPictures;
 class DemoPlayback;
 class DeviceLink;
 class GpsController;
+class HelpController;
+class TrayController;
 class PanelsController;
 class SignalController;
 class TrafficController;
@@ -117,10 +119,7 @@ private slots:
     void debug_append(const QString &text);
 
     // --- application shell (app/)
-    void tray_icon_clicked(QSystemTrayIcon::ActivationReason reason);
     void quit_event();
-    void about();
-    void open_about_link();
 
     // --- device link (link/)
     void show_link_failure(const QString &text);
@@ -223,7 +222,6 @@ private:
     void show_dr_off(const QString &state_text, bool unavailable = false);
 
     // --- display (display/)
-    void update_tray_icon(int level);
     void reset_display();
 
     void init_actions_connections();
@@ -231,11 +229,6 @@ private:
     QTextEdit *debug_edit();
     void flush_debug();
     void apply_gpio_config();
-    void follow_help_link(const QUrl &url);
-    void show_help();
-    QTextBrowser *create_help_window();
-    void create_tray_icon();
-    void watch_tray();
     void open_config_file();
     void report_wrong_config(const QString &path);
     void restore_position(const QPoint &saved);
@@ -274,6 +267,8 @@ private:
     Receiver *receiver = nullptr;
     HeldValues *values = nullptr;
     // The subsystems' controllers.
+    TrayController *tray = nullptr;
+    HelpController *help = nullptr;
     PanelsController *panels = nullptr;
     GpsController *gps = nullptr;
     ValueLabels *value_labels = nullptr;
@@ -308,7 +303,6 @@ private:
     // Mobile network, position and display state.
     QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
     QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
-    std::unique_ptr<DisplayPictures> pictures;  // the tray's
 
     // Gyro calibration and the mounting-position check.
     std::unique_ptr<GyroCalibration> gyro;
@@ -328,14 +322,9 @@ private:
     QString df_path;
     int df_interval = 30;
 
-    QSystemTrayIcon *tray_icon = nullptr;
-    bool tray_available = false;  // a tray host exists: closing the window only hides it
-    bool tray_seen = false;       // whether the desktop had a tray host when last asked
-    QTimer *tray_watch = nullptr;  // asks now and then whether a tray host came or went
     OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
     QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
     QStringList debug_pending;  // lines not yet in the hidden debug window
-    OnDemand<QTextBrowser> help_window{[this] { return create_help_window(); }};
     OnDemand<DrWindow> dr_window{&create_dr_window};
     OnDemand<OriWidget> position_window{&create_position_window};
     OnDemand<AcceptanceWindow> ac_window{&create_ac_window};

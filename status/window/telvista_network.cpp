@@ -1,6 +1,7 @@
 #include "app/window/telvista.h"
 
 #include "app/window/interaction.h"
+#include "app/window/tray_controller.h"
 #include "status/window/receiver.h"
 #include "display/window/style_sheet.h"
 #include "status/device_state.h"
@@ -46,7 +47,7 @@ void telvista::show_roaming(const RoamingUpdate &shown)
     ui->label_roaming1->setText(QStringLiteral("ROAMING"));
     ui->label_roaming2->setText(QStringLiteral("AKTIV!"));
     if (shown.warn) {
-        tray_icon_clicked(QSystemTrayIcon::Trigger);
+        tray->tray_icon_clicked(QSystemTrayIcon::Trigger);
         // Raised from the receive path: shown without waiting, so that
         // reception goes on while the box is open.
         interaction->notify(QMessageBox::Critical, tr("Roaming"),

@@ -3,6 +3,8 @@
 #include "acceptance/window/acceptance_window.h"
 #include "app/window/telvista.h"
 #include "control/window/control_windows.h"
+#include "app/window/help_controller.h"
+#include "app/window/tray_controller.h"
 #include "display/window/panels_controller.h"
 #include "display/window/signal_controller.h"
 #include "control/dead_reckoning.h"
@@ -42,14 +44,14 @@ public:
     CollapsibleGroupBox *panel_box(PanelsController::Panel panel) const { return window_.panels->panel_box(panel); }
     QCheckBox *display_check(PanelsController::Panel panel) const { return window_.panels->display_check(panel); }
     const auto &history_cells() const { return window_.findChild<SignalController *>()->history_cells; }  // [column][row]
-    QSystemTrayIcon &tray_icon() const { return *window_.tray_icon; }
+    QSystemTrayIcon &tray_icon() const { return *window_.tray->tray_icon; }
     // The debug window's text, with the lines that wait for it to open.
     const QTextEdit &debug_text() const
     {
         window_.flush_debug();
         return *window_.debug_text;
     }
-    QTextBrowser *help_window() const { return window_.help_window.get(); }  // the user may close it
+    QTextBrowser *help_window() const { return window_.help->help_window_.get(); }  // the user may close it
 
     // The data file's timer.
     QTimer &df_timer() const { return *window_.df_timer; }
@@ -100,7 +102,7 @@ public:
         window_.state->network.switch_pending = running;
     }
     // A tray host exists: closing the window only hides it.
-    void set_tray_available(bool available) { window_.tray_available = available; }
+    void set_tray_available(bool available) { window_.tray->tray_available = available; }
 
 private:
     telvista &window_;

@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/help_controller.h"
 
 #include "app/window/interaction.h"
 #include "files/data_paths.h"
@@ -18,7 +18,20 @@ const QString kMakerAddress = QStringLiteral("https://www.corvanet.de");
 const QString kHelpPage = QStringLiteral("Beschreibung_Telvista.html");
 } // namespace
 
-QTextBrowser *telvista::create_help_window()
+HelpController::HelpController(const WindowParts &parts, QObject *parent) : QObject(parent), parts_(parts)
+{
+    setObjectName(QStringLiteral("help"));
+    connect(parts_.ui.actionAbout, &QAction::triggered, this, &HelpController::about);
+    connect(parts_.ui.actionBeschreibung, &QAction::triggered, this, &HelpController::show_help);
+    help_window_.when_made([this](QTextBrowser *help) {
+        connect(help, &QTextBrowser::anchorClicked, this, &HelpController::follow_help_link);
+    });
+}
+
+// The help window has no parent: it goes with its controller.
+HelpController::~HelpController() = default;
+
+QTextBrowser *HelpController::create_help_window()
 {
     auto *help = new QTextBrowser;
     help->setWindowTitle(tr("Hilfe Telvista"));
@@ -29,28 +42,28 @@ QTextBrowser *telvista::create_help_window()
 }
 
 // The page is read when it is first asked for, not at every start.
-void telvista::show_help()
+void HelpController::show_help()
 {
-    if (help_window->source().isEmpty())
-        help_window->setSource(data_file_url(find_data_file(kHelpPage)));
-    help_window->show();
+    if (help_window_->source().isEmpty())
+        help_window_->setSource(data_file_url(find_data_file(kHelpPage)));
+    help_window_->show();
 }
 
 // Pages of the help stay in the help window; the web opens in the browser.
 // The built-in page's own links come resolved against it, as "qrc:" URLs.
-void telvista::follow_help_link(const QUrl &url)
+void HelpController::follow_help_link(const QUrl &url)
 {
     if (url.isRelative() || url.isLocalFile() || url.scheme() == QLatin1String("qrc"))
-        help_window->setSource(url);
+        help_window_->setSource(url);
     else
-        interaction->open_url(url);
+        parts_.interaction.open_url(url);
 }
 
 // The logo, the name with the version, the maker's web site and OK. Enter
 // closes the box: OK is its default button, and the link button never
 // takes Enter, even with the focus on it. The box takes the size its texts
 // need, whatever the font.
-void telvista::about()
+void HelpController::about()
 {
     QDialog box;
     box.setWindowTitle(tr("Über Telvista"));
@@ -85,12 +98,12 @@ void telvista::about()
 
     // The box lives only while it is shown, so its buttons are wired here.
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    connect(link, &QPushButton::clicked, this, &telvista::open_about_link);
+    connect(link, &QPushButton::clicked, this, &HelpController::open_about_link);
 
-    interaction->run_modal(box);
+    parts_.interaction.run_modal(box);
 }
 
-void telvista::open_about_link()
+void HelpController::open_about_link()
 {
-    interaction->open_url(QUrl(kMakerAddress));
+    parts_.interaction.open_url(QUrl(kMakerAddress));
 }
