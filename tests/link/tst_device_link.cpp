@@ -35,7 +35,7 @@ void change_channel(DeviceLink &link, const ConfigValues &config)
 void count_to_first_probe(DeviceLink &link)
 {
     link.signal_report();
-    for (int second = 1; second <= DeviceLink::kProbeAfterSeconds; ++second)
+    for (int second = 1; second <= DeviceLink::Intervals().probe_after_ticks; ++second)
         link.update_timer();
 }
 
@@ -535,12 +535,12 @@ void TestDeviceLink::silent_tcp_device_is_probed()
 
     f.link.signal_report();
     QCOMPARE(f.link.seconds_since_signal(), 0);
-    QCOMPARE(f.link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
-    for (int second = 1; second < DeviceLink::kProbeAfterSeconds; ++second)
+    QCOMPARE(f.link.next_probe_at(), DeviceLink::Intervals().probe_after_ticks);
+    for (int second = 1; second < DeviceLink::Intervals().probe_after_ticks; ++second)
         f.link.update_timer();
     QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 0);
     f.link.update_timer();
-    QCOMPARE(f.seen.silence.size(), DeviceLink::kProbeAfterSeconds);
+    QCOMPARE(f.seen.silence.size(), DeviceLink::Intervals().probe_after_ticks);
     QCOMPARE(f.seen.silence.last().at(0).toInt(), 120);
     QCOMPARE(f.link.next_probe_at(), 140);
     QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
@@ -560,7 +560,7 @@ void TestDeviceLink::silent_tcp_device_is_probed()
     QCOMPARE(f.link.next_probe_at(), 140);
     f.link.signal_report();
     QCOMPARE(f.link.seconds_since_signal(), 0);
-    QCOMPARE(f.link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+    QCOMPARE(f.link.next_probe_at(), DeviceLink::Intervals().probe_after_ticks);
 }
 
 // A device that reports once a second, now and then a little late, is not
@@ -571,7 +571,7 @@ void TestDeviceLink::silence_is_counted_after_a_grace()
     Observed seen(link);
     link.signal_report();
     for (int report = 0; report < 3; ++report) {
-        QTest::qWait(DeviceLink::kSilenceTickMs + DeviceLink::kSilenceGraceMs / 4);
+        QTest::qWait(DeviceLink::Intervals().silence_tick_ms + DeviceLink::Intervals().silence_grace_ms / 4);
         link.signal_report();
     }
     QCOMPARE(seen.silence.size(), 0);
