@@ -22,8 +22,10 @@ const char *const kBaudRates[] = {"50",    "75",    "110",   "134",   "150",    
 
 } // namespace
 
-DeviceLink::DeviceLink(QObject *parent)
-    : QObject(parent), datagram_buffer_(kMaxDatagramSize, Qt::Uninitialized)
+DeviceLink::DeviceLink(QObject *parent) : DeviceLink(Intervals(), parent) {}
+
+DeviceLink::DeviceLink(const Intervals &intervals, QObject *parent)
+    : QObject(parent), intervals_(intervals), datagram_buffer_(kMaxDatagramSize, Qt::Uninitialized)
 {
     silence_timer_ = new QTimer(this);
     connect(silence_timer_, &QTimer::timeout, this, &DeviceLink::update_timer);
@@ -52,14 +54,22 @@ DeviceLink::DeviceLink(QObject *parent)
             serial_hung_up();
     });
     serial_reopen_timer_ = new QTimer(this);
-    serial_reopen_timer_->setInterval(kSerialReopenMs);
+    serial_reopen_timer_->setInterval(intervals_.serial_reopen_ms);
     connect(serial_reopen_timer_, &QTimer::timeout, this, &DeviceLink::reopen_serial);
     udp_bind_timer_ = new QTimer(this);
-    udp_bind_timer_->setInterval(kUdpBindRetryMs);
+    udp_bind_timer_->setInterval(intervals_.udp_bind_retry_ms);
     connect(udp_bind_timer_, &QTimer::timeout, this, &DeviceLink::retry_udp_bind);
     udp_gather_timer_ = new QTimer(this);
     udp_gather_timer_->setSingleShot(true);
     connect(udp_gather_timer_, &QTimer::timeout, this, &DeviceLink::read_watched_udp);
+}
+
+void DeviceLink::set_intervals(const Intervals &intervals)
+{
+    Q_ASSERT(intervals.tcp_retry_first_ms <= intervals.tcp_retry_max_ms);
+    intervals_ = intervals;
+    serial_reopen_timer_->setInterval(intervals_.serial_reopen_ms);
+    udp_bind_timer_->setInterval(intervals_.udp_bind_retry_ms);
 }
 
 void DeviceLink::set_config(const ConfigValues &config)
@@ -120,7 +130,7 @@ void DeviceLink::open_udp()
                                .arg(config_.udp_ip)
                                .arg(config_.udp_port)
                                .arg(udp_socket_a_->errorString())
-                               .arg(kUdpBindRetryMs / 1000));
+                               .arg(intervals_.udp_bind_retry_ms / 1000));
         udp_bind_timer_->start();
     }
     udp_socket_a_->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), device_address_,
@@ -152,7 +162,7 @@ bool DeviceLink::bind_udp()
 // interface, which at the device's pace (one datagram per notification)
 // finds nothing: two system calls per datagram beyond the one read that
 // takes it. The link reads the descriptor until it is empty instead.
-// A notification is read kUdpGatherMs after it came, unless the read before
+// A notification is read udp_gather_ms after it came, unless the read before
 // filled a batch; the notifier rests meanwhile. One read takes all that
 // came, and the notifier is armed again: it fires at once if something came
 // after that read.
@@ -188,7 +198,7 @@ bool DeviceLink::eventFilter(QObject *watched, QEvent *event)
         if (udp_last_taken_ >= DatagramBatch::kSlots)
             read_watched_udp();
         else
-            udp_gather_timer_->start(kUdpGatherMs);
+            udp_gather_timer_->start(intervals_.udp_gather_ms);
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -222,7 +232,7 @@ void DeviceLink::open_tcp()
 
 void DeviceLink::tcp_connected()
 {
-    tcp_retry_delay_ms_ = kTcpRetryFirstMs;
+    tcp_retry_delay_ms_ = intervals_.tcp_retry_first_ms;
     receive_buffer_.clear();  // a sentence cut off by the old connection never ends
     emit channel_event(tr("TCP Verbindung aufgebaut"));
     qDebug("Connected!");
@@ -250,9 +260,9 @@ void DeviceLink::schedule_tcp_reconnect()
 {
     if (tcp_retry_timer_->isActive())
         return;
-    tcp_retry_delay_ms_ = std::clamp(tcp_retry_delay_ms_, kTcpRetryFirstMs, kTcpRetryMaxMs);
+    tcp_retry_delay_ms_ = std::clamp(tcp_retry_delay_ms_, intervals_.tcp_retry_first_ms, intervals_.tcp_retry_max_ms);
     tcp_retry_timer_->start(tcp_retry_delay_ms_);
-    tcp_retry_delay_ms_ += kTcpRetryStepMs;
+    tcp_retry_delay_ms_ += intervals_.tcp_retry_step_ms;
 }
 
 void DeviceLink::open_serial()
@@ -286,7 +296,7 @@ void DeviceLink::serial_hung_up()
     serial_port_->close();
     emit channel_event(tr("Serielle Schnittstelle %1 getrennt, neuer Versuch alle %2 Sekunden")
                            .arg(serial_port_->portName())
-                           .arg(kSerialReopenMs / 1000));
+                           .arg(intervals_.serial_reopen_ms / 1000));
     if (serial_active_)
         serial_reopen_timer_->start();
 }
@@ -449,18 +459,18 @@ void DeviceLink::take_line(const QString &line, bool accepted)
 void DeviceLink::signal_report()
 {
     seconds_since_signal_ = 0;
-    tcp_reconnect_at_ = kProbeAfterSeconds;
-    silence_timer_->start(kSilenceTickMs + kSilenceGraceMs);
+    tcp_reconnect_at_ = intervals_.probe_after_ticks;
+    silence_timer_->start(intervals_.silence_tick_ms + intervals_.silence_grace_ms);
 }
 
 void DeviceLink::update_timer()
 {
-    if (silence_timer_->interval() != kSilenceTickMs)
-        silence_timer_->setInterval(kSilenceTickMs);
+    if (silence_timer_->interval() != intervals_.silence_tick_ms)
+        silence_timer_->setInterval(intervals_.silence_tick_ms);
     ++seconds_since_signal_;
     emit silence(seconds_since_signal_);
     if (tcp_active_ && seconds_since_signal_ == tcp_reconnect_at_) {
-        tcp_reconnect_at_ += kSilenceProbeStep;
+        tcp_reconnect_at_ += intervals_.probe_step_ticks;
         emit channel_event(tr("TCP Verbindung unterbrochen"));
         probe_socket_->abort();
         probe_socket_->connectToHost(config_.device_ip, quint16(config_.tcp_port));

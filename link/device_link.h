@@ -33,36 +33,47 @@ class DeviceLink : public QObject
 public:
     enum class Channel { None, Udp, Tcp, Serial };
 
-    // Without a mobile-status report for this long the TCP device is probed,
-    // and then again every kSilenceProbeStep seconds.
-    static constexpr int kProbeAfterSeconds = 120;
-    static constexpr int kSilenceProbeStep = 20;
-    static constexpr int kSilenceTickMs = 1000;
-    // The first second of silence is counted this much later: a device that
-    // reports once a second, a few milliseconds late now and then, is then
-    // not shown as "1 Sekunden" silent for the moment until its report.
-    static constexpr int kSilenceGraceMs = 500;
-    // A device that is away is asked again after a short pause that grows a
-    // little with every failed attempt, so a missing device costs no CPU.
-    static constexpr int kTcpRetryFirstMs = 1000;
-    static constexpr int kTcpRetryStepMs = 500;
-    static constexpr int kTcpRetryMaxMs = 5000;
-    // A serial port whose far end went away, and a UDP port that another
-    // program holds, are tried again this often until they can be used.
-    static constexpr int kSerialReopenMs = 3000;
-    static constexpr int kUdpBindRetryMs = 3000;
+    // How long the link waits and how often it tries again. The program
+    // keeps these figures; a test makes them short so that it need not wait
+    // for them.
+    struct Intervals
+    {
+        // The silence count goes up once per tick: the window shows it as
+        // seconds.
+        int silence_tick_ms = 1000;
+        // The first second of silence is counted this much later: a device
+        // that reports once a second, a few milliseconds late now and then,
+        // is then not shown as "1 Sekunden" silent for the moment until its
+        // report.
+        int silence_grace_ms = 500;
+        // Without a mobile-status report for this many ticks (two minutes)
+        // the TCP device is probed, and then again every probe_step_ticks.
+        int probe_after_ticks = 120;
+        int probe_step_ticks = 20;
+        // A device that is away is asked again after a short pause that
+        // grows a little with every failed attempt, so a missing device
+        // costs no CPU.
+        int tcp_retry_first_ms = 1000;
+        int tcp_retry_step_ms = 500;
+        int tcp_retry_max_ms = 5000;
+        // A serial port whose far end went away, and a UDP port that another
+        // program holds, are tried again this often until they can be used.
+        int serial_reopen_ms = 3000;
+        int udp_bind_retry_ms = 3000;
+        // A datagram's notification is taken this long after it came, with
+        // whatever came meanwhile: a device that sends its report as one
+        // small datagram per sentence then wakes the program once for a
+        // handful of them instead of once for each. The window shows at most
+        // every 40 ms anyway, so the wait cannot be seen. After a read that
+        // filled a whole batch the next notification is read at once:
+        // datagrams come faster than the wait would gather them.
+        int udp_gather_ms = 10;
+    };
+
     // Datagrams taken per notification; the socket notifies again for the
     // rest on the next turn of the event loop, so a flood cannot freeze the
     // window.
     static constexpr int kMaxDatagramsPerRead = 256;
-    // A datagram's notification is taken this long after it came, with
-    // whatever came meanwhile: a device that sends its report as one small
-    // datagram per sentence then wakes the program once for a handful of
-    // them instead of once for each. The window shows at most every 40 ms
-    // anyway, so the wait cannot be seen. After a read that filled a whole
-    // batch the next notification is read at once: datagrams come faster
-    // than the wait would gather them.
-    static constexpr int kUdpGatherMs = 10;
     // The most a TCP or serial read takes at once, and the most the socket
     // or port holds for us; a device that sends faster than the program
     // reads is slowed down by its own flow control instead of filling the
@@ -79,7 +90,12 @@ public:
     static constexpr qint64 kMaxDatagramSize = DatagramBatch::kSlotSize;
 
     explicit DeviceLink(QObject *parent = nullptr);
+    explicit DeviceLink(const Intervals &intervals, QObject *parent = nullptr);
     ~DeviceLink() override;
+
+    // Taken by the next wait; meant to be set before a channel opens.
+    void set_intervals(const Intervals &intervals);
+    const Intervals &intervals() const { return intervals_; }
 
     // The connection values (data_input, device_ip, udp_ip, udp_port,
     // tcp_port, serial_port, baud_rate); taken at the next open or send.
@@ -172,6 +188,7 @@ private:
     void write_tcp(const QByteArray &bytes);
     void command_sent(bool sent, const QString &reason);
 
+    Intervals intervals_;
     ConfigValues config_;
     QHostAddress device_address_;  // config_.device_ip, parsed once
     QByteArray datagram_buffer_;   // every datagram is read into it

@@ -4,11 +4,13 @@
 #include "support/sentences.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -35,9 +37,66 @@ void change_channel(DeviceLink &link, const ConfigValues &config)
 void count_to_first_probe(DeviceLink &link)
 {
     link.signal_report();
-    for (int second = 1; second <= DeviceLink::kProbeAfterSeconds; ++second)
+    for (int second = 1; second <= link.intervals().probe_after_ticks; ++second)
         link.update_timer();
 }
+
+// Pauses of a few milliseconds instead of seconds, so that a test waits for
+// what the link does rather than for its figures. The silence count keeps
+// its second: tests count it by hand, and a running count would probe on
+// its own meanwhile.
+DeviceLink::Intervals short_intervals()
+{
+    DeviceLink::Intervals intervals;
+    intervals.tcp_retry_first_ms = 10;
+    intervals.tcp_retry_step_ms = 10;
+    intervals.tcp_retry_max_ms = 30;
+    intervals.serial_reopen_ms = 20;
+    intervals.udp_bind_retry_ms = 20;
+    return intervals;
+}
+
+// The link with short pauses, the device on every channel and an eye on all
+// the link says.
+struct ShortLinkFixture : LinkFixture
+{
+    ShortLinkFixture() { link.set_intervals(short_intervals()); }
+};
+
+// Until `ms` has passed `count` times over on this thread's event loop: the
+// link's timers that were due within it have fired by then. What must not
+// happen has had its chance, counted in the link's own pauses.
+bool let_pass(int ms, int count)
+{
+    QTimer clock;
+    clock.setTimerType(Qt::PreciseTimer);
+    QSignalSpy ticks(&clock, &QTimer::timeout);
+    clock.start(ms);
+    return QTest::qWaitFor([&ticks, count] { return ticks.size() >= count; }, 10000);
+}
+
+// Points a serial port name in the file system at a pty: an adapter that
+// is plugged in again under its old name, which a pty itself cannot be.
+struct PluggedPort
+{
+    QTemporaryDir dir;
+    QString name = dir.filePath(QStringLiteral("ttyVB0"));
+
+    bool plug_in(const Pty &pty) const
+    {
+        const QString next = dir.filePath(QStringLiteral("next"));
+        QFile::remove(next);
+        return dir.isValid() && QFile::link(pty.slave, next)
+               && ::rename(QFile::encodeName(next), QFile::encodeName(name)) == 0;
+    }
+    // The adapter is pulled: its name goes with it. A pty closed under the
+    // name would leave the name to the next pty that any program opens.
+    void pull(std::unique_ptr<Pty> &pty) const
+    {
+        QFile::remove(name);
+        pty.reset();
+    }
+};
 
 } // namespace
 
@@ -62,6 +121,8 @@ private slots:
     void stream_flood_is_taken_in_bounded_reads();
     void udp_port_taken_at_start_is_bound_later();
     void udp_bind_retry_ends_with_the_channel();
+    void retry_pause_is_said_in_seconds_data();
+    void retry_pause_is_said_in_seconds();
     void udp_reopens_after_commands_while_closed();
     void tcp_channel_reconnects_after_a_drop();
     void unreachable_tcp_device_is_retried_calmly();
@@ -162,8 +223,13 @@ void TestDeviceLink::udp_takes_every_waiting_datagram_per_notification()
     QCOMPARE(lines_at_done, QList<int>{2});
     QCOMPARE(f.seen.accepted_lines(), QStringList({with_checksum(analog(100)), with_checksum(analog(300))}));
     QCOMPARE(f.seen.events_with(QStringLiteral("verworfen")), 1);
-    QTest::qWait(100);  // nothing was left behind for a later notification
-    QCOMPARE(f.seen.accepted.size(), 2);
+
+    // Nothing was left behind for a later notification: the next datagram
+    // comes alone.
+    f.device.send(QStringLiteral("udp"), wire(analog(400)));
+    QTRY_COMPARE(f.seen.accepted.size(), 3);
+    QCOMPARE(f.seen.accepted_lines().last(), with_checksum(analog(400)));
+    QCOMPARE(f.seen.events_with(QStringLiteral("verworfen")), 1);
 }
 
 // A command sent while nothing listens on the device's port comes back as
@@ -186,15 +252,18 @@ void TestDeviceLink::udp_keeps_receiving_after_a_refused_command()
     link.set_config(config);
     link.open_udp();  // asks the absent device for its inputs
     link.send(QStringLiteral("MXCTL:gpi"));
-    QTest::qWait(200);
+    // The refusal comes back at once on loopback; it has had many a
+    // notification's wait to be taken.
+    QVERIFY(let_pass(link.intervals().udp_gather_ms, 20));
+    QVERIFY(seen.accepted.isEmpty());
 
+    // One datagram at a time, each with a notification of its own.
     QUdpSocket device;
     QVERIFY(device.bind(kDeviceAddress, port));
     for (int i = 0; i < 3; ++i) {
         device.writeDatagram(wire(analog(700 + i)), kProgramAddress, port);
-        QTest::qWait(20);
+        QTRY_COMPARE(seen.accepted.size(), i + 1);
     }
-    QTRY_COMPARE(seen.accepted.size(), 3);
 }
 
 // More datagrams than one notification takes: all arrive, none twice.
@@ -226,11 +295,10 @@ void TestDeviceLink::udp_backlog_beyond_one_notification_keeps_receiving()
         f.device.send(QStringLiteral("udp"), tiny);
     QThread::msleep(50);
     QTRY_VERIFY2(f.seen.accepted.size() > DeviceLink::kMaxDatagramsPerRead, qPrintable(QString::number(f.seen.accepted.size())));
-    QTest::qWait(100);
-    const qsizetype before = f.seen.accepted.size();
+    // The device's next datagram comes after all the backlog, none of it twice.
     f.device.send(QStringLiteral("udp"), wire(analog(42)));
-    QTRY_COMPARE(f.seen.accepted.size(), before + 1);
-    QCOMPARE(f.seen.accepted_lines().last(), with_checksum(analog(42)));
+    QTRY_COMPARE(f.seen.accepted_lines().last(), with_checksum(analog(42)));
+    QVERIFY(f.seen.accepted.size() <= DeviceLink::kMaxDatagramsPerRead + 41);
 }
 
 // A read that runs before the socket's own notification is delivered finds
@@ -291,6 +359,9 @@ void TestDeviceLink::udp_datagram_alone_costs_one_read()
 void TestDeviceLink::udp_datagrams_close_together_are_read_together()
 {
     LinkFixture f;
+    DeviceLink::Intervals intervals;
+    intervals.udp_gather_ms = 50;  // the datagrams surely come within it, even on a busy machine
+    f.link.set_intervals(intervals);
     QVERIFY(f.open(QStringLiteral("udp")));
     const qint64 before = f.link.udp_reads();
     f.device.send(QStringLiteral("udp"), wire(analog(1)));
@@ -313,6 +384,9 @@ void TestDeviceLink::udp_datagrams_close_together_are_read_together()
 void TestDeviceLink::udp_flood_is_read_without_waiting()
 {
     LinkFixture f;
+    DeviceLink::Intervals intervals;
+    intervals.udp_gather_ms = 50;  // far longer than the one turn of the event loop below
+    f.link.set_intervals(intervals);
     QVERIFY(f.open(QStringLiteral("udp")));
     const int burst = DatagramBatch::kSlots + 8;
     for (int i = 0; i < burst; ++i)
@@ -395,7 +469,7 @@ void TestDeviceLink::stream_flood_is_taken_in_bounded_reads()
 // takes the port as soon as it is free.
 void TestDeviceLink::udp_port_taken_at_start_is_bound_later()
 {
-    LinkFixture f;
+    ShortLinkFixture f;
     QVERIFY(f.device.ready());
     const quint16 port = f.device.udp.localPort();
     HeldUdpPort holder(port);
@@ -404,20 +478,20 @@ void TestDeviceLink::udp_port_taken_at_start_is_bound_later()
     f.link.set_config(f.device.config(QStringLiteral("udp")));
     f.link.open_udp();
     QCOMPARE(f.seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 nicht möglich").arg(port)), 1);
-    QCOMPARE(f.seen.events_with(QStringLiteral("neuer Versuch alle 3 Sekunden")), 1);
-    QTest::qWait(3500);  // a retry in vain says nothing
+    QCOMPARE(f.seen.events_with(QStringLiteral("neuer Versuch alle")), 1);
+    QVERIFY(let_pass(f.link.intervals().udp_bind_retry_ms, 5));  // retries in vain say nothing
     QCOMPARE(f.seen.events_with(QStringLiteral("UDP-Empfang an")), 1);
+    QVERIFY(!f.link.command_path_open());
 
     holder.release();
-    QTRY_COMPARE_WITH_TIMEOUT(f.seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 jetzt möglich").arg(port)),
-                              1, 10000);
+    QTRY_COMPARE(f.seen.events_with(QStringLiteral("UDP-Empfang an 127.0.0.1:%1 jetzt möglich").arg(port)), 1);
     f.device.send(QStringLiteral("udp"), wire(analog(400)));
     QTRY_COMPARE(f.seen.accepted_lines(), QStringList{with_checksum(analog(400))});
 }
 
 void TestDeviceLink::udp_bind_retry_ends_with_the_channel()
 {
-    LinkFixture f;
+    ShortLinkFixture f;
     QVERIFY(f.device.ready());
     const quint16 port = f.device.udp.localPort();
     HeldUdpPort holder(port);
@@ -428,10 +502,48 @@ void TestDeviceLink::udp_bind_retry_ends_with_the_channel()
 
     change_channel(f.link, f.device.config(QStringLiteral("tcp")));
     holder.release();
-    QTest::qWait(4000);
+    QVERIFY(let_pass(f.link.intervals().udp_bind_retry_ms, 5));
     QCOMPARE(f.seen.events_with(QStringLiteral("jetzt möglich")), 0);
     // The port stayed free for anybody else.
     QVERIFY(HeldUdpPort(port).held());
+}
+
+void TestDeviceLink::retry_pause_is_said_in_seconds_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("udp port held") << "udp" << "UDP-Empfang an 127.0.0.1:%1 nicht möglich: ";
+    QTest::newRow("serial far end gone") << "serial" << "Serielle Schnittstelle %1 getrennt";
+}
+
+// With the program's own pauses, the debug window says how often the link
+// tries again.
+void TestDeviceLink::retry_pause_is_said_in_seconds()
+{
+    QFETCH(QString, channel);
+    QFETCH(QString, event);
+    LinkFixture f;
+    QVERIFY(f.device.ready());
+    PluggedPort port;
+    auto adapter = std::make_unique<Pty>();
+    QVERIFY(port.plug_in(*adapter));
+    ConfigValues config = f.device.config(channel);
+    config.serial_port = port.name;
+    f.link.set_config(config);
+    if (channel == QLatin1String("udp")) {
+        const HeldUdpPort holder(config.udp_port);
+        QVERIFY(holder.held());
+        f.link.open_udp();
+        event = event.arg(config.udp_port);
+    } else {
+        f.link.open_serial();
+        port.pull(adapter);
+        event = event.arg(port.name);
+    }
+    QTRY_COMPARE(f.seen.events_with(event), 1);
+    const QString said = Observed::texts(f.seen.events).filter(event).constFirst();
+    QVERIFY2(said.endsWith(QLatin1String(", neuer Versuch alle 3 Sekunden")), qPrintable(said));
+    f.link.close_channels();
 }
 
 // While the channel is closed (the demo plays), a command still goes out and
@@ -455,7 +567,7 @@ void TestDeviceLink::udp_reopens_after_commands_while_closed()
 
 void TestDeviceLink::tcp_channel_reconnects_after_a_drop()
 {
-    LinkFixture f;
+    ShortLinkFixture f;
     QVERIFY(f.configure(QStringLiteral("tcp")));
     f.link.open_configured();
     QCOMPARE(f.link.channel(), DeviceLink::Channel::Tcp);
@@ -497,7 +609,8 @@ void TestDeviceLink::tcp_channel_reconnects_after_a_drop()
 }
 
 // A device that is away is asked again and again, with a pause between
-// attempts instead of a loop that keeps the processor busy.
+// attempts that grows with each failure, instead of a loop that keeps the
+// processor busy.
 void TestDeviceLink::unreachable_tcp_device_is_retried_calmly()
 {
     quint16 port = 0;
@@ -507,21 +620,37 @@ void TestDeviceLink::unreachable_tcp_device_is_retried_calmly()
         port = closed.serverPort();
     }
     LinkFixture f;
+    DeviceLink::Intervals intervals;
+    intervals.tcp_retry_first_ms = 20;
+    intervals.tcp_retry_step_ms = 20;
+    intervals.tcp_retry_max_ms = 60;
+    f.link.set_intervals(intervals);
     ConfigValues config = f.device.config(QStringLiteral("tcp"));
     config.tcp_port = port;
     f.link.set_config(config);
+
+    QElapsedTimer clock;
+    QList<qint64> attempt_at;
+    connect(&f.link, &DeviceLink::channel_event, this, [&](const QString &text) {
+        if (text.contains(QLatin1String("Verbindungsaufbau...")))
+            attempt_at << clock.elapsed();
+    });
+    clock.start();
     f.link.open_tcp();
-    const auto attempts = [&f] { return f.seen.events_with(QStringLiteral("Verbindungsaufbau...")); };
-    QTRY_VERIFY_WITH_TIMEOUT(attempts() >= 2, 10000);
-    QTest::qWait(3000);
-    QVERIFY2(attempts() <= 8, qPrintable(QString::number(attempts())));
-    QVERIFY(f.seen.events_with(QStringLiteral("TCP Verbindung: ")) >= attempts() - 1);
+    QTRY_VERIFY(attempt_at.size() >= 6);
+    // A coarse timer may end a twentieth early, and the clock counts whole
+    // milliseconds.
+    const QList<int> pauses{20, 40, 60, 60, 60};
+    for (int i = 0; i < pauses.size(); ++i)
+        QVERIFY2(attempt_at.at(i + 1) - attempt_at.at(i) >= pauses.at(i) * 9 / 10,
+                 qPrintable(QStringLiteral("attempt %1 after %2 ms").arg(i + 2).arg(attempt_at.at(i + 1) - attempt_at.at(i))));
+    QVERIFY(f.seen.events_with(QStringLiteral("TCP Verbindung: ")) >= attempt_at.size() - 1);
     QCOMPARE(f.seen.up.size(), 0);
 
     // The device comes back: the next attempt gets through.
     QTcpServer back;
     QVERIFY(back.listen(kDeviceAddress, port));
-    QTRY_VERIFY_WITH_TIMEOUT(back.hasPendingConnections(), 10000);
+    QTRY_VERIFY(back.hasPendingConnections());
     QTRY_COMPARE(f.seen.up.size(), 1);
 }
 
@@ -530,23 +659,24 @@ void TestDeviceLink::unreachable_tcp_device_is_retried_calmly()
 // connection does not start a chain of reconnections.
 void TestDeviceLink::silent_tcp_device_is_probed()
 {
-    LinkFixture f;
+    ShortLinkFixture f;
     QVERIFY(f.open(QStringLiteral("tcp")));
 
     f.link.signal_report();
     QCOMPARE(f.link.seconds_since_signal(), 0);
-    QCOMPARE(f.link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
-    for (int second = 1; second < DeviceLink::kProbeAfterSeconds; ++second)
+    QCOMPARE(f.link.next_probe_at(), f.link.intervals().probe_after_ticks);
+    for (int second = 1; second < f.link.intervals().probe_after_ticks; ++second)
         f.link.update_timer();
     QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 0);
     f.link.update_timer();
-    QCOMPARE(f.seen.silence.size(), DeviceLink::kProbeAfterSeconds);
+    QCOMPARE(f.seen.silence.size(), f.link.intervals().probe_after_ticks);
     QCOMPARE(f.seen.silence.last().at(0).toInt(), 120);
     QCOMPARE(f.link.next_probe_at(), 140);
     QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung unterbrochen")), 1);
 
-    QTRY_COMPARE_WITH_TIMEOUT(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2, 5000);
-    QTest::qWait(3500);
+    QTRY_COMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2);
+    // A chain would connect anew after every first pause.
+    QVERIFY(let_pass(f.link.intervals().tcp_retry_first_ms, 20));
     QCOMPARE(f.seen.events_with(QStringLiteral("Verbindungsaufbau...")), 2);
     QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), 2);
     QCOMPARE(f.device.further_connections(), 2);  // the probe and the new connection
@@ -560,27 +690,51 @@ void TestDeviceLink::silent_tcp_device_is_probed()
     QCOMPARE(f.link.next_probe_at(), 140);
     f.link.signal_report();
     QCOMPARE(f.link.seconds_since_signal(), 0);
-    QCOMPARE(f.link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+    QCOMPARE(f.link.next_probe_at(), f.link.intervals().probe_after_ticks);
 }
 
-// A device that reports once a second, now and then a little late, is not
-// shown as silent; once it stays away the count goes on every second.
+// A device that reports once a tick, now and then a little late, is not
+// shown as silent; once it stays away the count starts after the tick and
+// its grace, and goes on every tick.
 void TestDeviceLink::silence_is_counted_after_a_grace()
 {
-    DeviceLink link;
+    DeviceLink::Intervals intervals;
+    intervals.silence_tick_ms = 60;
+    intervals.silence_grace_ms = 60;
+    DeviceLink link(intervals);
     Observed seen(link);
-    link.signal_report();
-    for (int report = 0; report < 3; ++report) {
-        QTest::qWait(DeviceLink::kSilenceTickMs + DeviceLink::kSilenceGraceMs / 4);
-        link.signal_report();
-    }
-    QCOMPARE(seen.silence.size(), 0);
+    QElapsedTimer clock;
+    QList<qint64> silence_at;
+    connect(&link, &DeviceLink::silence, this, [&] { silence_at << clock.elapsed(); });
 
-    QTRY_COMPARE_WITH_TIMEOUT(seen.silence.size(), 1, 3000);
-    QCOMPARE(seen.silence.last().at(0).toInt(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.silence.size(), 2, 3000);
-    QCOMPARE(seen.silence.last().at(0).toInt(), 2);
-    QCOMPARE(link.seconds_since_signal(), 2);
+    // The device reports a quarter of the grace late, three times over.
+    QTimer device;
+    device.setTimerType(Qt::PreciseTimer);
+    int reports = 0;
+    qsizetype silent_meanwhile = -1;
+    connect(&device, &QTimer::timeout, this, [&] {
+        link.signal_report();
+        if (++reports < 3)
+            return;
+        device.stop();
+        silent_meanwhile = seen.silence.size();
+        clock.start();
+    });
+    link.signal_report();
+    device.start(intervals.silence_tick_ms + intervals.silence_grace_ms / 4);
+    QTRY_COMPARE(reports, 3);
+    QCOMPARE(silent_meanwhile, 0);
+
+    QTRY_VERIFY(seen.silence.size() >= 2);
+    QCOMPARE(seen.silence.at(0).at(0).toInt(), 1);
+    QCOMPARE(seen.silence.at(1).at(0).toInt(), 2);
+    QCOMPARE(link.seconds_since_signal(), seen.silence.size());
+    // A coarse timer may end a twentieth early, and the clock counts whole
+    // milliseconds.
+    QVERIFY2(silence_at.at(0) >= (intervals.silence_tick_ms + intervals.silence_grace_ms) * 9 / 10,
+             qPrintable(QString::number(silence_at.at(0))));
+    QVERIFY2(silence_at.at(1) - silence_at.at(0) >= intervals.silence_tick_ms * 9 / 10,
+             qPrintable(QString::number(silence_at.at(1) - silence_at.at(0))));
 }
 
 void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change_data()
@@ -595,7 +749,7 @@ void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change_data()
 void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change()
 {
     QFETCH(QString, to);
-    LinkFixture f;
+    ShortLinkFixture f;
     QVERIFY(f.open(QStringLiteral("tcp")));
 
     count_to_first_probe(f.link);  // the probe is sent; its answer has not been seen yet
@@ -604,7 +758,8 @@ void TestDeviceLink::probe_under_way_is_dropped_by_a_channel_change()
 
     const bool tcp = to == QLatin1String("tcp");
     QTRY_COMPARE(f.seen.up.size(), 2);  // the first connection and the new channel
-    QTest::qWait(1500);
+    // Time for the probe's answer on loopback, and for a few attempts it might start.
+    QVERIFY(let_pass(f.link.intervals().tcp_retry_first_ms, 20));
     QCOMPARE(f.link.tcp_active(), tcp);
     QCOMPARE(f.seen.events_with(QStringLiteral("Verbindungsaufbau...")), tcp ? 2 : 1);
     QCOMPARE(f.seen.events_with(QStringLiteral("TCP Verbindung aufgebaut")), tcp ? 2 : 1);
@@ -638,7 +793,8 @@ void TestDeviceLink::serial_channel()
     // Several sentences per read, one of them split across two writes.
     const QByteArray stream = wire(analog(111)) + wire(analog(222));
     f.device.pty.write(stream.left(40));
-    QTest::qWait(50);
+    QTRY_COMPARE(f.seen.accepted.size(), 1);
+    QTRY_VERIFY(!f.link.pending_text().isEmpty());
     f.device.pty.write(stream.mid(40) + wire(QStringLiteral("$GPGGA,1")));
     QTRY_COMPARE(f.seen.accepted.size(), 3);
     QCOMPARE(f.seen.accepted_lines(),
@@ -661,25 +817,19 @@ void TestDeviceLink::serial_port_that_cannot_open()
 }
 
 // The adapter is pulled: the port is closed instead of being read in vain
-// for ever, the link says so once, and opens the port again every 3 seconds
-// until it is back. A pty cannot come back under its old name, so the port
-// is a link in the file system that is pointed at a fresh pty.
+// for ever, the link says so once, and opens the port again every few
+// seconds until it is back. A pty cannot come back under its old name, so
+// the port is a link in the file system that is pointed at a fresh pty.
 void TestDeviceLink::serial_far_end_that_goes_away()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString port = dir.filePath(QStringLiteral("ttyVB0"));
-    const auto plug_in = [&dir, &port](const Pty &pty) {
-        const QString next = dir.filePath(QStringLiteral("next"));
-        QFile::remove(next);
-        return QFile::link(pty.slave, next) && ::rename(QFile::encodeName(next), QFile::encodeName(port)) == 0;
-    };
-    LinkFixture f;
+    PluggedPort port;
+    ShortLinkFixture f;
     QVERIFY(f.device.ready());
+    const int reopen_ms = f.link.intervals().serial_reopen_ms;
     ConfigValues config = f.device.config(QStringLiteral("serial"));
-    config.serial_port = port;
+    config.serial_port = port.name;
     auto pty = std::make_unique<Pty>();
-    QVERIFY(plug_in(*pty));
+    QVERIFY(port.plug_in(*pty));
 
     f.link.set_config(config);
     f.link.open_serial();
@@ -687,31 +837,31 @@ void TestDeviceLink::serial_far_end_that_goes_away()
     const auto hang_ups = [&f] { return f.seen.events_with(QStringLiteral("getrennt")); };
     const auto reopened = [&f] { return f.seen.events_with(QStringLiteral("wieder geöffnet")); };
 
-    pty.reset();
+    port.pull(pty);
     QTRY_COMPARE(hang_ups(), 1);
-    QCOMPARE(f.seen.events_with(QStringLiteral("Serielle Schnittstelle %1 getrennt, neuer Versuch alle 3 Sekunden").arg(port)), 1);
-    QTest::qWait(300);
-    QCOMPARE(hang_ups(), 1);  // not one per failing read
+    QCOMPARE(f.seen.events_with(QStringLiteral("Serielle Schnittstelle %1 getrennt, neuer Versuch alle").arg(port.name)), 1);
+    QVERIFY(let_pass(reopen_ms, 5));
+    QCOMPARE(hang_ups(), 1);  // not one per failing read, nor per attempt in vain
+    QCOMPARE(reopened(), 0);
 
     pty = std::make_unique<Pty>();
-    QVERIFY(plug_in(*pty));
-    QTRY_COMPARE_WITH_TIMEOUT(reopened(), 1, 10000);
-    QCOMPARE(f.seen.events_with(QStringLiteral("Serielle Schnittstelle %1 wieder geöffnet").arg(port)), 1);
+    QVERIFY(port.plug_in(*pty));
+    QTRY_COMPARE(reopened(), 1);
+    QCOMPARE(f.seen.events_with(QStringLiteral("Serielle Schnittstelle %1 wieder geöffnet").arg(port.name)), 1);
     pty->write(wire(analog(77)));
     QTRY_COMPARE(f.seen.accepted_lines(), QStringList{with_checksum(analog(77))});
     QCOMPARE(hang_ups(), 1);
     QCOMPARE(f.seen.failed.size(), 0);  // no box for a port that comes back
 
     // Gone again, and the channel changes meanwhile: the port stays closed.
-    pty.reset();
+    port.pull(pty);
     QTRY_COMPARE(hang_ups(), 2);
     change_channel(f.link, f.device.config(QStringLiteral("udp")));
     pty = std::make_unique<Pty>();
-    QVERIFY(plug_in(*pty));
-    QTest::qWait(4000);
-    QCOMPARE(reopened(), 1);
+    QVERIFY(port.plug_in(*pty));
     pty->write(wire(analog(78)));
-    QTest::qWait(200);
+    QVERIFY(let_pass(reopen_ms, 5));
+    QCOMPARE(reopened(), 1);
     QCOMPARE(f.seen.accepted.size(), 1);
     QCOMPARE(hang_ups(), 2);
 }
@@ -734,12 +884,12 @@ void TestDeviceLink::commands_per_channel()
 
     f.link.send(QStringLiteral("MXCTL:gpi"));
     f.link.send_over_tcp("MXCTL:ekfon");
+    f.link.send(QStringLiteral("MXCTL:gpio"));
     if (channel == QLatin1String("tcp")) {
-        QCOMPARE(received(*f.device.connections.back(), 20), QByteArray("MXCTL:gpiMXCTL:ekfon"));
+        QCOMPARE(received(*f.device.connections.back(), 30), QByteArray("MXCTL:gpiMXCTL:ekfonMXCTL:gpio"));
     } else {
-        QCOMPARE(datagrams(f.device.udp, 1), QList<QByteArray>{"MXCTL:gpi"});
-        QTest::qWait(200);
-        QVERIFY(!f.device.udp.hasPendingDatagrams());  // the TCP-only command is not sent
+        // The TCP-only command is not sent: the next one comes right after the first.
+        QCOMPARE(datagrams(f.device.udp, 2), (QList<QByteArray>{"MXCTL:gpi", "MXCTL:gpio"}));
     }
     QCOMPARE(f.device.pty.read_all(), QByteArray());
 }
@@ -762,7 +912,7 @@ void TestDeviceLink::channel_change()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
-    LinkFixture f;
+    ShortLinkFixture f;
     QVERIFY(f.open(from));
     f.device.send(from, wire(analog(1)));
     QTRY_COMPARE(f.seen.accepted.size(), 1);
@@ -784,7 +934,7 @@ void TestDeviceLink::channel_change()
         QTRY_VERIFY(f.device.connections.front()->state() == QAbstractSocket::UnconnectedState);
     else
         f.device.send(from, wire(analog(3)));
-    QTest::qWait(1500);  // longer than the first pause before a new TCP attempt
+    QVERIFY(let_pass(f.link.intervals().tcp_retry_max_ms, 5));  // several pauses before a new TCP attempt
     QCOMPARE(f.seen.accepted.size(), 2);
     QCOMPARE(f.seen.events_with(QStringLiteral("Verbindungsaufbau...")), (from == QLatin1String("tcp")) + (to == QLatin1String("tcp")));
     QCOMPARE(f.device.further_connections(), 0);

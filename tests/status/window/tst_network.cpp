@@ -100,7 +100,7 @@ void TestNetwork::signal_level()
     QCOMPARE(link.seconds_since_signal(), history ? 0 : 17);
     QCOMPARE(form(*w).label_timer->text(), history ? QStringLiteral("0 Sekunden") : QStringLiteral("17 Sekunden"));
     if (history)
-        QCOMPARE(link.next_probe_at(), DeviceLink::kProbeAfterSeconds);
+        QCOMPARE(link.next_probe_at(), DeviceLink::Intervals().probe_after_ticks);
 }
 
 void TestNetwork::zero_level_changes_only_the_temperature()

@@ -12,7 +12,6 @@
 #include "ui_telvista.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPaintEngine>
@@ -56,7 +55,7 @@ private slots:
     void chart_shows_no_network_in_the_palette_data();
     void chart_shows_no_network_in_the_palette();
     void chart_draws_no_line_across_a_gap();
-    void paints_a_day();
+    void chart_paints_the_whole_day();
     void screenshot();
 };
 
@@ -613,36 +612,83 @@ void TestTrackWindow::chart_draws_no_line_across_a_gap()
     QVERIFY(pixels_standing_out(image, before, base) > 0);
 }
 
-// A day at a point a second, with a pause now and then, paints; the time it
-// takes is printed, not judged.
-void TestTrackWindow::paints_a_day()
+// A day at a point a second, with a pause now and then, is painted whole:
+// every hour where its time lies on the axis, at its own level. The first
+// hour is strong, the last weak and the hours between middling, so a chart
+// that dropped or squeezed either end of the day, or an hour between, shows.
+void TestTrackWindow::chart_paints_the_whole_day()
 {
-    std::vector<TrackPoint> points;
-    points.reserve(TrackRecorder::kMaxPoints);
-    const std::vector<TrackPoint> sample = sample_track::points();
-    qint64 time = sample_track::kStart;
-    for (std::size_t i = 0; i < TrackRecorder::kMaxPoints; ++i) {
-        TrackPoint point = sample[i % sample.size()];
-        time += i % 5000 == 4999 ? 60000 : 1000;
-        point.time_ms = time;
-        points.push_back(point);
+    constexpr qint64 kMinute = 60 * 1000;
+    constexpr qint64 kHour = 60 * kMinute;
+    std::vector<TrackPoint> points =
+        steady_points(QDateTime(QDate(2026, 3, 2), QTime(0, 0)), int(TrackRecorder::kMaxPoints));
+    qint64 paused = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i % 5000 == 4999)
+            paused += kMinute;
+        points[i].time_ms += paused;
     }
+    const qint64 first = points.front().time_ms;
+    const qint64 last = points.back().time_ms;
+    for (TrackPoint &p : points)
+        p.level_dbm = p.time_ms - first < kHour ? -60 : last - p.time_ms < kHour ? -110 : -85;
+
     TrackWindow window;
     window.show_log(&points, QStringLiteral("tag.txt"), QString());
     window.resize(1280, 480);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QPixmap picture(window.chart()->size());
-    constexpr int kRounds = 20;
-    QElapsedTimer clock;
-    clock.start();
-    for (int round = 0; round < kRounds; ++round)
-        window.chart()->render(&picture);
-    qInfo("a chart of %zu points, %dx%d pixels, paints in %.1f ms", points.size(), window.chart()->width(),
-          window.chart()->height(), double(clock.nsecsElapsed()) / 1e6 / kRounds);
-    clock.restart();
-    window.refresh();
-    qInfo("summary and chart of the day anew: %.1f ms", double(clock.nsecsElapsed()) / 1e6);
+    TrackChart &chart = *window.chart();
+    QCOMPARE(chart.shown_range(), qMakePair(first, last));
+    const QImage image = chart.grab().toImage();
+    const QColor base = chart.palette().base().color();
+    const QRect plot = chart.plot_rect();
+
+    // The level axis runs from -45 dBm at the top to -125 dBm at the bottom.
+    const auto rows = [&plot](double from_share, double to_share) {
+        return qMakePair(plot.top() + int(plot.height() * from_share), plot.top() + int(plot.height() * to_share));
+    };
+    const QList<QPair<QString, QPair<int, int>>> levels{
+        {QStringLiteral("strong"), rows(0.02, 0.3)},     // -60 dBm lies at 0.19
+        {QStringLiteral("middling"), rows(0.4, 0.6)},    // -85 dBm at 0.5
+        {QStringLiteral("weak"), rows(0.7, 0.98)}};      // -110 dBm at 0.81
+    // How many columns of an hour's inner 50 minutes show the curve at each
+    // level, and how many would if the hour showed only `level`:
+    // "strong 30/30 middling 0/30 weak 0/30".
+    const auto shown_in = [&](qint64 hour_from, const QString &level) {
+        int left = plot.right(), right = plot.left();
+        for (int x = plot.left() + 2; x < plot.right() - 1; ++x) {  // clear of the frame
+            const qint64 t = chart.time_at(x);
+            if (t >= hour_from + 5 * kMinute && t <= hour_from + kHour - 5 * kMinute) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        const int width = std::max(0, right - left + 1);
+        QStringList shown, expected;
+        for (const auto &[name, band] : levels) {
+            int covered = 0;
+            for (int x = left; x <= right; ++x)
+                covered += pixels_standing_out(image, QRect(QPoint(x, band.first), QPoint(x, band.second)), base) > 0;
+            shown << QStringLiteral("%1 %2/%3").arg(name).arg(covered).arg(width);
+            expected << QStringLiteral("%1 %2/%3").arg(name).arg(name == level ? width : 0).arg(width);
+        }
+        // 50 minutes are some 30 columns of the chart in this window.
+        if (width < 20)
+            expected << QStringLiteral("(at least 20 columns)");
+        return qMakePair(shown.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+    };
+
+    const auto first_hour = shown_in(first, QStringLiteral("strong"));
+    QCOMPARE(first_hour.first, first_hour.second);
+    int hours_between = 0;
+    for (qint64 hour = first + kHour; hour + kHour <= last - kHour; hour += kHour, ++hours_between) {
+        const auto shown = shown_in(hour, QStringLiteral("middling"));
+        QCOMPARE(shown.first, shown.second);
+    }
+    QCOMPARE(hours_between, 22);
+    const auto last_hour = shown_in(last - kHour, QStringLiteral("weak"));
+    QCOMPARE(last_hour.first, last_hour.second);
 }
 
 // The window with the recorded drive, for a person to look at.
