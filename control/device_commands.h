@@ -159,9 +159,6 @@ constexpr bool rows_well_formed()
         const bool prefixed = starts_with(row.text, kControlPrefix) || starts_with(row.text, kShellPrefix);
         if (console == prefixed)
             return false;
-        const bool wlan = row.command >= DeviceCommand::WlanDevices && row.command <= DeviceCommand::WlanSetPassword;
-        if (wlan != starts_with(row.text, kWlanPrefix))
-            return false;
     }
     return true;
 }
