@@ -29,8 +29,8 @@ enum class DeviceCommand {
     // Shell commands
     Orientation,      // the calibrated and the actual mounting position
     GyroCalibration,  // finds the mounting position; takes minutes
-    RoamingEnable,
     RoamingDisable,
+    RoamingEnable,
     WlanDevices,
     WlanUpdate,
     WlanScan,
@@ -91,8 +91,8 @@ inline constexpr std::array<DeviceCommandRow, kDeviceCommandCount> kDeviceComman
     {DeviceCommand::EsfSettings, "MXCTL:esfsettings", CommandAnswer::ControlText},
     {DeviceCommand::Orientation, "SHELL: orientation", CommandAnswer::OrientationText},
     {DeviceCommand::GyroCalibration, "SHELL: gyro", CommandAnswer::GyroText},
-    {DeviceCommand::RoamingEnable, "SHELL: roaming enable", CommandAnswer::RoamingStatus},
     {DeviceCommand::RoamingDisable, "SHELL: roaming disable", CommandAnswer::RoamingStatus},
+    {DeviceCommand::RoamingEnable, "SHELL: roaming enable", CommandAnswer::RoamingStatus},
     {DeviceCommand::WlanDevices, "SHELL: wlan devs", CommandAnswer::WlanText},
     {DeviceCommand::WlanUpdate, "SHELL: wlan update {device}", CommandAnswer::WlanText},
     {DeviceCommand::WlanScan, "SHELL: wlan scan {device}", CommandAnswer::WlanText},
