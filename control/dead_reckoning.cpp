@@ -1,5 +1,6 @@
 #include "control/dead_reckoning.h"
 
+#include "control/device_commands.h"
 #include "files/data_file.h"
 #include "status/device_number.h"
 #include "status/display_texts.h"
@@ -147,12 +148,12 @@ DeadReckoning::SwitchRequest DeadReckoning::request_switch(bool on, bool tcp)
 {
     enabled_before_switch_ = ekf_enabled_;
     ekf_enabled_ = on;
-    const QString first = on ? QStringLiteral("MXCTL:ekfenable") : QStringLiteral("MXCTL:ekfdisable");
+    const QString first = device_command(on ? DeviceCommand::EkfEnable : DeviceCommand::EkfDisable);
     if (tcp)
         return {{first}};
     if (on)
-        return {{first, QStringLiteral("MXCTL:ekfon"), QStringLiteral("MXCTL:gps_save")}};
-    return {{first, QStringLiteral("MXCTL:gps_save")}};
+        return {{first, device_command(DeviceCommand::EkfStatusOn), device_command(DeviceCommand::GpsSave)}};
+    return {{first, device_command(DeviceCommand::GpsSave)}};
 }
 
 void DeadReckoning::switch_failed()
@@ -173,7 +174,7 @@ DeadReckoning::Answer DeadReckoning::take_answer(const QString &answer)
     Answer out;
     if (answer == QLatin1String(" EKF enabled: yes")) {
         ekf_enabled_ = true;
-        out.send = QStringLiteral("MXCTL:ekfon");
+        out.send = device_command(DeviceCommand::EkfStatusOn);
         out.panel = Panel::On;
     } else if (answer == QLatin1String(" EKF enabled: no")) {
         ekf_enabled_ = false;

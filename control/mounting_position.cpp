@@ -1,5 +1,6 @@
 #include "control/mounting_position.h"
 
+#include "control/device_commands.h"
 QString position_picture(const QString &position_text)
 {
     static const struct
@@ -29,7 +30,7 @@ QString GyroCalibration::confirm(bool accepted)
     if (!accepted)
         return QString();
     stage_ = Stage::Running;
-    return QStringLiteral("SHELL: gyro");
+    return device_command(DeviceCommand::GyroCalibration);
 }
 
 GyroCalibration::Outcome GyroCalibration::take_answer(const QString &answer)

@@ -1,6 +1,5 @@
 #include "control/wlan_workflow.h"
 
-#include <QPasswordDigestor>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -48,47 +47,6 @@ bool is_entry_id(const QString &text)
 {
     static const QRegularExpression id(QStringLiteral("^[0-9]{1,6}$"));
     return id.match(text).hasMatch();
-}
-
-// Characters that would end the shell quoting '"…"' or change its meaning.
-bool breaks_quoting(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20
-            || c.unicode() == 0x7f)
-            return true;
-    }
-    return false;
-}
-
-// The device has no end of command: it starts a new one wherever it reads
-// one of the two prefixes, inside quotes too.
-bool holds_command_start(const QString &text)
-{
-    return text.contains(QLatin1String("SHELL: "), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("MXCTL:"), Qt::CaseInsensitive);
-}
-
-// A value that can go between '"…"' as it is. Commands are ASCII: a value
-// beyond it goes in a byte-exact form.
-bool quotable(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7e)
-            return false;
-    }
-    return !breaks_quoting(text) && !holds_command_start(text);
-}
-
-bool is_hex_key(const QString &key)
-{
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-    return hex.match(key).hasMatch();
-}
-
-QString quoted(const QString &value)
-{
-    return QStringLiteral("'\"") + value + QStringLiteral("\"'");
 }
 
 // Keeps the newest part of a text the device can make long.
@@ -167,70 +125,13 @@ QString ip_of_status(const QString &text)
     return blank < 0 ? rest : rest.left(blank);
 }
 
-bool is_interface_name(const QString &text)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_.-]{1,15}$"));
-    return name.match(text).hasMatch();
-}
-
-QString ssid_argument(const QString &ssid)
-{
-    if (quotable(ssid))
-        return quoted(ssid);
-    // Received text holds the device's bytes one to a character.
-    return QString::fromLatin1(ssid.toLatin1().toHex());
-}
-
-QString psk_argument(const QString &ssid, const QString &key)
-{
-    if (is_hex_key(key))
-        return key.toLower();
-    if (quotable(key))
-        return quoted(key);
-    // The standard derivation of a WPA key from passphrase and network name;
-    // the name's bytes as the device sent them.
-    const QByteArray derived = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, key.toUtf8(),
-                                                                  ssid.toLatin1(), 4096, 32);
-    return QString::fromLatin1(derived.toHex());
-}
-
-QString credential_argument(const QString &text)
-{
-    if (quotable(text))
-        return quoted(text);
-    return QString::fromLatin1(text.toUtf8().toHex());
-}
-
-QString passphrase_problem(const QString &key)
-{
-    if (is_hex_key(key))
-        return QString();
-    bool printable = true;
-    for (const QChar c : key)
-        printable = printable && c.unicode() >= 0x20 && c.unicode() < 0x7f;
-    if (!printable || key.size() < 8 || key.size() > 63)
-        return QStringLiteral("Der Schlüssel muss 8 bis 63 druckbare ASCII-Zeichen lang sein "
-                              "(oder 64 Hexadezimalziffern).");
-    return QString();
-}
-
-QString credential_problem(const QString &text)
-{
-    if (breaks_quoting(text))
-        return QStringLiteral("Anführungszeichen, Apostroph, Backslash und Steuerzeichen sind hier nicht möglich.");
-    if (holds_command_start(text))
-        return QStringLiteral("Die Zeichenfolgen „SHELL: “ und „MXCTL:“ sind hier nicht möglich: "
-                              "das Gerät nähme sie als Beginn eines weiteren Befehls.");
-    return QString();
-}
-
 WlanWorkflow::WlanWorkflow(WlanState &view, int button_count) : view_(view), buttons_(std::max(0, button_count))
 {
 }
 
-void WlanWorkflow::send(Effects &out, const QString &words)
+void WlanWorkflow::send(Effects &out, const QString &command)
 {
-    out.commands.append(QStringLiteral("SHELL: wlan ") + words);
+    out.commands.append(command);
 }
 
 void WlanWorkflow::append_status(const QString &answer)
@@ -268,7 +169,7 @@ WlanWorkflow::Effects WlanWorkflow::after_sentence()
         return out;
     devs_pending_ = false;
     state_ = State::LinkSetUp;
-    send(out, QStringLiteral("devs"));
+    send(out, device_command(DeviceCommand::WlanDevices));
     return out;
 }
 
@@ -312,7 +213,7 @@ WlanWorkflow::Effects WlanWorkflow::search()
     // A new search ends whatever an earlier attempt still had pending.
     out.stop = {Timer::CheckConnection, Timer::ConnectionTimeout, Timer::StatusPoll};
     out.start.emplace_back(Timer::EnableButtons, kEnableAfterSearchMs);
-    send(out, QStringLiteral("devs"));
+    send(out, device_command(DeviceCommand::WlanDevices));
     scan_requested_ = true;
     return out;
 }
@@ -344,7 +245,7 @@ WlanWorkflow::Effects WlanWorkflow::take_answer(const QString &answer)
         }
         if (answer.contains(QLatin1String("wlan")) && is_interface_name(answer)) {
             device_ = answer;
-            send(out, QStringLiteral("update ") + device_);
+            send(out, device_command(DeviceCommand::WlanUpdate, {device_}));
             if (view_.status != kScanFailed)
                 saved_status_ = view_.status;
             view_.status = kScanning;
@@ -406,7 +307,7 @@ void WlanWorkflow::select(Effects &out)
 {
     view_.status = kConnecting3;
     state_ = State::SelectionSent;
-    send(out, QStringLiteral("select %1 %2").arg(device_, network_id_));
+    send(out, device_command(DeviceCommand::WlanSelect, {device_, network_id_}));
 }
 
 void WlanWorkflow::cancel_step(Effects &out)
@@ -416,7 +317,7 @@ void WlanWorkflow::cancel_step(Effects &out)
     out.buttons_changed = true;
     list_enabled_ = true;
     abort(QStringLiteral("Verbindungsaufbau abgebrochen"), out);
-    send(out, QStringLiteral("remove %1 %2").arg(device_, network_id_));
+    send(out, device_command(DeviceCommand::WlanRemove, {device_, network_id_}));
 }
 
 WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
@@ -449,7 +350,7 @@ WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
             // The device is on this network already: the pick leaves it.
             buttons_[i].checked = false;
             out.buttons_changed = true;
-            send(out, QStringLiteral("select %1 0").arg(device_));
+            send(out, device_command(DeviceCommand::WlanSelect, {device_, QStringLiteral("0")}));
             selected_ = -1;
             show_no_network();
             view_.ip.clear();
@@ -463,7 +364,7 @@ WlanWorkflow::Effects WlanWorkflow::pick(int index, bool check)
         selected_ = i;
         target_ssid_ = buttons_[i].ssid;
         state_ = State::ResetSent;
-        send(out, QStringLiteral("select %1 0").arg(device_));
+        send(out, device_command(DeviceCommand::WlanSelect, {device_, QStringLiteral("0")}));
     }
     out.start.emplace_back(Timer::EnableButtons, kEnableAfterPickMs);
     return out;
@@ -477,7 +378,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
     case State::ListReply:
         view_.status = kConnecting2;
         if (answer == QLatin1String("OK")) {
-            send(out, QStringLiteral("list ") + device_);
+            send(out, device_command(DeviceCommand::WlanList, {device_}));
         } else if (answer == kListHeader) {
             state_ = State::ListReply;
             return_state_ = State::NoEntryFound;
@@ -507,14 +408,14 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
             if ((words.size() == 2 || words.size() == 3) && words.at(1) == QLatin1String("any") && is_entry_id(id)) {
                 network_id_ = id;
                 return_state_ = State::SettingSsid;
-                send(out, QStringLiteral("set %1 %2 ssid %3").arg(device_, network_id_, ssid_argument(target_ssid_)));
+                send(out, wlan_set_ssid(device_, network_id_, target_ssid_));
             }
         }
         break;
     case State::NoEntryFound:
         state_ = State::AwaitingId;
         view_.status = kConnecting3;
-        send(out, QStringLiteral("add ") + device_);
+        send(out, device_command(DeviceCommand::WlanAdd, {device_}));
         break;
     case State::AwaitingId:
         if (!is_entry_id(answer)) {
@@ -526,7 +427,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
         network_id_ = answer;
         state_ = State::SettingSsid;
         view_.status = kConnecting1;
-        send(out, QStringLiteral("set %1 %2 ssid %3").arg(device_, network_id_, ssid_argument(target_ssid_)));
+        send(out, wlan_set_ssid(device_, network_id_, target_ssid_));
         break;
     case State::SettingSsid:
         if (answer != QLatin1String("OK"))
@@ -538,7 +439,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
             abort(QStringLiteral("Fehler 6:\nVerbindungsaufbau abgebrochen"), out);
             break;
         }
-        send(out, QStringLiteral("set %1 %2 key_mgmt %3").arg(device_, network_id_, buttons_[selected_].key_mgmt));
+        send(out, device_command(DeviceCommand::WlanSetKeyMgmt, {device_, network_id_, buttons_[selected_].key_mgmt}));
         break;
     case State::SettingKeyMgmt: {
         if (answer != QLatin1String("OK"))
@@ -577,8 +478,7 @@ void WlanWorkflow::step(const QString &answer, Effects &out)
         view_.status = kConnecting1;
         if (answer == QLatin1String("OK")) {
             state_ = State::PasswordSent;
-            out.commands.append(QStringLiteral("SHELL: wlan set %1 %2 password %3")
-                                    .arg(device_, network_id_, credential_argument(pending_password_)));
+            send(out, wlan_set_password(device_, network_id_, pending_password_));
             pending_password_.clear();
         } else {
             ask_again(QStringLiteral("Username falsch"), out);
@@ -635,8 +535,7 @@ WlanWorkflow::Effects WlanWorkflow::key_entered(const QString &key)
     search_enabled_ = false;
     busy_ = true;
     view_.status = kConnecting1;
-    out.commands.append(
-        QStringLiteral("SHELL: wlan set %1 %2 psk %3").arg(device_, network_id_, psk_argument(target_ssid_, key)));
+    send(out, wlan_set_psk(device_, network_id_, target_ssid_, key));
     return out;
 }
 
@@ -662,8 +561,7 @@ WlanWorkflow::Effects WlanWorkflow::credentials_entered(const QString &user, con
     search_enabled_ = false;
     busy_ = true;
     pending_password_ = password;
-    out.commands.append(
-        QStringLiteral("SHELL: wlan set %1 %2 identity %3").arg(device_, network_id_, credential_argument(user)));
+    send(out, wlan_set_identity(device_, network_id_, user));
     return out;
 }
 
@@ -749,7 +647,7 @@ void WlanWorkflow::link_set_up(const QString &answer, Effects &out)
         if (!is_interface_name(answer))
             return;
         device_ = answer;
-        send(out, QStringLiteral("status ") + device_);
+        send(out, device_command(DeviceCommand::WlanStatus, {device_}));
         return;
     }
     if (status_text_.contains(QLatin1String("ip_address")) && status_text_.contains(QLatin1String("wpa_state=COMPLETED"))) {
@@ -771,11 +669,11 @@ void WlanWorkflow::link_set_up(const QString &answer, Effects &out)
     } else if (status_text_.contains(QLatin1String("wpa_state")) && !status_text_.contains(QLatin1String("COMPLETED"))) {
         status_text_.clear();
         state_ = State::Idle;
-    } else if (status_text_.contains(QLatin1String("wlan0MXCTL:ekfon"))) {
+    } else if (status_text_.contains(QStringLiteral("wlan0") + device_command(DeviceCommand::EkfStatusOn))) {
         // The device read the status question and the next command as one line.
         status_text_.clear();
         devs_pending_ = true;
-        send(out, QStringLiteral("devs"));
+        send(out, device_command(DeviceCommand::WlanDevices));
     } else if (status_text_.contains(QLatin1String(" No such device"))) {
         view_.ssid = texts::kUnknown;
         view_.status = texts::kUnknown;
@@ -846,7 +744,7 @@ void WlanWorkflow::build_list(Effects &out)
         if (row.ssid == target_ssid_) {
             state_ = State::ShowingConnected;
             status_text_.clear();
-            send(out, QStringLiteral("status ") + device_);
+            send(out, device_command(DeviceCommand::WlanStatus, {device_}));
         }
     }
     search_enabled_ = true;
@@ -860,7 +758,7 @@ WlanWorkflow::Effects WlanWorkflow::timer_expired(Timer timer)
         enable_buttons();
         break;
     case Timer::ScanDelay:
-        send(out, QStringLiteral("scan ") + device_);
+        send(out, device_command(DeviceCommand::WlanScan, {device_}));
         scan_running_ = true;
         for (NetworkButton &button : buttons_)
             button.visible = false;
@@ -868,7 +766,7 @@ WlanWorkflow::Effects WlanWorkflow::timer_expired(Timer timer)
         scan_rows_.clear();
         break;
     case Timer::CheckConnection:
-        send(out, QStringLiteral("status ") + device_);
+        send(out, device_command(DeviceCommand::WlanStatus, {device_}));
         if (!check_round_) {
             check_round_ = true;
             out.start.emplace_back(Timer::CheckConnection, kCheckMs);
@@ -890,7 +788,7 @@ WlanWorkflow::Effects WlanWorkflow::timer_expired(Timer timer)
         out.messages.push_back({true, kConnectionTitle, QStringLiteral("WLAN-Verbindung konnte nicht hergestellt werden.")});
         // An entry made by this program run goes again.
         if (!first_list_text_.contains(target_ssid_))
-            send(out, QStringLiteral("remove %1 %2").arg(device_, network_id_));
+            send(out, device_command(DeviceCommand::WlanRemove, {device_, network_id_}));
         if (selected_ >= 0)
             buttons_[selected_].checked = false;
         out.buttons_changed = true;
@@ -898,7 +796,7 @@ WlanWorkflow::Effects WlanWorkflow::timer_expired(Timer timer)
         break;
     case Timer::StatusPoll:
         if (state_ == State::AwaitingConnection)
-            send(out, QStringLiteral("status ") + device_);
+            send(out, device_command(DeviceCommand::WlanStatus, {device_}));
         break;
     }
     return out;
@@ -922,7 +820,7 @@ WlanWorkflow::Effects WlanWorkflow::take_dhcp()
     view_.status = ip != view_.ip && ip != kNoIp ? kConnectedText : kFetchingIp;
     view_.ssid = target_ssid_;
     status_text_.clear();
-    send(out, QStringLiteral("status ") + device_);
+    send(out, device_command(DeviceCommand::WlanStatus, {device_}));
     // An attempt of the user ends with its own status answer, which brings
     // the address and the message that the connection stands.
     if (state_ == State::AwaitingConnection) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/device_commands.h"
 #include "status/device_state.h"
 
 #include <QString>
@@ -172,7 +173,7 @@ private:
     void ask_again(const QString &text, Effects &out);
     void select(Effects &out);
     void cancel_step(Effects &out);
-    void send(Effects &out, const QString &words);
+    void send(Effects &out, const QString &command);
     void ask_status_later(Effects &out);
     void connected(Effects &out);
     void uncheck_all();
@@ -212,27 +213,3 @@ QString ssid_of_button(const QString &text);
 QString shown_name(const QString &name);
 // The address after "ip_address=" up to the next blank, or "no ip address".
 QString ip_of_status(const QString &text);
-
-// A device interface name fit to go into a command ("wlan0").
-bool is_interface_name(const QString &text);
-// Commands go out as ASCII, and the device starts a new command at every
-// "SHELL: " and "MXCTL:" it reads, inside quotes too. A value goes quoted
-// only when it is printable ASCII without quote characters, backslash or
-// either prefix (in any case); otherwise in a byte-exact form as below.
-//
-// The SSID argument of "set ... ssid": quoted as the device's shell expects
-// it, or else the name's bytes as the device sent them (`ssid` holds them one
-// to a character, as received text does) in hexadecimal digits.
-QString ssid_argument(const QString &ssid);
-// The psk argument: the passphrase quoted, a raw key of 64 hexadecimal
-// digits as it is, or else the key derived from the passphrase and the SSID's
-// bytes.
-QString psk_argument(const QString &ssid, const QString &key);
-// The identity or password argument of a typed text: quoted, or else its
-// UTF-8 bytes in hexadecimal digits. Only for a text credential_problem lets
-// pass.
-QString credential_argument(const QString &text);
-// Why a passphrase cannot be used, in German; empty when it can.
-QString passphrase_problem(const QString &key);
-// Why a user name or EAP password cannot be used; empty when it can.
-QString credential_problem(const QString &text);

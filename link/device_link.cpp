@@ -1,5 +1,6 @@
 #include "device_link.h"
 
+#include "control/device_commands.h"
 #include "link/framing.h"
 
 #include <QEvent>
@@ -133,7 +134,7 @@ void DeviceLink::open_udp()
                                .arg(intervals_.udp_bind_retry_ms / 1000));
         udp_bind_timer_->start();
     }
-    udp_socket_a_->writeDatagram(QByteArrayLiteral("MXCTL:gpi"), device_address_,
+    udp_socket_a_->writeDatagram(device_command(DeviceCommand::Inputs).toLatin1(), device_address_,
                                  quint16(config_.udp_port));
     emit channel_up();
 }

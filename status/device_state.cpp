@@ -1,5 +1,6 @@
 #include "device_state.h"
 
+#include "control/device_commands.h"
 #include "status/nmea.h"
 
 #include <limits>
@@ -81,11 +82,11 @@ RoamingSwitch take_roaming_switch(NetworkState &state)
     RoamingSwitch request;
     if (state.roaming_setting == NetworkState::RoamingSetting::On) {
         state.roaming_setting = NetworkState::RoamingSetting::Off;
-        request = {true, QStringLiteral("SHELL: roaming disable"), QStringLiteral("aus"),
+        request = {true, device_command(DeviceCommand::RoamingDisable), QStringLiteral("aus"),
                    QStringLiteral("Roaming einschalten")};
     } else if (state.roaming_setting == NetworkState::RoamingSetting::Off) {
         state.roaming_setting = NetworkState::RoamingSetting::On;
-        request = {true, QStringLiteral("SHELL: roaming enable"), QStringLiteral("ein"),
+        request = {true, device_command(DeviceCommand::RoamingEnable), QStringLiteral("ein"),
                    QStringLiteral("Roaming ausschalten")};
     }
     return request;

@@ -1,3 +1,8 @@
+#include "control/device_commands.h"
+#include "files/data_file.h"
+#include "link/receive_log.h"
+#include "status/device_decoder.h"
+#include "status/sentence_table.h"
 #include "vantabox_sim/device_model.h"
 #include "vantabox_sim/scenario.h"
 #include "vantabox_sim/sentences.h"
@@ -13,7 +18,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <numeric>
+#include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,8 +116,60 @@ QStringList find(const Cycle &cycle, const QString &type)
     return {};
 }
 
+// A command of every row of the program's table as the program sends it,
+// with arguments a fresh device accepts when they come in table order: the
+// entry added is removed again, and the depot's own entry takes its
+// settings anew.
+QString sample_command(DeviceCommand command)
+{
+    const QString device = sim::WlanModel::kDevice;
+    const QString depot_entry = QStringLiteral("0"), added_entry = QStringLiteral("1");
+    const QString depot = QStringLiteral("Depot");
+    switch (command) {
+    case DeviceCommand::Inputs:
+    case DeviceCommand::OutputOn:
+    case DeviceCommand::OutputOff:
+    case DeviceCommand::EkfSettings:
+    case DeviceCommand::EkfEnable:
+    case DeviceCommand::EkfDisable:
+    case DeviceCommand::EkfStatusOn:
+    case DeviceCommand::GpsSave:
+    case DeviceCommand::EkfReset:
+    case DeviceCommand::EsfSettings:
+    case DeviceCommand::Orientation:
+    case DeviceCommand::GyroCalibration:
+    case DeviceCommand::RoamingDisable:
+    case DeviceCommand::RoamingEnable:
+    case DeviceCommand::WlanDevices:
+        return device_command(command);
+    case DeviceCommand::WlanUpdate:
+    case DeviceCommand::WlanScan:
+    case DeviceCommand::WlanStatus:
+    case DeviceCommand::WlanList:
+    case DeviceCommand::WlanAdd:
+        return device_command(command, {device});
+    case DeviceCommand::WlanSelect:
+        return device_command(command, {device, depot_entry});
+    case DeviceCommand::WlanRemove:
+        return device_command(command, {device, added_entry});
+    case DeviceCommand::WlanSetSsid:
+        return wlan_set_ssid(device, depot_entry, depot);
+    case DeviceCommand::WlanSetKeyMgmt:
+        return device_command(command, {device, depot_entry, QStringLiteral("WPA-PSK")});
+    case DeviceCommand::WlanSetPsk:
+        return wlan_set_psk(device, depot_entry, depot, QStringLiteral("lager-netz-24"));
+    case DeviceCommand::WlanSetIdentity:
+        return wlan_set_identity(device, depot_entry, QStringLiteral("techniker"));
+    case DeviceCommand::WlanSetPassword:
+        return wlan_set_password(device, depot_entry, QStringLiteral("geheim"));
+    case DeviceCommand::Console:
+        return console_command(device_command(DeviceCommand::Orientation));
+    }
+    return QString();
+}
+
 // Everything the device may send: a whole trip and the answers to every
-// command the program knows.
+// command the program knows, a refusal and a network joined.
 QList<QByteArray> everything_sent(quint32 seed)
 {
     QList<QByteArray> sent;
@@ -117,17 +177,20 @@ QList<QByteArray> everything_sent(quint32 seed)
         sent += cycle;
     sim::DeviceModel model(seed, kStart);
     model.next_cycle();
-    const QStringList commands = {
-        "MXCTL:gpi", "MXCTL:ekfsettings", "MXCTL:ekfon", "MXCTL:ekfenable", "MXCTL:ekfdisable",
-        "MXCTL:gps_save", "MXCTL:ekfreset", "MXCTL:esfsettings", "SHELL: orientation", "SHELL: gyro",
-        "SHELL: wlan devs", "SHELL: wlan update wlan0", "SHELL: wlan scan wlan0", "SHELL: wlan list wlan0",
-        "SHELL: wlan add wlan0", "SHELL: wlan select wlan0 0", "SHELL: wlan status wlan0",
-        "SHELL: wlan status wlan9", "SHELL: wlan set wlan0 1 ssid 426f6227732050686f6e65",
-        "SHELL: wlan set wlan0 1 psk '\"bobs-key-123\"'", "SHELL: wlan select wlan0 1", "SHELL: wlan list wlan0"};
+    QStringList commands;
+    for (const DeviceCommandRow &row : kDeviceCommands)
+        commands.append(sample_command(row.command));
+    const QString device = sim::WlanModel::kDevice, entry = QStringLiteral("1");
+    commands << device_command(DeviceCommand::WlanStatus, {QStringLiteral("wlan9")})
+             << device_command(DeviceCommand::WlanAdd, {device})
+             << wlan_set_ssid(device, entry, QStringLiteral("Bob's Phone"))
+             << wlan_set_psk(device, entry, QStringLiteral("Bob's Phone"), QStringLiteral("bobs-key-123"))
+             << device_command(DeviceCommand::WlanSelect, {device, entry})
+             << device_command(DeviceCommand::WlanList, {device});
     for (const QString &command : commands)
         sent += sentences_of(model.answer(command));
     sim::DeviceModel failing(seed, kStart, sim::DeviceBehaviour{0, true});
-    sent += sentences_of(failing.answer("SHELL: gyro"));
+    sent += sentences_of(failing.answer(device_command(DeviceCommand::GyroCalibration)));
     return sent;
 }
 
@@ -278,7 +341,7 @@ private slots:
     void sentence_framing_data();
     void sentence_framing();
     void everything_sent_is_framed_and_checked();
-    void field_counts_satisfy_the_dispatcher();
+    void everything_sent_is_decoded();
     void cycle_ends_with_fix_data_and_marker();
     void same_seed_same_sentences();
 
@@ -319,6 +382,7 @@ private slots:
     void program_receives_cycles_and_sends_commands();
     void dead_reckoning_commands_are_each_answered_data();
     void dead_reckoning_commands_are_each_answered();
+    void every_command_is_answered_as_its_row_says();
     void gyro_answer_comes_after_the_delay_data();
     void gyro_answer_comes_after_the_delay();
     void wlan_conversation_data();
@@ -365,42 +429,77 @@ void TestSimulator::everything_sent_is_framed_and_checked()
     }
 }
 
-// What the program's dispatcher needs of each type: below the minimum it
-// drops the sentence or part of it. Free-text types have an upper bound too,
-// since a "," in the text would cut it.
-void TestSimulator::field_counts_satisfy_the_dispatcher()
+// Every sentence is one the program's decoder reads: a row of it runs and
+// changes what the row is for, and every row of the decoder is met. A row
+// that hands over the device's text takes it to the last field: a "," in
+// the text would leave the rest behind. The marker that ends a cycle is for
+// the receive log alone.
+void TestSimulator::everything_sent_is_decoded()
 {
-    struct Need
-    {
-        int min;
-        int max;
+    DeviceDecoder decoder;
+    QString row;
+    QStringList taken;
+    decoder.table().set_trace([&](const QString &name, const QStringList &args) {
+        row = name;
+        taken = args;
+    });
+    using Effect = std::function<bool(const Decoded &decoded, const QStringList &fields)>;
+    const auto changes = [](Changes expected) -> Effect {
+        return [expected](const Decoded &decoded, const QStringList &) { return bool(decoded.changes & expected); };
     };
-    const QHash<QString, Need> needs = {
-        {"MGSTA", {5, 99}},   {"MGSTC", {3, 99}},   {"MCNTI", {4, 99}},   {"ADCA", {6, 99}},
-        {"INTT", {5, 99}},    {"ROAMING", {5, 99}}, {"MIP", {8, 99}},     {"IO", {7, 99}},
-        {"EKF", {3, 3}},      {"GGASTAT", {4, 99}}, {"WLANCON", {4, 99}}, {"DHCPCON", {3, 99}},
-        {"$GPGGA", {8, 99}},  {"$GPVTG", {8, 99}},  {"MGSMIA", {2, 99}},   {"CONT", {3, 3}},
+    const auto df = [&decoder](DfLine line) { return decoder.state().data_file.at(int(line)).section('=', 1); };
+    const auto in_data_file = [&df](DfLine line, int at) -> Effect {
+        return [&df, line, at](const Decoded &, const QStringList &fields) { return df(line) == fields.value(at); };
     };
+    const QHash<QString, Effect> effect_of = {
+        {"$GPGGA",
+         [&df](const Decoded &, const QStringList &fields) {
+             return df(DfLine::gps_satellites) == QString::number(fields.value(7).toInt());
+         }},
+        {"$GPVTG", in_data_file(DfLine::gps_speed, 7)},
+        {"$GPTXT,ADCA", changes(Change::Voltage)},
+        {"$GPTXT,INTT", changes(Change::Traffic)},
+        {"$GPTXT,MGSTA", changes(Change::SignalText)},
+        {"$GPTXT,MGSTC", changes(Change::Connection)},
+        {"$GPTXT,MCNTI", changes(Change::Mode)},
+        {"$GPTXT,EKF", changes(Change::DrReport)},
+        {"$GPTXT,IO", changes(Change::Inputs)},
+        // Without a tunnel device the screen keeps what it shows; the data file takes it.
+        {"$GPTXT,MIP", in_data_file(DfLine::mobile_ip_device, 2)},
+        {"$GPTXT,ROAMING", changes(Change::Roaming)},
+        {"$GPTXT,GGASTAT", changes(Change::Position)},
+        {"$GPTXT,MXCTL", changes(Change::DrAnswer | Change::Inputs)},  // a text answer, or the input states
+        {"$GPTXT,SHELL,WLAN", changes(Change::WlanAnswer)},
+        {"$GPTXT,SHELL,GYRO", changes(Change::GyroAnswer)},
+        {"$GPTXT,SHELL,orientation", changes(Change::Orientation)},
+        {"$GPTXT,WLANCON", changes(Change::WlanConnection)},
+        {"$GPTXT,DHCPCON", changes(Change::WlanDhcp)},
+        {"$GPTXT,CONT", changes(Change::ScanRow)},
+    };
+    const QSet<QString> text_rows = {"$GPTXT,EKF",        "$GPTXT,MXCTL",             "$GPTXT,SHELL,WLAN",
+                                     "$GPTXT,SHELL,GYRO", "$GPTXT,SHELL,orientation", "$GPTXT,CONT"};
     QSet<QString> seen;
+    bool cycle_ended = false;
     for (const QByteArray &sentence : everything_sent(kSeeds.first())) {
-        const QStringList fields = fields_of(sentence);
-        const QString type = type_of(fields);
-        const qsizetype count = fields.size();
-        if (type == QLatin1String("MXCTL")) {
-            // A text answer has exactly three fields, the input states seven or more.
-            QVERIFY2(count == 3 || count >= 7, sentence.constData());
-        } else if (type == QLatin1String("SHELL")) {
-            const QString kind = fields.value(2);
-            const int min = kind == QLatin1String("orientation") ? 5 : 4;
-            QVERIFY2(count >= min && count <= 5, sentence.constData());
-        } else {
-            QVERIFY2(needs.contains(type), sentence.constData());
-            QVERIFY2(count >= needs[type].min && count <= needs[type].max, sentence.constData());
+        const QString line = QString::fromLatin1(sentence).trimmed();
+        row.clear();
+        const Decoded decoded = decoder.decode_line(line);
+        QVERIFY2(decoded.known, sentence.constData());
+        if (row.isEmpty()) {
+            QVERIFY2(receive_log_entry(QDateTime(), line).contains("***end of data***"), sentence.constData());
+            cycle_ended = true;
+            continue;
         }
-        seen.insert(type);
+        seen.insert(row);
+        QVERIFY2(effect_of.contains(row), qPrintable(row));
+        const QStringList fields = fields_of(sentence);
+        QVERIFY2(effect_of.value(row)(decoded, fields), sentence.constData());
+        if (text_rows.contains(row))
+            QVERIFY2(!taken.isEmpty() && taken.last() == fields.last(), sentence.constData());
     }
-    for (auto it = needs.cbegin(); it != needs.cend(); ++it)
-        QVERIFY2(seen.contains(it.key()), qPrintable(it.key() + " never sent"));
+    QVERIFY(cycle_ended);
+    for (const QString &name : decoder.row_names())
+        QVERIFY2(seen.contains(name), qPrintable(name + " never sent"));
 }
 
 void TestSimulator::cycle_ends_with_fix_data_and_marker()
@@ -1254,6 +1353,86 @@ QByteArray gyro_text(const QString &text)
     return sim::gptxt(QStringLiteral("SHELL"), {QStringLiteral("GYRO"), text});
 }
 
+// The program's decoder over what the simulator sent, line by line as the
+// lines arrive: which row read each and what it changed.
+class DecodedStream
+{
+public:
+    struct Line
+    {
+        qsizetype at;  // where it starts in the stream
+        QByteArray text;
+        QString row;   // empty: no row read it
+        Changes changes;
+        QStringList reply;
+    };
+
+    DecodedStream()
+    {
+        decoder_.table().set_trace([this](const QString &row, const QStringList &) { row_ = row; });
+    }
+
+    // Decodes the whole lines of the stream not decoded yet.
+    const std::vector<Line> &take(const QByteArray &stream)
+    {
+        for (qsizetype end = stream.indexOf('\n', next_); end >= 0; end = stream.indexOf('\n', next_)) {
+            const QByteArray text = stream.mid(next_, end - next_).trimmed();
+            row_.clear();
+            const Decoded decoded = decoder_.decode_line(QString::fromLatin1(text));
+            lines_.push_back({next_, text, row_, decoded.changes, decoded.reply});
+            next_ = end + 1;
+        }
+        return lines_;
+    }
+
+    const DeviceState &state() const { return decoder_.state(); }
+
+private:
+    DeviceDecoder decoder_;
+    QString row_;
+    std::vector<Line> lines_;
+    qsizetype next_ = 0;
+};
+
+// The line the decoder reads an answer of this kind from: its row and what
+// it changes. None for the kinds that come as no answer of their own.
+std::optional<std::pair<QString, Change>> answer_line(CommandAnswer answer)
+{
+    switch (answer) {
+    case CommandAnswer::ControlText: return std::pair{QStringLiteral("$GPTXT,MXCTL"), Change::DrAnswer};
+    case CommandAnswer::InputStates: return std::pair{QStringLiteral("$GPTXT,MXCTL"), Change::Inputs};
+    case CommandAnswer::WlanText: return std::pair{QStringLiteral("$GPTXT,SHELL,WLAN"), Change::WlanAnswer};
+    case CommandAnswer::GyroText: return std::pair{QStringLiteral("$GPTXT,SHELL,GYRO"), Change::GyroAnswer};
+    case CommandAnswer::OrientationText:
+        return std::pair{QStringLiteral("$GPTXT,SHELL,orientation"), Change::Orientation};
+    case CommandAnswer::None:
+    case CommandAnswer::RoamingStatus:
+    case CommandAnswer::AsTyped:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool is_answer(const DecodedStream::Line &line)
+{
+    for (const CommandAnswer kind : {CommandAnswer::ControlText, CommandAnswer::InputStates, CommandAnswer::WlanText,
+                                     CommandAnswer::GyroText, CommandAnswer::OrientationText}) {
+        if (line.row == answer_line(kind)->first && (line.changes & answer_line(kind)->second))
+            return true;
+    }
+    return false;
+}
+
+// The first answer the device sent from the given place in the stream on.
+const DecodedStream::Line *first_answer(const std::vector<DecodedStream::Line> &lines, qsizetype from)
+{
+    for (const DecodedStream::Line &line : lines) {
+        if (line.at >= from && is_answer(line))
+            return &line;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void TestSimulator::program_receives_cycles_and_sends_commands_data()
@@ -1332,6 +1511,66 @@ void TestSimulator::dead_reckoning_commands_are_each_answered()
     for (const QString &answer : answers)
         expected.append(control_text(answer));
     QTRY_VERIFY_WITH_TIMEOUT(in_order(run.program.received(), expected, before) >= 0, kCycleTimeoutMs);
+}
+
+// Every command of the program's table, sent to the simulator in table
+// order, is answered as its row says: the first answer after it is of the
+// kind named, read by the program's decoder (a WLAN command understood,
+// not refused); a command the device does not confirm is answered by
+// nothing before the next one's answer, and the roaming switch only by the
+// status sentences that show it.
+void TestSimulator::every_command_is_answered_as_its_row_says()
+{
+    SimulatorRun run(QStringLiteral("udp"), {"--gyro-delay-ms", "100"});
+    QVERIFY(run.attached());
+    DecodedStream stream;
+    QTRY_VERIFY_WITH_TIMEOUT(!first_whole_cycle(run.program.received()).isEmpty(), kCycleTimeoutMs);
+
+    for (const DeviceCommandRow &row : kDeviceCommands) {
+        const QString command = sample_command(row.command);
+        QVERIFY2(!command.isEmpty(), row.text.data());
+        CommandAnswer kind = row.answered_by;
+        if (kind == CommandAnswer::AsTyped) {
+            const std::optional<ParsedCommand> typed = parse_device_command(command);
+            QVERIFY2(typed, qPrintable(command));
+            kind = command_row(typed->command).answered_by;
+        }
+        const qsizetype before = run.program.received().size();
+        stream.take(run.program.received());
+        run.program.send_command(command.toLatin1());
+        const auto lines = [&] { return stream.take(run.program.received()); };
+
+        if (const auto expected = answer_line(kind)) {
+            QTRY_VERIFY2_WITH_TIMEOUT(first_answer(lines(), before), qPrintable(command), kCycleTimeoutMs);
+            const DecodedStream::Line &answer = *first_answer(lines(), before);
+            QCOMPARE(answer.row, expected->first);
+            QVERIFY2(answer.changes & expected->second, answer.text.constData());
+            if (kind == CommandAnswer::WlanText) {
+                QVERIFY2(!answer.reply.value(0).contains("FAIL") && !answer.reply.value(0).contains("No such device"),
+                         qPrintable(command + " | " + answer.reply.value(0)));
+            }
+        } else if (kind == CommandAnswer::None) {
+            // Answered by nothing: the input states asked for next come first,
+            // and they show the output switched.
+            run.program.send_command(sample_command(DeviceCommand::Inputs).toLatin1());
+            QTRY_VERIFY2_WITH_TIMEOUT(first_answer(lines(), before), qPrintable(command), kCycleTimeoutMs);
+            const DecodedStream::Line &answer = *first_answer(lines(), before);
+            QCOMPARE(answer.row, answer_line(CommandAnswer::InputStates)->first);
+            QVERIFY2(answer.changes & answer_line(CommandAnswer::InputStates)->second, answer.text.constData());
+            QCOMPARE(fields_of(answer.text).value(3), row.command == DeviceCommand::OutputOn ? "1" : "0");
+        } else {
+            QCOMPARE(kind, CommandAnswer::RoamingStatus);
+            const auto wanted = row.command == DeviceCommand::RoamingEnable ? NetworkState::RoamingSetting::On
+                                                                            : NetworkState::RoamingSetting::Off;
+            QVERIFY(stream.state().network.roaming_setting != wanted);
+            QTRY_VERIFY2_WITH_TIMEOUT((lines(), stream.state().network.roaming_setting == wanted), qPrintable(command),
+                                      kCycleTimeoutMs);
+            QVERIFY2(!first_answer(lines(), before), qPrintable(command));
+        }
+        // The whole answer is in once a cycle has ended after it.
+        const qsizetype answered = run.program.received().size();
+        QTRY_VERIFY_WITH_TIMEOUT(run.program.received().indexOf("$GPTXT,MGSMIA,", answered) >= 0, kCycleTimeoutMs);
+    }
 }
 
 // The calibration answers only after its time: the position, then the saved

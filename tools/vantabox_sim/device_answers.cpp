@@ -4,6 +4,8 @@
 
 #include "sentences.h"
 
+#include "control/device_commands.h"
+
 namespace sim {
 
 namespace {
@@ -35,71 +37,96 @@ QString active_flag(bool active)
 
 } // namespace
 
+// The command read through the program's own command table, so a command
+// whose text changes there is still understood here, and every command of
+// the table is handled below (the build treats a missing case as an error).
 QList<Answer> DeviceModel::answer(const QString &command)
 {
-    if (command.startsWith(kControlPrefix))
-        return at_once(answer_control(command.mid(kControlPrefix.size())));
-    if (command.startsWith(kShellPrefix))
-        return answer_shell(command.mid(kShellPrefix.size()).trimmed());
-    return {};
-}
-
-QList<QByteArray> DeviceModel::answer_control(const QString &keyword)
-{
-    if (keyword == QLatin1String("gpi"))
-        return {input_answer()};
-    if (keyword == QLatin1String("ekfsettings"))
-        return {control_text(ekf_enabled_ ? QStringLiteral(" EKF enabled: yes") : QStringLiteral(" EKF enabled: no"))};
-    if (keyword == QLatin1String("ekfon"))
-        return {control_text(QStringLiteral("EKF status message enabled."))};
-    if (keyword == QLatin1String("ekfenable") || keyword == QLatin1String("ekfdisable")) {
-        ekf_enabled_ = keyword == QLatin1String("ekfenable");
-        return {control_text(ekf_enabled_ ? QStringLiteral("Dead Reckoning enabled")
-                                          : QStringLiteral("Dead Reckoning disabled"))};
-    }
-    if (keyword == QLatin1String("gps_save"))
-        return {control_text(QStringLiteral("GPS configuration saved"))};
-    if (keyword == QLatin1String("ekfreset")) {
-        calibration_ticks_ = calibration_gyro_ = calibration_bias_ = 0.0;
-        return {control_text(QStringLiteral("EKF calibration reset"))};
-    }
-    if (keyword == QLatin1String("esfsettings")) {
-        return {control_text(QStringLiteral("Single Tick: %1 m").arg(1.0 / kTicksPerMetre, 0, 'f', 4)),
-                control_text(QStringLiteral("Direction: ") + direction())};
-    }
-    if (keyword == QLatin1String("out_on") || keyword == QLatin1String("out_off"))
-        output_on_ = keyword == QLatin1String("out_on");
-    return {};
-}
-
-QList<Answer> DeviceModel::answer_shell(const QString &text)
-{
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString command = words.value(0);
-    if (command == QLatin1String("wlan")) {
-        // The arguments as sent: quoted values may hold several blanks.
-        QList<Answer> answers;
-        for (const QByteArray &sentence : wlan_.answer(text.mid(text.indexOf(QLatin1Char(' ')) + 1)))
-            answers.append({kWlanAnswerMs, sentence});
-        return answers;
-    }
-    if (command == QLatin1String("roaming")) {
-        // No answer: the ROAMING status sentences show the new setting once
-        // the modem has taken it, a few cycles later.
-        const QString setting = words.value(1);
-        if (setting == QLatin1String("enable") || setting == QLatin1String("disable")) {
-            roaming_requested_ = setting == QLatin1String("enable");
-            roaming_switch_in_ = kRoamingSwitchCycles;
-        }
+    const std::optional<ParsedCommand> parsed = parse_device_command(command);
+    if (!parsed)
+        return unknown_command(command);
+    const DeviceCommand which = parsed->command;
+    switch (which) {
+    case DeviceCommand::Inputs:
+        return at_once({input_answer()});
+    case DeviceCommand::OutputOn:
+    case DeviceCommand::OutputOff:
+        // Not confirmed: the input states show the output.
+        output_on_ = which == DeviceCommand::OutputOn;
         return {};
-    }
-    if (command == QLatin1String("orientation")) {
+    case DeviceCommand::EkfSettings:
+        return at_once(
+            {control_text(ekf_enabled_ ? QStringLiteral(" EKF enabled: yes") : QStringLiteral(" EKF enabled: no"))});
+    case DeviceCommand::EkfEnable:
+    case DeviceCommand::EkfDisable:
+        ekf_enabled_ = which == DeviceCommand::EkfEnable;
+        return at_once({control_text(ekf_enabled_ ? QStringLiteral("Dead Reckoning enabled")
+                                                  : QStringLiteral("Dead Reckoning disabled"))});
+    case DeviceCommand::EkfStatusOn:
+        return at_once({control_text(QStringLiteral("EKF status message enabled."))});
+    case DeviceCommand::GpsSave:
+        return at_once({control_text(QStringLiteral("GPS configuration saved"))});
+    case DeviceCommand::EkfReset:
+        calibration_ticks_ = calibration_gyro_ = calibration_bias_ = 0.0;
+        return at_once({control_text(QStringLiteral("EKF calibration reset"))});
+    case DeviceCommand::EsfSettings:
+        return at_once({control_text(QStringLiteral("Single Tick: %1 m").arg(1.0 / kTicksPerMetre, 0, 'f', 4)),
+                        control_text(QStringLiteral("Direction: ") + direction())});
+    case DeviceCommand::Orientation: {
         const QString position = QString::number(kMountingPosition);
         return at_once({shell_answer(QStringLiteral("orientation"), {position, position})});
     }
-    if (command == QLatin1String("gyro"))
+    case DeviceCommand::GyroCalibration:
         return gyro_calibration();
+    case DeviceCommand::RoamingEnable:
+    case DeviceCommand::RoamingDisable:
+        // No answer: the ROAMING status sentences show the new setting once
+        // the modem has taken it, a few cycles later.
+        roaming_requested_ = which == DeviceCommand::RoamingEnable;
+        roaming_switch_in_ = kRoamingSwitchCycles;
+        return {};
+    case DeviceCommand::WlanDevices:
+    case DeviceCommand::WlanUpdate:
+    case DeviceCommand::WlanScan:
+    case DeviceCommand::WlanStatus:
+    case DeviceCommand::WlanList:
+    case DeviceCommand::WlanAdd:
+    case DeviceCommand::WlanSelect:
+    case DeviceCommand::WlanRemove:
+    case DeviceCommand::WlanSetSsid:
+    case DeviceCommand::WlanSetKeyMgmt:
+    case DeviceCommand::WlanSetPsk:
+    case DeviceCommand::WlanSetIdentity:
+    case DeviceCommand::WlanSetPassword:
+        return wlan_answers(wlan_.answer(which, parsed->arguments));
+    case DeviceCommand::Console:
+        // Never read as such: typed text is read as the command it is.
+        break;
+    }
     return {};
+}
+
+// Each WLAN shell command takes the device the same moment.
+QList<Answer> DeviceModel::wlan_answers(const QList<QByteArray> &sentences)
+{
+    QList<Answer> answers;
+    for (const QByteArray &sentence : sentences)
+        answers.append({kWlanAnswerMs, sentence});
+    return answers;
+}
+
+// Text that is no command of the table: the WLAN client refuses what it
+// does not know, everything else goes unanswered.
+QList<Answer> DeviceModel::unknown_command(const QString &command)
+{
+    const QLatin1String shell = latin1_view(kShellPrefix);
+    if (!command.startsWith(shell))
+        return {};
+    const QStringList words = command.mid(shell.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString wlan = QString(latin1_view(kWlanPrefix.substr(kShellPrefix.size()))).trimmed();
+    if (words.value(0) != wlan)
+        return {};
+    return wlan_answers(wlan_.refuse(words.mid(1)));
 }
 
 // The calibration answers only when it is done: the position it found and

@@ -95,8 +95,8 @@ private:
     QByteArray course_and_speed() const;
     QByteArray end_of_cycle() const;
 
-    QList<QByteArray> answer_control(const QString &keyword);
-    QList<Answer> answer_shell(const QString &text);
+    static QList<Answer> wlan_answers(const QList<QByteArray> &sentences);
+    QList<Answer> unknown_command(const QString &command);
     QList<Answer> gyro_calibration() const;
     QByteArray input_answer() const;
     QString direction() const;

@@ -1,16 +1,20 @@
 #include "sentences.h"
 
+#include "control/device_commands.h"
+
 namespace sim {
 
 namespace {
 
-const QStringList kCommandPrefixes = {kControlPrefix, kShellPrefix};
+// The two command families of the program's command table: control commands
+// and shell commands.
+const QLatin1String kCommandPrefixes[] = {latin1_view(kControlPrefix), latin1_view(kShellPrefix)};
 
 // Position of the next command prefix at or after `from`, or -1.
 qsizetype next_prefix(const QString &text, qsizetype from)
 {
     qsizetype nearest = -1;
-    for (const QString &prefix : kCommandPrefixes) {
+    for (const QLatin1String &prefix : kCommandPrefixes) {
         const qsizetype at = text.indexOf(prefix, from);
         if (at >= 0 && (nearest < 0 || at < nearest))
             nearest = at;

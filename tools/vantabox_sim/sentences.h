@@ -5,10 +5,6 @@
 
 namespace sim {
 
-// The two command families: control commands and shell commands.
-inline const QString kControlPrefix = QStringLiteral("MXCTL:");
-inline const QString kShellPrefix = QStringLiteral("SHELL: ");
-
 // XOR of every byte of a sentence body, the text between "$" and "*".
 quint8 checksum(const QByteArray &body);
 

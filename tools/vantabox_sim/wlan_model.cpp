@@ -119,15 +119,15 @@ QString WlanModel::derived_key(const QString &passphrase, const QString &ssid)
                                    .toHex());
 }
 
-QList<QByteArray> WlanModel::answer(const QString &arguments)
+QList<QByteArray> WlanModel::answer(DeviceCommand command, const QStringList &arguments)
 {
-    const QStringList words = arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString command = words.value(0);
-    if (command == QLatin1String("devs"))
+    if (command == DeviceCommand::WlanDevices)
         return {wlan_sentence(behaviour_.no_device ? kError : kDevice)};
-    if (behaviour_.no_device || words.value(1) != kDevice)
+    if (behaviour_.no_device || arguments.value(0) != kDevice)
         return {wlan_sentence(kNoDevice)};
-    if (command == QLatin1String("scan")) {
+    QStringList payloads;
+    switch (command) {
+    case DeviceCommand::WlanScan: {
         QList<QByteArray> sentences;
         for (const QString &row : scan_answer()) {
             sentences.append(wlan_sentence(row.left(kScanLineLimit)));
@@ -136,27 +136,46 @@ QList<QByteArray> WlanModel::answer(const QString &arguments)
         }
         return sentences;
     }
-    QStringList payloads;
-    if (command == QLatin1String("update"))
+    case DeviceCommand::WlanUpdate:
         payloads = {kOk};
-    else if (command == QLatin1String("list"))
+        break;
+    case DeviceCommand::WlanList:
         payloads = list_answer();
-    else if (command == QLatin1String("status"))
+        break;
+    case DeviceCommand::WlanStatus:
         payloads = {status_answer()};
-    else if (command == QLatin1String("add"))
+        break;
+    case DeviceCommand::WlanAdd:
         payloads = {add_entry()};
-    else if (command == QLatin1String("set"))
-        payloads = {set_field(arguments)};
-    else if (command == QLatin1String("select"))
-        payloads = {select_entry(words.value(2))};
-    else if (command == QLatin1String("remove"))
-        payloads = {remove_entry(words.value(2))};
-    else
+        break;
+    case DeviceCommand::WlanSetSsid:
+    case DeviceCommand::WlanSetKeyMgmt:
+    case DeviceCommand::WlanSetPsk:
+    case DeviceCommand::WlanSetIdentity:
+    case DeviceCommand::WlanSetPassword:
+        payloads = {set_field(command, arguments.value(1), arguments.value(2))};
+        break;
+    case DeviceCommand::WlanSelect:
+        payloads = {select_entry(arguments.value(1))};
+        break;
+    case DeviceCommand::WlanRemove:
+        payloads = {remove_entry(arguments.value(1))};
+        break;
+    default:
         payloads = {kFail};
+        break;
+    }
     QList<QByteArray> sentences;
     for (const QString &payload : payloads)
         sentences.append(wlan_sentence(payload));
     return sentences;
+}
+
+QList<QByteArray> WlanModel::refuse(const QStringList &words) const
+{
+    if (behaviour_.no_device || words.value(1) != kDevice)
+        return {wlan_sentence(kNoDevice)};
+    return {wlan_sentence(kFail)};
 }
 
 bool WlanModel::connected() const
@@ -309,24 +328,20 @@ QString WlanModel::add_entry()
 
 // "set <device> <id> <field> <value>". A key or EAP credential that does not
 // fit a network the device knows is refused at once with "FAIL".
-QString WlanModel::set_field(const QString &arguments)
+QString WlanModel::set_field(DeviceCommand field, const QString &id_text, const QString &raw)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*set\\s+\\S+\\s+(\\S+)\\s+(\\S+)\\s+(.+)$"));
-    const QRegularExpressionMatch match = form.match(arguments);
-    const int index = match.hasMatch() ? index_of(match.captured(1)) : -1;
+    const int index = index_of(id_text);
     if (index < 0)
         return kFail;
     Entry &entry = entries_[index];
-    const QString field = match.captured(2);
-    const QString raw = match.captured(3).trimmed();
     const Network *network = known_network(entry.ssid);
     QString value;
-    if (field == QLatin1String("key_mgmt")) {
+    if (field == DeviceCommand::WlanSetKeyMgmt) {
         const QStringList words = raw.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (!std::all_of(words.begin(), words.end(), [](const QString &word) { return kKeyManagements.contains(word); }))
             return kFail;
         entry.key_mgmt = words.join(QLatin1Char(' '));
-    } else if (field == QLatin1String("psk")) {
+    } else if (field == DeviceCommand::WlanSetPsk) {
         QString key;
         if (raw.size() == 2 * kKeyBytes && is_hex(raw))
             key = raw.toLower();
@@ -341,15 +356,15 @@ QString WlanModel::set_field(const QString &arguments)
         entry.psk = key;
     } else if (!decode_value(raw, value)) {
         return kFail;
-    } else if (field == QLatin1String("ssid")) {
+    } else if (field == DeviceCommand::WlanSetSsid) {
         if (value.isEmpty())
             return kFail;
         entry.ssid = value;
-    } else if (field == QLatin1String("identity")) {
+    } else if (field == DeviceCommand::WlanSetIdentity) {
         if (network && network->security == Security::Eap && value != network->key)
             return kFail;
         entry.identity = value;
-    } else if (field == QLatin1String("password")) {
+    } else if (field == DeviceCommand::WlanSetPassword) {
         if (network && network->security == Security::Eap && value != network->password)
             return kFail;
         entry.password = value;

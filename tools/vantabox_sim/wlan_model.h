@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/device_commands.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -70,9 +72,13 @@ public:
     // The DHCP address of the joined network, empty without one.
     QString address() const;
 
-    // The sentences that answer "SHELL: wlan <arguments>": "SHELL,WLAN"
-    // answers, a long scan row continued in "CONT" sentences.
-    QList<QByteArray> answer(const QString &arguments);
+    // The sentences that answer one of the WLAN commands, read with its
+    // arguments: "SHELL,WLAN" answers, a long scan row continued in "CONT"
+    // sentences.
+    QList<QByteArray> answer(DeviceCommand command, const QStringList &arguments);
+    // The answer to a WLAN command the client does not know, its words after
+    // "wlan": no such device, or "FAIL".
+    QList<QByteArray> refuse(const QStringList &words) const;
 
     // The 256-bit key a WPA passphrase gives on a network, as 64 lower-case
     // hexadecimal digits (PBKDF2-HMAC-SHA1, the SSID as salt, 4096 rounds).
@@ -114,7 +120,7 @@ private:
     QStringList list_answer() const;
     QString status_answer() const;
     QString add_entry();
-    QString set_field(const QString &arguments);
+    QString set_field(DeviceCommand field, const QString &id_text, const QString &raw);
     QString select_entry(const QString &id_text);
     QString remove_entry(const QString &id_text);
     int index_of(const QString &id_text) const;
