@@ -5,6 +5,7 @@
 #include "app/window/interaction.h"
 #include "app/window_placement.h"
 #include "control/dead_reckoning.h"
+#include "control/window/gyro_controller.h"
 #include "files/replace_file.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
@@ -37,9 +38,10 @@ void telvista::check_acceptance_test()
         interaction->message(QMessageBox::Information, kTitle, refusal, this);
         return;
     }
-    orientation_request = QStringLiteral("waiting");
     emit ac_start(kAnswerWaitMs);
-    get_orientation();
+    gyro->ask_orientation_for([this](const QString &calibrated, const QString &actual) {
+        collect_acceptance_data(calibrated + QLatin1Char(',') + actual);
+    });
 }
 
 // No answer in time. A late answer still brings the report.
@@ -50,9 +52,9 @@ void telvista::ac_abort()
                         this);
 }
 
-// The orientation answer is in (in `orientation_request`): the snapshot of
-// the device state, as the window shows it.
-void telvista::collect_acceptance_data()
+// The orientation answer is in ("calibrated,actual"): the snapshot of the
+// device state, as the window shows it.
+void telvista::collect_acceptance_data(const QString &orientation)
 {
     ac_timer->stop();
     AcceptanceData data;
@@ -66,7 +68,7 @@ void telvista::collect_acceptance_data()
     data.satellites = shown_count(state->gps.satellites_shown);
     data.gps_lat = state->gps.latitude_shown;
     data.gps_lon = state->gps.longitude_shown;
-    data.orientation = orientation_request;
+    data.orientation = orientation;
     data.ticks = shown_percent(dead_reckoning->calibration(0));
     data.gyro = shown_percent(dead_reckoning->calibration(1));
     data.bias_gyro = shown_percent(dead_reckoning->calibration(2));

@@ -46,11 +46,6 @@ void telvista::create_status_display()
     new ShowWatch(ui->label_arr_up, [this] { draw_arrows(); });
     show_arrows(-1, -1);
     new PaintPacer(this);
-
-    roaming_warning_timer = new QTimer(this);
-    roaming_warning_timer->setSingleShot(true);
-    roaming_switch_timer = new QTimer(this);
-    roaming_switch_timer->setSingleShot(true);
 }
 
 void telvista::show_arrows(qint64 up, qint64 down)
@@ -95,16 +90,7 @@ void telvista::reset_display()
         show_value(label, kNoData);
     show_value(ui->label_up_down, kTrafficReset);
     show_arrows(-1, -1);
-    ui->label_dr->setText(kNoData);
-    for (QLabel *label : {ui->label_direction, ui->label_cali1, ui->label_cali2, ui->label_cali3, ui->label_sensor})
-        show_value(label, kNoData);
-    ui->label_sensor->setStyleSheet(QStringLiteral("QFrame {color: black; }"));
     clear_history();
-    ui->label_net->setText(kNoData);
-    ui->label_roaming->setText(kNoData);
-    ui->label_roaming1->clear();
-    ui->label_roaming2->clear();
-    for (QLabel *label : {ui->label_mip_status, ui->label_mip_device, ui->label_ipsec_status, ui->label_wlan,
-                          ui->label_wlan_status})
+    for (QLabel *label : {ui->label_mip_status, ui->label_mip_device, ui->label_ipsec_status})
         label->setText(kNoData);
 }
