@@ -243,26 +243,26 @@ void act(unsigned code)
 {
     const TelvistaProbe seen(*window);
     switch (code % 24) {
-    case 0: window->check_wlan_devs(); break;
+    case 0: seen.wlan().check_wlan_devs(); break;
     case 1: seen.fire(WlanTimer::ScanDelay); break;
-    case 2: window->connect_wlan(int(code / 24 % 4), true); break;
+    case 2: seen.wlan().connect_wlan(int(code / 24 % 4), true); break;
     case 3: {
         QString key = QStringLiteral("geheimnis1");
-        window->return_psk(key);
+        seen.wlan().return_psk(key);
         break;
     }
     case 4: {
         QString user = QStringLiteral("techniker");
         QString password = QStringLiteral("geheim");
-        window->return_unpw(user, password);
+        seen.wlan().return_unpw(user, password);
         break;
     }
     case 5: seen.fire(WlanTimer::CheckConnection); break;
     case 6: seen.fire(WlanTimer::ConnectionTimeout); break;
     case 7: seen.fire(WlanTimer::StatusPoll); break;
     case 8: seen.fire(WlanTimer::EnableButtons); break;
-    case 9: window->set_dr_onoff(code & 32); break;
-    case 10: window->get_orientation(); break;
+    case 9: seen.dr().set_dr_onoff(code & 32); break;
+    case 10: seen.gyro().get_orientation(); break;
     default: break;  // most of the time, nothing
     }
 }

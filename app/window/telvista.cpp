@@ -2,12 +2,13 @@
 
 #include "app/window/collapsible_box.h"
 #include "app/command_line.h"
-#include "acceptance/window/acceptance_window.h"
+#include "acceptance/window/acceptance_controller.h"
 #include "app/window/interaction.h"
-#include "control/window/control_windows.h"
-#include "control/dead_reckoning.h"
-#include "control/mounting_position.h"
-#include "control/wlan_workflow.h"
+#include "control/window/dead_reckoning_controller.h"
+#include "control/window/gpio_controller.h"
+#include "control/window/gyro_controller.h"
+#include "control/window/roaming_controller.h"
+#include "control/window/wlan_controller.h"
 #include "display/window/pictures.h"
 #include "status/device_state.h"
 #include "link/demo_playback.h"
@@ -29,7 +30,6 @@
 #include <QLayout>
 #include <QPainter>
 #include <QMenuBar>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -37,19 +37,12 @@
 #include <QSettings>
 #include <QTimer>
 
-namespace {
-// Full scale of the analogue input dial, in the device's units.
-constexpr int kAnalogFullScale = 13186;
-} // namespace
-
 telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interaction_)
     : QMainWindow(parent),
       decoder(std::make_unique<DeviceDecoder>([this](const QString &text) { debug_append(text); })),
       state(&decoder->state()),
       dead_reckoning(&decoder->dead_reckoning()),
-      ui(std::make_unique<Ui::Form>()),
-      gyro(std::make_unique<GyroCalibration>()),
-      position_check(std::make_unique<PositionCheck>())
+      ui(std::make_unique<Ui::Form>())
 {
     if (!interaction_) {
         own_interaction = std::make_unique<DesktopInteraction>();
@@ -65,15 +58,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     values = new HeldValues(*link, this);
     snmp = new SnmpPolling(this);
     panels = new PanelsController(parts(), this);
-    orientation_timer = new QTimer(this);
-    ac_timer = new QTimer(this);
-    ac_timer->setSingleShot(true);
-    wlan_button_group = new QButtonGroup(this);
-    wlan_button_group->setExclusive(false);  // the buttons are exclusive themselves
-    for (QTimer *&timer : wlan_timers) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-    }
     tray = new TrayController(parts(), this);
     help = new HelpController(parts(), this);
     create_status_display();
@@ -88,6 +72,18 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     signal = new SignalController(parts(), this);
     connect(signal, &SignalController::level_shown, tray, &TrayController::update_tray_icon);
     traffic = new TrafficController(parts(), this);
+    roaming = new RoamingController(parts(), this);
+    dr = new DeadReckoningController(parts(), this);
+    gyro = new GyroController(parts(), this);
+    gpio = new GpioController(parts(), this);
+    wlan = new WlanController(parts(), this);
+    acceptance = new AcceptanceController(parts(), *gyro, this);
+    // The window comes forward for the roaming warning, the switch's GPS save
+    // goes out over TCP, and a WLAN the tunnel leaves is the WLAN view's again.
+    connect(roaming, &RoamingController::about_to_warn, this,
+            [this] { tray->tray_icon_clicked(QSystemTrayIcon::Trigger); });
+    connect(dr, &DeadReckoningController::tcp_gps_save, this, &telvista::tcp_gps_save);
+    connect(this, &telvista::mip_wlan, wlan, &WlanController::mip_wlan_status);
     watch_decoded();
     init_actions_connections();
 
@@ -99,9 +95,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     setWindowTitle(QStringLiteral("Telvista ") + config.device_ip);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    ui->gpio_analog->setRange(0, kAnalogFullScale);
-    apply_gpio_config();
-    create_wlan_buttons();
+    gpio->apply_gpio_config();
+    wlan->create_wlan_buttons();
     load_settings();
     trim_history_lists();
     create_data_file();
@@ -158,9 +153,9 @@ telvista::~telvista()
     // first, while everything they may call back into is still whole.
     debug_window.reset();
     delete help;
-    dr_window.reset();
-    position_window.reset();
-    ac_window.reset();
+    delete dr;    // with the dead-reckoning window
+    delete gyro;  // with the position window
+    delete acceptance;
     delete track;
 }
 
@@ -193,21 +188,11 @@ void telvista::init_actions_connections()
     connect(this, &telvista::df_started, df_timer, qOverload<int>(&QTimer::start));
     connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
     connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
-    connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
-    connect(this, &telvista::roam_onoff_started, roaming_switch_timer, qOverload<int>(&QTimer::start));
-    connect(roaming_warning_timer, &QTimer::timeout, this, [this] { state->network.warning_paused = false; });
-    connect(roaming_switch_timer, &QTimer::timeout, this, [this] { state->network.switch_pending = false; });
-    connect(ui->ButtonRoaming, &QPushButton::clicked, this, &telvista::activate_roaming);
-    connect(ui->ButtonCommand, &QPushButton::clicked, this, &telvista::send_command);
-    connect(ui->ButtonRefresh, &QPushButton::clicked, this, &telvista::refresh_gpi);
-    connect(ui->gpo, &QCheckBox::toggled, this, &telvista::set_gpo);
 
     connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
     connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);
     connect(link, &DeviceLink::channel_event, this, &telvista::debug_append);
-    connect(link, &DeviceLink::channel_up, this, &telvista::channel_up);
     connect(link, &DeviceLink::open_failed, this, &telvista::show_link_failure);
-    connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
     connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);
 
     connect(ui->actionPolling, &QAction::triggered, this, &telvista::start_polling);
@@ -217,42 +202,10 @@ void telvista::init_actions_connections()
     connect(snmp, &SnmpPolling::level, this, &telvista::update_signal_level);
     connect(snmp, &SnmpPolling::failure, this, &telvista::debug_append);
 
-    connect(ui->dr_onoff, &QCheckBox::clicked, this, &telvista::set_dr_onoff);
-    connect(ui->ButtonDR, &QPushButton::clicked, this, &telvista::reset_dr);
-    connect(ui->actionDRInfo, &QAction::triggered, this, &telvista::open_dr_display);
-    connect(ui->actionGyrocontrol, &QAction::triggered, this, &telvista::start_gyrocontrol);
-    connect(ui->actionLage, &QAction::triggered, this, &telvista::get_orientation);
-    position_window.when_made([this](OriWidget *window) {
-        connect(window, &OriWidget::refresh_requested, this, &telvista::get_orientation);
-        connect(window, &OriWidget::close_requested, this, &telvista::close_orientation);
-        connect(window, &OriWidget::closed, this, &telvista::position_window_closed);
-    });
-    connect(this, &telvista::ori_start, orientation_timer, qOverload<int>(&QTimer::start));
-    connect(orientation_timer, &QTimer::timeout, this, &telvista::update_esfsettings);
-
-    connect(ui->actionAbnahmetest, &QAction::triggered, this, &telvista::check_acceptance_test);
-    connect(this, &telvista::ac_start, ac_timer, qOverload<int>(&QTimer::start));
-    connect(ac_timer, &QTimer::timeout, this, &telvista::ac_abort);
-    ac_window.when_made([this](AcceptanceWindow *window) {
-        connect(window, &AcceptanceWindow::save_requested, this, &telvista::save_ac_content);
-        connect(window, &AcceptanceWindow::pdf_requested, this, &telvista::save_ac_pdf);
-    });
 
     connect(ui->actionFahrtaufzeichnung, &QAction::triggered, track, &TrackController::open_window);
     connect(ui->actionFahrtExportieren, &QAction::triggered, track, &TrackController::export_shown);
     connect(ui->actionLogAuswerten, &QAction::triggered, track, &TrackController::evaluate_log);
-
-    connect(ui->ButtonWLAN, &QPushButton::clicked, this, &telvista::check_wlan_devs);
-    connect(wlan_button_group, &QButtonGroup::idClicked, this,
-            [this](int id) { connect_wlan(id, wlan_buttons[id]->isChecked()); });
-    connect(this, &telvista::mip_wlan, this, &telvista::mip_wlan_status);
-    using Timer = WlanWorkflow::Timer;
-    connect(wlan_timers[int(Timer::EnableButtons)], &QTimer::timeout, this, &telvista::enable_buttons);
-    connect(wlan_timers[int(Timer::CheckConnection)], &QTimer::timeout, this, &telvista::wlan_check_connection);
-    connect(wlan_timers[int(Timer::ConnectionTimeout)], &QTimer::timeout, this, &telvista::wlan_connection_timeout);
-    for (Timer timer : {Timer::ScanDelay, Timer::StatusPoll})
-        connect(wlan_timers[int(timer)], &QTimer::timeout, this,
-                [this, timer] { show_wlan(wlan->timer_expired(timer)); });
 }
 
 // "Speichern": the receive log is written while it is checked.

@@ -19,14 +19,9 @@
 #include <memory>
 #include <utility>
 
-class AcceptanceWindow;
-struct AcceptanceData;
+class AcceptanceController;
 class CollapsibleGroupBox;
-class DrWindow;
-class GyroCalibration;
-class OriWidget;
 class QLabel;
-class PositionCheck;
 struct DisplayPictures;
 class DemoPlayback;
 class DeviceLink;
@@ -37,14 +32,15 @@ class PanelsController;
 class SignalController;
 class TrafficController;
 class ValueLabels;
+class DeadReckoningController;
+class GpioController;
+class GyroController;
+class RoamingController;
+class WlanController;
 class HeldValues;
 class Receiver;
 struct WindowParts;
-class WlanWorkflow;
-struct WlanEffects;
 class QAction;
-class QButtonGroup;
-class QRadioButton;
 class QCheckBox;
 class QDialog;
 class QFile;
@@ -84,30 +80,17 @@ public:
     // One framed sentence to its decoder and to the screen (the link hands
     // every accepted line here; the benchmark measures it alone).
     void dispatch_sentence(const QString &line);
-    // The acceptance report of a snapshot, shown in its window.
-    void build_acceptance_report(const AcceptanceData &data);
 
 public slots:
     // The technician's steps the fuzz target takes between two chunks.
     void log_file(bool r);
-    void check_wlan_devs();
-    void connect_wlan(int index, bool check);
-    void return_psk(QString &key);
-    void return_unpw(QString &un, QString &pw);
-    void set_dr_onoff(bool check);
-    void get_orientation();
 
 signals:
     void debug_full();
-    void tcp_ekfon();
     void tcp_gps_save();
     void df_changed();
     void df_started(int ms);
     void mip_wlan(QString &mip_status_ssid);
-    void roaming_started(int ms);
-    void roam_onoff_started(int ms);
-    void ori_start(int ms);
-    void ac_start(int ms);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -123,12 +106,10 @@ private slots:
 
     // --- device link (link/)
     void show_link_failure(const QString &text);
-    void channel_up();
     void change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
                     QStringList &list_udp, QStringList &list_udp_port);
     void change_tcp(QString &input, QString &host_tcp, int port_t, QStringList &list_ip, QStringList &list_tcp_port);
     void change_serial(QString &devip, QString &input, QString &port_s, QString &baudrate);
-    void write_tcp_ekfon();
     void write_tcp_gps_save();
     // Demo playback of the receive log in place of the device.
     void start_demo(bool d);
@@ -139,30 +120,6 @@ private slots:
     void start_polling();
     void poll_data();
 
-    // --- roaming control, command console and GPIO (control/)
-    void activate_roaming();
-    void send_command();
-    void refresh_gpi();
-    void set_gpo(bool check);
-
-    // --- dead reckoning, gyro and mounting position (control/)
-    void reset_dr();
-    void open_dr_display();
-    void start_gyrocontrol();
-    void close_orientation();
-    void update_esfsettings();
-
-    // --- acceptance test (acceptance/)
-    void check_acceptance_test();
-    void ac_abort();
-    void save_ac_content();
-    void save_ac_pdf();  // acceptance/telvista_acceptance_pdf.cpp
-
-    // --- WLAN (control/)
-    void wlan_check_connection();
-    void wlan_connection_timeout();
-    void enable_buttons();
-    void mip_wlan_status(QString &mip_status_ssid);
 
     // --- data file (files/)
     void open_datafiledialog();
@@ -198,28 +155,13 @@ private:
     void open_tcp_channel();
     void open_serial_channel();
     void send_to_device(const QString &command);
-    void request_ekf_settings();
     void write_receive_log(const QString &line);
     void play_demo_block(const QString &block);
 
     // --- what a sentence changed, shown by subsystem
     void watch_decoded();
     void update_signal_level(const QString &level);
-    void show_roaming(const RoamingUpdate &shown);
     void show_mobile_ip(const MobileIpUpdate &shown);
-    void show_inputs(const Decoded &decoded);
-    void handle_mxctl_answer(const DeadReckoning::Answer &out);
-    void update_ekf_report(const DeadReckoning::Report &out);
-    void handle_gyro_answer(const QString &answer);
-    void show_orientation(const QString &calibrated, const QString &actual);
-    void open_orientation();
-    void collect_acceptance_data();
-    void show_acceptance_window();
-    void request_wlan_devs();
-
-    // --- dead-reckoning panel (control/)
-    void show_dr_on();
-    void show_dr_off(const QString &state_text, bool unavailable = false);
 
     // --- display (display/)
     void reset_display();
@@ -228,7 +170,6 @@ private:
     QWidget *create_debug_window();
     QTextEdit *debug_edit();
     void flush_debug();
-    void apply_gpio_config();
     void open_config_file();
     void report_wrong_config(const QString &path);
     void restore_position(const QPoint &saved);
@@ -244,17 +185,9 @@ private:
     void show_value(QLabel *label, const QString &text);
     WindowParts parts();
     void switch_demo(bool d, bool from_timer);
-    void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
     void create_data_file();
-    static DrWindow *create_dr_window();
-    static OriWidget *create_position_window();
-    static AcceptanceWindow *create_ac_window();
-    void position_window_closed();
     void open_track_store();
-    void create_wlan_buttons();
-    void show_wlan(const WlanEffects &effects);
-    void keep_wlan_dialog(QDialog *dialog);
     // A web map centred on a position.
 
     std::unique_ptr<UserInteraction> own_interaction;
@@ -274,6 +207,12 @@ private:
     ValueLabels *value_labels = nullptr;
     SignalController *signal = nullptr;
     TrafficController *traffic = nullptr;
+    RoamingController *roaming = nullptr;
+    DeadReckoningController *dr = nullptr;
+    GyroController *gyro = nullptr;
+    GpioController *gpio = nullptr;
+    WlanController *wlan = nullptr;
+    AcceptanceController *acceptance = nullptr;
     SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
     UserInteraction *interaction = nullptr;
     int debug_lines = 0;
@@ -291,23 +230,8 @@ private:
     std::unique_ptr<DemoPlayback> demo;  // the cycles not yet played
     QTimer *demo_timer = nullptr;         // plays the next cycle every demo_rate
     ReportOnce demo_failure;              // a log that vanishes while the demo loops
-    QString orientation_request;
-
-    // The WLAN workflow, its network buttons and its timers (by WlanWorkflow::Timer).
-    std::unique_ptr<WlanWorkflow> wlan;
-    std::vector<QRadioButton *> wlan_buttons;
-    QButtonGroup *wlan_button_group = nullptr;
-    std::array<QTimer *, 5> wlan_timers{};
-
 
     // Mobile network, position and display state.
-    QTimer *roaming_warning_timer = nullptr;  // no second warning while it runs
-    QTimer *roaming_switch_timer = nullptr;   // the reported setting is not shown while it runs
-
-    // Gyro calibration and the mounting-position check.
-    std::unique_ptr<GyroCalibration> gyro;
-    std::unique_ptr<PositionCheck> position_check;
-    QTimer *orientation_timer = nullptr;  // asks for the tick and direction settings while the position window is open
 
     QTimer *df_timer = nullptr;
     RewrittenFile df_file;
@@ -325,17 +249,9 @@ private:
     OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
     QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
     QStringList debug_pending;  // lines not yet in the hidden debug window
-    OnDemand<DrWindow> dr_window{&create_dr_window};
-    OnDemand<OriWidget> position_window{&create_position_window};
-    OnDemand<AcceptanceWindow> ac_window{&create_ac_window};
-    QTimer *ac_timer = nullptr;  // the acceptance test waits this long for the device
     // The drive recording, fed with every position fix and signal level
     // received, with its window and its store.
     TrackController *track = nullptr;
-    // Empty once the dialog has gone, however it went: with the window
-    // itself too, without a call back into the window being destroyed.
-    QPointer<QDialog> calibration_result;  // the open result of a gyro calibration, if any
-    QPointer<QDialog> wlan_dialog;         // the open key or user name dialog, if any
     bool extended = false;  // extended mode: the output panel and the password change are offered
     QAction *always_extended_action = nullptr;
     QAction *change_password_action = nullptr;  // in extended mode only

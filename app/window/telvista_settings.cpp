@@ -4,6 +4,7 @@
 
 #include "display/window/panels_controller.h"
 #include "app/window_placement.h"
+#include "control/window/gpio_controller.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
@@ -23,11 +24,7 @@ void telvista::load_settings()
         set_extended(extend);
         always_extended_action->setChecked(extend);
     }
-    {
-        // Showing the stored output state is no request to switch it.
-        const QSignalBlocker quiet(ui->gpo);
-        ui->gpo->setChecked(settings.value(QStringLiteral("gpo_checked"), false).toBool());
-    }
+    gpio->load_settings(settings);
     restore_position(settings.value(QStringLiteral("position"), QPoint(0, 0)).toPoint());
     password_hash = settings.value(QStringLiteral("pw"), QString()).toString();
     ip_list = settings.value(QStringLiteral("ip_list"), QStringList{QStringLiteral("192.168.1.3")}).toStringList();
@@ -47,7 +44,7 @@ void telvista::save_settings()
     QSettings settings(QStringLiteral("Corvanet"), QStringLiteral("Telvista"));
     panels->save_settings(settings);
     settings.setValue(QStringLiteral("extend"), always_extended_action->isChecked());
-    settings.setValue(QStringLiteral("gpo_checked"), ui->gpo->isChecked());
+    gpio->save_settings(settings);
     settings.setValue(QStringLiteral("position"), pos());
     settings.setValue(QStringLiteral("ip_list"), ip_list);
     settings.setValue(QStringLiteral("udp_ip_list"), udp_ip_list);

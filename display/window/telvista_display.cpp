@@ -16,11 +16,6 @@ void telvista::create_status_display()
     for (QLabel *label : findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
     new PaintPacer(this);
-
-    roaming_warning_timer = new QTimer(this);
-    roaming_warning_timer->setSingleShot(true);
-    roaming_switch_timer = new QTimer(this);
-    roaming_switch_timer->setSingleShot(true);
 }
 
 // Back to the empty state when the input changes; the data file keeps its
@@ -32,5 +27,4 @@ void telvista::reset_display()
     track->begin_session(demo_mode ? TrackSession::Source::Demo : TrackSession::Source::Live,
                          demo_mode ? tr("Demo, %1").arg(kReceiveLogName) : TrackController::device_text(config));
     receiver->reset_display();
-    ui->label_sensor->setStyleSheet(QStringLiteral("QFrame {color: black; }"));
 }

@@ -1,13 +1,11 @@
 #include "app/window/telvista.h"
 
 #include "app/window/interaction.h"
-#include "control/wlan_workflow.h"
 #include "link/device_link.h"
 #include "ui_telvista.h"
 
 // The window's side of the device link: it hands the configuration to the
-// link, shows what the link reports and keeps the WLAN bookkeeping that a
-// new channel starts.
+// link and shows what the link reports.
 void telvista::create_link()
 {
     link->set_config(config);
@@ -19,17 +17,7 @@ void telvista::open_tcp_channel() { link->open_tcp(); }
 void telvista::open_serial_channel() { link->open_serial(); }
 void telvista::close_channels() { link->close_channels(); }
 void telvista::send_to_device(const QString &command) { link->send(command); }
-void telvista::request_ekf_settings() { send_to_device(QStringLiteral("MXCTL:ekfsettings")); }
-void telvista::write_tcp_ekfon() { link->send_over_tcp("MXCTL:ekfon"); }
 void telvista::write_tcp_gps_save() { link->send_over_tcp("MXCTL:gps_save"); }
-
-// UDP opened or TCP connected: the first sentence of the GPS family will ask
-// for the WLAN device, and the dead-reckoning settings are asked for now.
-void telvista::channel_up()
-{
-    wlan->link_up();
-    request_ekf_settings();
-}
 
 void telvista::show_link_failure(const QString &text)
 {

@@ -13,48 +13,10 @@
 
 using namespace texts;
 
-namespace {
-
-const QString kRedText = QStringLiteral("QLabel {color : red; }");
-constexpr int kRoamingWarningPauseMs = 3600000;  // one warning per hour at most
-
-
-} // namespace
-
 // A level from a sentence or from the fast data query.
 void telvista::update_signal_level(const QString &level)
 {
     receiver->show(decoder->decode_signal_level(level));
-}
-
-// ROAMING: the network label, the roaming setting and the red pair.
-void telvista::show_roaming(const RoamingUpdate &shown)
-{
-    ui->label_net->setText(shown.network);
-    if (shown.setting_shown) {
-        ui->label_roaming->setText(shown.setting_text);
-        if (!shown.button_text.isEmpty())
-            ui->ButtonRoaming->setText(shown.button_text);
-    }
-    ui->ButtonRoaming->setEnabled(shown.button_enabled);
-    if (!shown.roaming_shown) {
-        ui->label_roaming1->clear();
-        ui->label_roaming2->clear();
-        return;
-    }
-    set_style_sheet(ui->label_roaming1, kRedText);
-    set_style_sheet(ui->label_roaming2, kRedText);
-    ui->label_roaming1->setText(QStringLiteral("ROAMING"));
-    ui->label_roaming2->setText(QStringLiteral("AKTIV!"));
-    if (shown.warn) {
-        tray->tray_icon_clicked(QSystemTrayIcon::Trigger);
-        // Raised from the receive path: shown without waiting, so that
-        // reception goes on while the box is open.
-        interaction->notify(QMessageBox::Critical, tr("Roaming"),
-                            tr("Achtung:\nEs können hohe Roamingkosten anfallen"), this);
-        state->network.warning_paused = true;
-        emit roaming_started(kRoamingWarningPauseMs);
-    }
 }
 
 // MIP: the mobile IP labels, and the WLAN's as far as the tunnel runs over it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acceptance/window/acceptance_controller.h"
 #include "acceptance/window/acceptance_window.h"
 #include "app/window/telvista.h"
 #include "control/window/control_windows.h"
@@ -7,6 +8,11 @@
 #include "app/window/tray_controller.h"
 #include "display/window/panels_controller.h"
 #include "display/window/signal_controller.h"
+#include "control/window/dead_reckoning_controller.h"
+#include "control/window/gpio_controller.h"
+#include "control/window/gyro_controller.h"
+#include "control/window/roaming_controller.h"
+#include "control/window/wlan_controller.h"
 #include "control/dead_reckoning.h"
 #include "control/mounting_position.h"
 #include "control/wlan_workflow.h"
@@ -56,11 +62,19 @@ public:
     // The data file's timer.
     QTimer &df_timer() const { return *window_.df_timer; }
 
+    // The controllers of control/: roaming, dead reckoning, the mounting
+    // position, GPIO with the console, and WLAN.
+    RoamingController &roaming() const { return *window_.findChild<RoamingController *>(); }
+    DeadReckoningController &dr() const { return *window_.findChild<DeadReckoningController *>(); }
+    GyroController &gyro() const { return *window_.findChild<GyroController *>(); }
+    GpioController &gpio() const { return *window_.findChild<GpioController *>(); }
+    WlanController &wlan() const { return *window_.findChild<WlanController *>(); }
+
     // Dead reckoning, gyro calibration and the position window.
-    const PositionCheck &position_check() const { return *window_.position_check; }
-    QTimer &orientation_timer() const { return *window_.orientation_timer; }
-    DrWindow &dr_window() const { return *window_.dr_window.get(); }
-    OriWidget &position_window() const { return *window_.position_window.get(); }
+    const PositionCheck &position_check() const { return gyro().position_check; }
+    QTimer &orientation_timer() const { return *gyro().orientation_timer; }
+    DrWindow &dr_window() const { return *dr().dr_window.get(); }
+    OriWidget &position_window() const { return *gyro().position_window.get(); }
 
     // The drive recording and its window (null until first opened).
     const TrackRecorder &track_recorder() const { return window_.track->recorder(); }
@@ -68,21 +82,22 @@ public:
     TrackController &track() const { return *window_.track; }
 
     // The acceptance test.
-    AcceptanceWindow &ac_window() const { return *window_.ac_window.get(); }
-    QTimer &ac_timer() const { return *window_.ac_timer; }
+    AcceptanceController &acceptance() const { return *window_.acceptance; }
+    AcceptanceWindow &ac_window() const { return *window_.acceptance->ac_window.get(); }
+    QTimer &ac_timer() const { return *window_.acceptance->ac_timer; }
 
     // Display and link state.
-    const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
+    const QTimer &roaming_warning_timer() const { return *roaming().roaming_warning_timer; }
     QTimer &demo_timer() const { return *window_.demo_timer; }
 
     // The WLAN workflow, its buttons and timers.
-    WlanWorkflow &wlan_workflow() const { return *window_.wlan; }
-    const std::vector<QRadioButton *> &wlan_buttons() const { return window_.wlan_buttons; }
-    QTimer &wlan_timer(WlanTimer timer) const { return *window_.wlan_timers[int(timer)]; }
+    WlanWorkflow &wlan_workflow() const { return *wlan().wlan; }
+    const std::vector<QRadioButton *> &wlan_buttons() const { return wlan().wlan_buttons; }
+    QTimer &wlan_timer(WlanTimer timer) const { return *wlan().wlan_timers[int(timer)]; }
     // The timer runs out now, as it would after its time.
     void fire(WlanTimer timer) const
     {
-        QTimer *running = window_.wlan_timers[int(timer)];
+        QTimer *running = wlan().wlan_timers[int(timer)];
         running->stop();
         QMetaObject::invokeMethod(running, "timeout");
     }
@@ -96,9 +111,9 @@ public:
     void set_roaming_switch_running(bool running)
     {
         if (running)
-            window_.roaming_switch_timer->start(60000);
+            roaming().roaming_switch_timer->start(60000);
         else
-            window_.roaming_switch_timer->stop();
+            roaming().roaming_switch_timer->stop();
         window_.state->network.switch_pending = running;
     }
     // A tray host exists: closing the window only hides it.

@@ -387,7 +387,7 @@ void TestAcceptancePdf::channel()
 void TestAcceptancePdf::saved_from_the_window()
 {
     WindowFixture w(QStringLiteral("ac_signal = -90\nac_dr = 60\nac_voltage = 11.5\n"));
-    w->build_acceptance_report(report_data());
+    probe(*w).acceptance().build_acceptance_report(report_data());
     QVERIFY(probe(*w).ac_window().isVisible());
     auto *const button = pdf_button(w);
     QVERIFY(button);
@@ -445,7 +445,7 @@ void TestAcceptancePdf::saved_from_the_window()
 void TestAcceptancePdf::details_are_proposed_again()
 {
     WindowFixture w;
-    w->build_acceptance_report(report_data());
+    probe(*w).acceptance().build_acceptance_report(report_data());
     AcceptanceDetails first, second, third;
     answer_details(w.interaction, kTyped, true, &first);
     QVERIFY(!saved_pdf(w).isEmpty());
@@ -477,7 +477,7 @@ void TestAcceptancePdf::details_are_proposed_again()
 void TestAcceptancePdf::cancelled_details_save_nothing()
 {
     WindowFixture w;
-    w->build_acceptance_report(report_data());
+    probe(*w).acceptance().build_acceptance_report(report_data());
     answer_details(w.interaction, kTyped);
     QVERIFY(!saved_pdf(w).isEmpty());
     w.interaction.messages.clear();
@@ -522,7 +522,7 @@ void TestAcceptancePdf::serial_number_is_required()
     QCOMPARE(dialog.result() == QDialog::Accepted, !serial.isEmpty());
 
     WindowFixture w;
-    w->build_acceptance_report(report_data());
+    probe(*w).acceptance().build_acceptance_report(report_data());
     answer_details(w.interaction, {typed, QString(), QString(), QStringLiteral("Anna Berger")});
     const QString text = saved_pdf(w);
     if (serial.isEmpty()) {
@@ -585,7 +585,7 @@ void TestAcceptancePdf::dialog_by_keyboard()
 void TestAcceptancePdf::not_saved_says_so()
 {
     WindowFixture w;
-    w->build_acceptance_report(report_data());
+    probe(*w).acceptance().build_acceptance_report(report_data());
     const QString missing = QDir::current().filePath(QStringLiteral("weg/abnahme.pdf"));
     w.interaction.file_names = {missing};
     auto *const button = pdf_button(w);

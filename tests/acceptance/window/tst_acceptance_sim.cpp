@@ -77,7 +77,7 @@ QByteArray saved_report(WindowFixture &w)
 void TestAcceptanceSim::saved_report_keeps_its_bytes()
 {
     WindowFixture w;
-    w->build_acceptance_report(report_data());
+    probe(*w).acceptance().build_acceptance_report(report_data());
     const QByteArray saved = saved_report(w);
     QVERIFY(!saved.isEmpty());
     const QByteArray expected = QStringLiteral(
@@ -125,7 +125,7 @@ void TestAcceptanceSim::saved_report_keeps_its_bytes()
 void TestAcceptanceSim::report_columns_line_up_on_screen()
 {
     WindowFixture w;
-    w->build_acceptance_report(report_data());
+    probe(*w).acceptance().build_acceptance_report(report_data());
     AcceptanceWindow &window = probe(*w).ac_window();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *text = window.findChild<QPlainTextEdit *>(QStringLiteral("ac_text"));

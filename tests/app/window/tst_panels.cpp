@@ -291,7 +291,7 @@ void TestPanels::side_windows_stay_on_the_screen()
 
     form(*window).actionDebugfenster->trigger();
     form(*window).actionDRInfo->trigger();
-    window->build_acceptance_report(AcceptanceData());
+    probe(*window).acceptance().build_acceptance_report(AcceptanceData());
     const QList<QWidget *> sides{probe(*window).debug_text().window(), &probe(*window).dr_window(),
                                  &probe(*window).ac_window()};
     for (QWidget *side : sides) {

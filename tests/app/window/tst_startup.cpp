@@ -600,7 +600,7 @@ void TestStartup::auxiliary_windows_are_made_when_first_wanted()
     emit probe(*window).ac_window().save_requested();
     QCOMPARE(interaction.chooser_titles.size(), 2);
 
-    emit window->ori_start(1000);
+    emit probe(*window).gyro().ori_start(1000);
     QVERIFY(probe(*window).orientation_timer().isActive());
     emit probe(*window).position_window().close_requested();
     QVERIFY(!probe(*window).orientation_timer().isActive());

@@ -57,6 +57,7 @@ private slots:
     void position_polling_stops_however_the_window_closes_data();
     void position_polling_stops_however_the_window_closes();
     void no_acceleration_sensor();
+    void orientation_goes_once_to_who_asked();
     void repeated_answers_do_not_pile_up_windows();
     void wlan_dialogs_refuse_what_the_device_cannot_take_data();
     void wlan_dialogs_refuse_what_the_device_cannot_take();
@@ -548,6 +549,30 @@ void TestControlWindow::no_acceleration_sensor()
     QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(w.interaction.messages[0].text, QStringLiteral("kein Dead Reckoning vorhanden"));
     QVERIFY(!w.interaction.messages[0].blocking);
+}
+
+// The acceptance test asks for the position itself: the next answer is its
+// alone, the one after that the position window's again.
+void TestControlWindow::orientation_goes_once_to_who_asked()
+{
+    UdpDevice device;
+    QVERIFY(device.ready());
+    WindowFixture w(device.config());
+    settle(w, device);
+    QStringList taken;
+    probe(*w).gyro().ask_orientation_for(
+        [&](const QString &calibrated, const QString &actual) { taken << calibrated + QLatin1Char('/') + actual; });
+    QCOMPARE(commands_in(datagrams(device.socket, 1)), QStringList{"SHELL: orientation"});
+
+    feed(w, {"$GPTXT,SHELL,orientation,2,1"});
+    QCOMPARE(taken, QStringList{"2/1"});
+    QVERIFY(!probe(*w).orientation_timer().isActive());
+    QVERIFY(!probe(*w).position_window().isVisible());
+
+    feed(w, {"$GPTXT,SHELL,orientation,3,3"});
+    QCOMPARE(taken, QStringList{"2/1"});
+    QVERIFY(probe(*w).position_window().isVisible());
+    QVERIFY(probe(*w).orientation_timer().isActive());
 }
 
 // A device that repeats an answer gets one result dialog and one box of a

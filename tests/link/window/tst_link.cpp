@@ -116,7 +116,7 @@ void TestLink::tcp_channel_feeds_the_window()
     QCOMPARE(debug_count(*window, with_checksum(analog(321))), 1);  // the device's text, shown as it came
     QCOMPARE(received(*connection, 16), QByteArray("SHELL: wlan devs"));
 
-    emit window->tcp_ekfon();
+    emit probe(*window).dr().tcp_ekfon();
     emit window->tcp_gps_save();
     QCOMPARE(received(*connection, 25), QByteArray("MXCTL:ekfonMXCTL:gps_save"));
 }

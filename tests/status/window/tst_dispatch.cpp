@@ -228,7 +228,7 @@ void TestDispatch::network_list_reply_ends_before_dispatch()
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,bssid / frequency / signal level / flags / ssid"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,a 1 -50 [ESS] net3"));
     window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71,0,38"));
-    window.connect_wlan(0, true);
+    probe(window).wlan().connect_wlan(0, true);
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,OK"));
     window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,network id / ssid / bssid / flags"));
 

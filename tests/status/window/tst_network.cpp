@@ -348,7 +348,7 @@ void TestNetwork::roaming_warning_once_an_hour()
 
     // After the hour it warns again when roaming begins anew. The hour is
     // cut short through the signal that starts the pause.
-    emit w->roaming_started(1);
+    emit probe(*w).roaming().roaming_started(1);
     QTRY_VERIFY(!probe(*w).roaming_warning_timer().isActive());
     w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
     w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
