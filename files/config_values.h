@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/connection_options.h"
+
 #include <QString>
 
 // Valid UDP and TCP port numbers; anything else would wrap when it is cast
@@ -72,6 +74,18 @@ struct ConfigValues
     // Arguments of the SNMP query program; recomposed after a parse of
     // config.txt and after the -devip option.
     QString snmp_arguments = compose_snmp_arguments();
+
+    // The channel `data_input` names; anything else is none.
+    ConnectionChannel channel() const
+    {
+        if (data_input == QLatin1String("udp"))
+            return ConnectionChannel::Udp;
+        if (data_input == QLatin1String("tcp"))
+            return ConnectionChannel::Tcp;
+        if (data_input == QLatin1String("serial"))
+            return ConnectionChannel::Serial;
+        return ConnectionChannel::None;
+    }
 
     QString compose_snmp_arguments() const
     {

@@ -112,12 +112,12 @@ DeviceLink::Channel DeviceLink::channel() const
 
 void DeviceLink::open_configured()
 {
-    if (config_.data_input == QLatin1String("udp"))
-        open_udp();
-    else if (config_.data_input == QLatin1String("tcp"))
-        open_tcp();
-    else if (config_.data_input == QLatin1String("serial"))
-        open_serial();
+    switch (config_.channel()) {
+    case ConnectionChannel::Udp: open_udp(); break;
+    case ConnectionChannel::Tcp: open_tcp(); break;
+    case ConnectionChannel::Serial: open_serial(); break;
+    case ConnectionChannel::None: break;
+    }
 }
 
 void DeviceLink::open_udp()
@@ -509,20 +509,20 @@ void DeviceLink::close_channels()
 void DeviceLink::send(const QString &command)
 {
     const QByteArray bytes = command.toLatin1();
-    if (config_.data_input == QLatin1String("tcp")) {
+    if (config_.channel() == ConnectionChannel::Tcp) {
         write_tcp(bytes);
         return;
     }
-    QUdpSocket *socket = config_.data_input == QLatin1String("udp") ? udp_socket_a_ : udp_socket_b_;
+    QUdpSocket *socket = config_.channel() == ConnectionChannel::Udp ? udp_socket_a_ : udp_socket_b_;
     const qint64 written = socket->writeDatagram(bytes, device_address_, quint16(config_.udp_port));
     command_sent(written == bytes.size(), socket->errorString());
 }
 
 bool DeviceLink::command_path_open() const
 {
-    if (config_.data_input == QLatin1String("tcp"))
+    if (config_.channel() == ConnectionChannel::Tcp)
         return tcp_socket_->state() == QAbstractSocket::ConnectedState;
-    if (config_.data_input == QLatin1String("udp"))
+    if (config_.channel() == ConnectionChannel::Udp)
         // Sending binds the socket to some port of its own even when the
         // configured one is held elsewhere; only the configured one hears answers.
         return udp_socket_a_ && udp_socket_a_->state() == QAbstractSocket::BoundState
@@ -532,7 +532,7 @@ bool DeviceLink::command_path_open() const
 
 void DeviceLink::send_over_tcp(const QByteArray &command)
 {
-    if (config_.data_input == QLatin1String("tcp"))
+    if (config_.channel() == ConnectionChannel::Tcp)
         write_tcp(command);
 }
 
