@@ -16,6 +16,9 @@
 #include "app/window/window_parts.h"
 #include "display/window/held_values.h"
 #include "status/window/gps_controller.h"
+#include "files/window/data_file_controller.h"
+#include "files/window/debug_controller.h"
+#include "files/window/extended_controller.h"
 #include "status/window/receiver.h"
 #include "track/window/track_controller.h"
 #include "ui_telvista.h"
@@ -26,7 +29,6 @@
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QTextEdit>
 #include <QSettings>
 #include <QTimer>
 
@@ -57,6 +59,8 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     link = new DeviceLink(this);
     receiver = new Receiver(*decoder, this);
     values = new HeldValues(*link, this);
+    // First: every other part may have a line for the debug window.
+    debug = new DebugController(parts(), this);
     snmp = new SnmpPolling(this);
     create_panels();
     create_display_window();
@@ -71,13 +75,15 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     }
     create_tray_icon();
     create_status_display();
-    df_timer = new QTimer(this);
     demo = std::make_unique<DemoPlayback>();
     demo_timer = new QTimer(this);
-    always_extended_action = new QAction(tr("Immer im erweiterten Modus öffnen"), this);
     track = new TrackController(
         *interaction, *this, [this] { return config; }, [this](const QString &line) { debug_append(line); }, this);
     gps = new GpsController(parts(), this);
+    extended = new ExtendedController(parts(), this);
+    connect(extended, &ExtendedController::extended_changed, this,
+            [this](bool on) { panel_box(Panel::Gpioout)->setVisible(on); });
+    data_file = new DataFileController(parts(), this);
     watch_decoded();
     init_actions_connections();
 
@@ -96,7 +102,7 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     create_wlan_buttons();
     load_settings();
     trim_history_lists();
-    create_data_file();
+    data_file->create_data_file();
     ui->label_demo->clear();  // shown only while a recorded log plays
     open_track_store();
     create_link();
@@ -125,6 +131,8 @@ WindowParts telvista::parts()
 
 void telvista::show_value(QLabel *label, const QString &text) { values->show(label, text); }
 
+void telvista::debug_append(const QString &text) { debug->debug_append(text); }
+
 // The drive store in the user's data folder, bounded as the settings say
 // (days and megabytes; anything that is no positive number is the default).
 void telvista::open_track_store()
@@ -148,7 +156,6 @@ telvista::~telvista()
     disconnect(link, nullptr, this, nullptr);
     // The auxiliary windows are top-level windows without a parent. They go
     // first, while everything they may call back into is still whole.
-    debug_window.reset();
     delete display_window;
     help_window.reset();
     dr_window.reset();
@@ -167,12 +174,8 @@ void telvista::init_actions_connections()
     connect(ui->actionDemo, &QAction::triggered, this, &telvista::start_demo);
     connect(demo_timer, &QTimer::timeout, this, &telvista::run_demo);
     connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
-    connect(ui->actionDebugfenster, &QAction::triggered, this, &telvista::open_debugwindow);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
-    connect(ui->actionDatafile, &QAction::triggered, this, &telvista::open_datafiledialog);
     connect(ui->actionBeschreibung, &QAction::triggered, this, &telvista::show_help);
-    connect(always_extended_action, &QAction::triggered, this, &telvista::set_extended);
-    connect(ui->actionErweitert, &QAction::triggered, this, &telvista::open_passworddialog);
     connect(ui->actionVerbindungsoptionen, &QAction::triggered, this, &telvista::open_dialog);
 
     connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
@@ -184,20 +187,10 @@ void telvista::init_actions_connections()
     connect(display_window->findChild<QPushButton *>(QStringLiteral("display_close")), &QPushButton::clicked,
             display_window, &QWidget::close);
     // The auxiliary windows are made when first opened, and connected then.
-    debug_window.when_made([this](QWidget *window) {
-        connect(window->findChild<QPushButton *>(QStringLiteral("debug_save")), &QPushButton::clicked, this,
-                &telvista::save_debug_content);
-        connect(window->findChild<QPushButton *>(QStringLiteral("debug_close")), &QPushButton::clicked, window,
-                &QWidget::close);
-    });
-    connect(this, &telvista::debug_full, this, &telvista::clear_debug);
     help_window.when_made([this](QTextBrowser *help) {
         connect(help, &QTextBrowser::anchorClicked, this, &telvista::follow_help_link);
     });
 
-    connect(this, &telvista::df_started, df_timer, qOverload<int>(&QTimer::start));
-    connect(df_timer, &QTimer::timeout, this, &telvista::update_df);
-    connect(this, &telvista::df_changed, this, &telvista::start_df_writing);
     connect(this, &telvista::roaming_started, roaming_warning_timer, qOverload<int>(&QTimer::start));
     connect(this, &telvista::roam_onoff_started, roaming_switch_timer, qOverload<int>(&QTimer::start));
     connect(roaming_warning_timer, &QTimer::timeout, this, [this] { state->network.warning_paused = false; });

@@ -3,7 +3,6 @@
 #include "app/window/on_demand.h"
 #include "app/report_once.h"
 #include "files/config_values.h"
-#include "files/replace_file.h"
 #include "display/window/lamp_frames.h"
 #include "display/signal_levels.h"
 #include "status/device_decoder.h"
@@ -31,6 +30,9 @@ struct DisplayPictures;
 class DemoPlayback;
 class DeviceLink;
 class GpsController;
+class DebugController;
+class ExtendedController;
+class DataFileController;
 class HeldValues;
 class Receiver;
 struct WindowParts;
@@ -45,7 +47,6 @@ class QFile;
 class QFrame;
 class QMenu;
 class QTextBrowser;
-class QTextEdit;
 class QTimer;
 class QUrl;
 class SnmpPolling;
@@ -98,11 +99,8 @@ public slots:
     void get_orientation();
 
 signals:
-    void debug_full();
     void tcp_ekfon();
     void tcp_gps_save();
-    void df_changed();
-    void df_started(int ms);
     void mip_wlan(QString &mip_status_ssid);
     void roaming_started(int ms);
     void roam_onoff_started(int ms);
@@ -190,23 +188,6 @@ private slots:
     void enable_buttons();
     void mip_wlan_status(QString &mip_status_ssid);
 
-    // --- data file (files/)
-    void open_datafiledialog();
-    void start_df_writing();
-    void update_df();
-    void change_dfoptions(bool turn_on_datafile, QString &df_path, int df_interval);
-
-    // --- debug window (files/)
-    void open_debugwindow();
-    void clear_debug();
-    void save_debug_content();
-
-    // --- extended mode (files/)
-    void set_extended(bool check);
-    void open_passworddialog(bool check);
-    void change_password();
-    void change_hash(QString &new_hash);
-
     // --- connection options dialog (files/)
     void open_dialog();
 
@@ -263,9 +244,6 @@ private:
     QCheckBox *display_check(Panel panel) const { return display_checks[static_cast<int>(panel)]; }
 
     void init_actions_connections();
-    QWidget *create_debug_window();
-    QTextEdit *debug_edit();
-    void flush_debug();
     void create_panels();
     void apply_gpio_config();
     void connect_panels();
@@ -282,9 +260,6 @@ private:
     void trim_history_lists();
     void show_panel(Panel panel, bool on);
     void collapse_panel(Panel panel, bool expanded);
-    void enter_extended();
-    void leave_extended();
-    void store_password_hash();
     void create_link();
     void close_channels();
     void take_line(const QString &line);
@@ -295,7 +270,6 @@ private:
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
     void prepare_history_cells();
-    void create_data_file();
     static DrWindow *create_dr_window();
     static OriWidget *create_position_window();
     static AcceptanceWindow *create_ac_window();
@@ -317,11 +291,12 @@ private:
     HeldValues *values = nullptr;
     // The subsystems' controllers.
     GpsController *gps = nullptr;
+    DebugController *debug = nullptr;
+    ExtendedController *extended = nullptr;
+    DataFileController *data_file = nullptr;
     SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
     UserInteraction *interaction = nullptr;
-    int debug_lines = 0;
     ReportOnce log_failure;
-    ReportOnce df_failure;
     std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
     std::array<QCheckBox *, kShownPanelCount> display_checks{};
 
@@ -361,26 +336,16 @@ private:
     LampFrames signal_bars;    // bar_1 .. bar_6
     LampFrames history_lamps;  // the history cells, column by column
 
-    QTimer *df_timer = nullptr;
-    RewrittenFile df_file;
-
     bool shown_before = false;  // the first showing pulls a saved position onto the screen
     bool settings_saved_at_end = false;
 
     // Persisted state that belongs to later dialogs and workflows.
-    QString password_hash;
     QStringList ip_list, udp_ip_list, udp_port_list, tcp_port_list;
-    bool df_status = false;
-    QString df_path;
-    int df_interval = 30;
 
     QSystemTrayIcon *tray_icon = nullptr;
     bool tray_available = false;  // a tray host exists: closing the window only hides it
     bool tray_seen = false;       // whether the desktop had a tray host when last asked
     QTimer *tray_watch = nullptr;  // asks now and then whether a tray host came or went
-    OnDemand<QWidget> debug_window{[this] { return create_debug_window(); }};
-    QTextEdit *debug_text = nullptr;  // in the debug window, once it is made
-    QStringList debug_pending;  // lines not yet in the hidden debug window
     QWidget *display_window = nullptr;
     OnDemand<QTextBrowser> help_window{[this] { return create_help_window(); }};
     OnDemand<DrWindow> dr_window{&create_dr_window};
@@ -394,7 +359,4 @@ private:
     // itself too, without a call back into the window being destroyed.
     QPointer<QDialog> calibration_result;  // the open result of a gyro calibration, if any
     QPointer<QDialog> wlan_dialog;         // the open key or user name dialog, if any
-    bool extended = false;  // extended mode: the output panel and the password change are offered
-    QAction *always_extended_action = nullptr;
-    QAction *change_password_action = nullptr;  // in extended mode only
 };

@@ -1,9 +1,9 @@
 #include "app/window/telvista.h"
 
-#include "files/data_file.h"
-
 #include "app/window/collapsible_box.h"
 #include "app/window_placement.h"
+#include "files/window/data_file_controller.h"
+#include "files/window/extended_controller.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
@@ -34,26 +34,18 @@ void telvista::load_settings()
         const bool expanded_by_default = i != static_cast<int>(Panel::Gpioout);
         panel_boxes[i]->setChecked(settings.value(expand_key(i), expanded_by_default).toBool());
     }
-    if (always_extended_action) {
-        const bool extend = settings.value(QStringLiteral("extend"), false).toBool();
-        ui->actionErweitert->setChecked(extend);
-        set_extended(extend);
-        always_extended_action->setChecked(extend);
-    }
+    extended->load_settings(settings);
     {
         // Showing the stored output state is no request to switch it.
         const QSignalBlocker quiet(ui->gpo);
         ui->gpo->setChecked(settings.value(QStringLiteral("gpo_checked"), false).toBool());
     }
     restore_position(settings.value(QStringLiteral("position"), QPoint(0, 0)).toPoint());
-    password_hash = settings.value(QStringLiteral("pw"), QString()).toString();
     ip_list = settings.value(QStringLiteral("ip_list"), QStringList{QStringLiteral("192.168.1.3")}).toStringList();
     udp_ip_list = settings.value(QStringLiteral("udp_ip_list"), QStringList{QStringLiteral("192.168.1.1")}).toStringList();
     udp_port_list = settings.value(QStringLiteral("udp_port_list"), QStringList{QStringLiteral("13179")}).toStringList();
     tcp_port_list = settings.value(QStringLiteral("tcp_port_list"), QStringList{QStringLiteral("13179")}).toStringList();
-    df_status = settings.value(QStringLiteral("df_status"), false).toBool();
-    df_path = settings.value(QStringLiteral("df_path"), QStringLiteral("telvista.data")).toString();
-    df_interval = df_interval_in_range(settings.value(QStringLiteral("df_interval"), kDfIntervalDefault));
+    data_file->load_settings(settings);
 
     if (config.fix_position == QLatin1String("yes"))
         apply_fix_position();
@@ -66,16 +58,14 @@ void telvista::save_settings()
         settings.setValue(show_key(i), display_checks[i]->isChecked());
     for (int i = 0; i < kPanelCount; ++i)
         settings.setValue(expand_key(i), panel_boxes[i]->isChecked());
-    settings.setValue(QStringLiteral("extend"), always_extended_action->isChecked());
+    extended->save_settings(settings);
     settings.setValue(QStringLiteral("gpo_checked"), ui->gpo->isChecked());
     settings.setValue(QStringLiteral("position"), pos());
     settings.setValue(QStringLiteral("ip_list"), ip_list);
     settings.setValue(QStringLiteral("udp_ip_list"), udp_ip_list);
     settings.setValue(QStringLiteral("udp_port_list"), udp_port_list);
     settings.setValue(QStringLiteral("tcp_port_list"), tcp_port_list);
-    settings.setValue(QStringLiteral("df_status"), df_status);
-    settings.setValue(QStringLiteral("df_path"), df_path);
-    settings.setValue(QStringLiteral("df_interval"), df_interval);
+    data_file->save_settings(settings);
 }
 
 void telvista::save_settings_at_end()

@@ -1,6 +1,7 @@
 #include "app/window/telvista.h"
 
 #include "display/window/pictures.h"
+#include "files/window/debug_controller.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,7 +85,7 @@ void telvista::closeEvent(QCloseEvent *event)
                                QSystemTrayIcon::Information, kBalloonMs);
     hide();
     event->ignore();
-    for (QWidget *window : {debug_window.made(), display_window, static_cast<QWidget *>(help_window.made())}) {
+    for (QWidget *window : {debug->made_window(), display_window, static_cast<QWidget *>(help_window.made())}) {
         if (window)
             window->hide();
     }

@@ -7,6 +7,9 @@
 #include "control/mounting_position.h"
 #include "control/wlan_workflow.h"
 #include "files/data_file.h"
+#include "files/window/data_file_controller.h"
+#include "files/window/debug_controller.h"
+#include "files/window/extended_controller.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
 #include "status/sentence_table.h"
@@ -44,13 +47,19 @@ public:
     // The debug window's text, with the lines that wait for it to open.
     const QTextEdit &debug_text() const
     {
-        window_.flush_debug();
-        return *window_.debug_text;
+        debug().flush_debug();
+        return *debug().debug_text;
     }
     QTextBrowser *help_window() const { return window_.help_window.get(); }  // the user may close it
 
+    // The controllers of the debug window, extended mode, the data file,
+    // the demo and receive log, the channel and the fast data query.
+    DebugController &debug() const { return *window_.findChild<DebugController *>(); }
+    ExtendedController &extended() const { return *window_.findChild<ExtendedController *>(); }
+    DataFileController &data_file() const { return *window_.findChild<DataFileController *>(); }
+
     // The data file's timer.
-    QTimer &df_timer() const { return *window_.df_timer; }
+    QTimer &df_timer() const { return *data_file().df_timer; }
 
     // Dead reckoning, gyro calibration and the position window.
     const PositionCheck &position_check() const { return *window_.position_check; }

@@ -228,7 +228,7 @@ void TestDataFile::switching_on_writes_at_once_and_off_stops()
     QVERIFY(!probe(*window).df_timer().isActive());
     QVERIFY(!QFile::exists(QStringLiteral("telvista.data")));
 
-    QSignalSpy changed(window.get(), &telvista::df_changed);
+    QSignalSpy changed(&probe(*window).data_file(), &DataFileController::df_changed);
     switch_on(QStringLiteral("sofort.data"), 600);
     QCOMPARE(changed.size(), 1);
     // Written before any event was processed, not only after the first period.

@@ -44,7 +44,7 @@ void TestDebugWindow::init()
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     interaction = FakeInteraction();
     window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
-    emit window->debug_full();
+    emit probe(*window).debug().debug_full();
 }
 
 void TestDebugWindow::clears_itself_at_the_5000th_line()
