@@ -16,6 +16,7 @@
 
 #include "app/window/telvista.h"
 #include "link/framing.h"
+#include "link/window/demo_controller.h"
 #include "status/device_number.h"
 #include "support/window_probe.h"
 #include "support/sandbox.h"
@@ -314,7 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     // only the unfinished text of the last input is dropped.
     DeviceLink &link = TelvistaProbe(*window).link();
     link.drop_pending_text();
-    window->log_file(flags & 8);
+    DemoController &demo = *window->findChild<DemoController *>();
+    demo.log_file(flags & 8);
     bool tcp = flags & 1;
     unsigned turn = 0;
     for (const QByteArray &chunk : chunks) {
@@ -329,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         if (flags & 2)
             tcp = !tcp;
     }
-    window->log_file(false);
+    demo.log_file(false);
     QCoreApplication::processEvents();
     // Objects let go with deleteLater() go now; without a running event loop
     // nothing else would delete them.

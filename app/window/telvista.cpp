@@ -10,15 +10,16 @@
 #include "control/wlan_workflow.h"
 #include "display/window/pictures.h"
 #include "status/device_state.h"
-#include "link/demo_playback.h"
 #include "link/device_link.h"
-#include "link/snmp_polling.h"
 #include "app/window/window_parts.h"
 #include "display/window/held_values.h"
 #include "status/window/gps_controller.h"
 #include "files/window/data_file_controller.h"
 #include "files/window/debug_controller.h"
 #include "files/window/extended_controller.h"
+#include "link/window/connection_controller.h"
+#include "link/window/demo_controller.h"
+#include "link/window/snmp_controller.h"
 #include "status/window/receiver.h"
 #include "track/window/track_controller.h"
 #include "ui_telvista.h"
@@ -61,7 +62,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     values = new HeldValues(*link, this);
     // First: every other part may have a line for the debug window.
     debug = new DebugController(parts(), this);
-    snmp = new SnmpPolling(this);
     create_panels();
     create_display_window();
     orientation_timer = new QTimer(this);
@@ -75,8 +75,6 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     }
     create_tray_icon();
     create_status_display();
-    demo = std::make_unique<DemoPlayback>();
-    demo_timer = new QTimer(this);
     track = new TrackController(
         *interaction, *this, [this] { return config; }, [this](const QString &line) { debug_append(line); }, this);
     gps = new GpsController(parts(), this);
@@ -84,10 +82,18 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     connect(extended, &ExtendedController::extended_changed, this,
             [this](bool on) { panel_box(Panel::Gpioout)->setVisible(on); });
     data_file = new DataFileController(parts(), this);
+    demo = new DemoController(parts(), this);
+    connect(demo, &DemoController::logging_changed, this, [this] { update(0, 0, 50, 50); });
+    connect(demo, &DemoController::pass_started, this, &telvista::reset_display);
+    connect(demo, &DemoController::demo_ended, this, &telvista::reset_display);
+    connection = new ConnectionController(parts(), *demo, this);
+    connect(connection, &ConnectionController::channel_changed, this, &telvista::reset_display);
+    snmp = new SnmpController(parts(), *demo, this);
     watch_decoded();
     init_actions_connections();
 
     open_config_file();
+    connection->set_config_file(config_path, config_ok);
     QStringList rejected_options;
     apply_command_line(args, config, &rejected_options);
     for (const QString &line : rejected_options)
@@ -101,22 +107,18 @@ telvista::telvista(QStringList args, QWidget *parent, UserInteraction *interacti
     apply_gpio_config();
     create_wlan_buttons();
     load_settings();
-    trim_history_lists();
+    connection->trim_history_lists();
     data_file->create_data_file();
-    ui->label_demo->clear();  // shown only while a recorded log plays
     open_track_store();
-    create_link();
+    connection->create_link();
     // "-demo": play the receive log at once, as if "Demo" had been chosen.
     if (args.contains(QStringLiteral("-demo"))) {
         QTimer::singleShot(0, this, [this] {
             ui->actionDemo->setChecked(true);
-            start_demo(true);
+            demo->start_demo(true);
         });
     }
-    ui->actionPolling->setText(config.polling_text_1);
-    ui->ButtonPolling->setText(config.polling_text_1);
-    if (config.polling_button == QLatin1String("no"))
-        ui->ButtonPolling->hide();
+    snmp->apply_config();
 
     // Without a system tray the window would be out of reach: show it at once.
     if (!tray_available)
@@ -152,8 +154,9 @@ void telvista::open_track_store()
 
 telvista::~telvista()
 {
-    // A channel closing while the window goes must not call back into it.
-    disconnect(link, nullptr, this, nullptr);
+    // A channel closing while the window goes must not call back into it
+    // or its controllers.
+    disconnect(link, nullptr, nullptr, nullptr);
     // The auxiliary windows are top-level windows without a parent. They go
     // first, while everything they may call back into is still whole.
     delete display_window;
@@ -170,13 +173,9 @@ telvista::~telvista()
 void telvista::init_actions_connections()
 {
     connect(ui->actionBeenden, &QAction::triggered, this, &telvista::quit_event);
-    connect(ui->actionSpeichern, &QAction::triggered, this, &telvista::log_file);
-    connect(ui->actionDemo, &QAction::triggered, this, &telvista::start_demo);
-    connect(demo_timer, &QTimer::timeout, this, &telvista::run_demo);
     connect(ui->actionAbout, &QAction::triggered, this, &telvista::about);
     connect(ui->actionAnzeige, &QAction::triggered, this, &telvista::open_display);
     connect(ui->actionBeschreibung, &QAction::triggered, this, &telvista::show_help);
-    connect(ui->actionVerbindungsoptionen, &QAction::triggered, this, &telvista::open_dialog);
 
     connect(tray_icon, &QSystemTrayIcon::activated, this, &telvista::tray_icon_clicked);
     connect(tray_watch, &QTimer::timeout, this, &telvista::watch_tray);
@@ -200,21 +199,10 @@ void telvista::init_actions_connections()
     connect(ui->ButtonRefresh, &QPushButton::clicked, this, &telvista::refresh_gpi);
     connect(ui->gpo, &QCheckBox::toggled, this, &telvista::set_gpo);
 
-    connect(link, &DeviceLink::line_accepted, this, &telvista::take_line);
-    connect(link, &DeviceLink::line_rejected, this, &telvista::take_rejected_line);
-    connect(link, &DeviceLink::channel_event, this, &telvista::debug_append);
     connect(link, &DeviceLink::channel_up, this, &telvista::channel_up);
     connect(link, &DeviceLink::silence, this, &telvista::show_silence);
-    connect(link, &DeviceLink::open_failed, this, &telvista::show_link_failure);
     connect(this, &telvista::tcp_ekfon, this, &telvista::write_tcp_ekfon);
     connect(this, &telvista::tcp_gps_save, this, &telvista::write_tcp_gps_save);
-
-    connect(ui->actionPolling, &QAction::triggered, this, &telvista::start_polling);
-    connect(ui->ButtonPolling, &QPushButton::clicked, this, &telvista::start_polling);
-    connect(snmp, &SnmpPolling::tick, this, &telvista::poll_data);
-    connect(snmp, &SnmpPolling::tick, this, &telvista::demo_polling);
-    connect(snmp, &SnmpPolling::level, this, &telvista::update_signal_level);
-    connect(snmp, &SnmpPolling::failure, this, &telvista::debug_append);
 
     connect(ui->dr_onoff, &QCheckBox::clicked, this, &telvista::set_dr_onoff);
     connect(ui->ButtonDR, &QPushButton::clicked, this, &telvista::reset_dr);
@@ -254,24 +242,11 @@ void telvista::init_actions_connections()
                 [this, timer] { show_wlan(wlan->timer_expired(timer)); });
 }
 
-// "Speichern": the receive log is written while it is checked.
-void telvista::log_file(bool r)
-{
-    if (demo_mode) {
-        interaction->message(QMessageBox::Critical, tr("Fehler"),
-                             tr("Demo Modus \nDaten können nicht gespeichert werden"), this);
-        ui->actionSpeichern->setChecked(false);
-        return;
-    }
-    logging_on = r;
-    update(0, 0, 50, 50);
-}
-
 // While the receive log is written, a red dot in the top left corner says so.
 void telvista::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
-    if (!logging_on)
+    if (!demo->logging())
         return;
     QPainter painter(this);
     painter.setBrush(Qt::red);

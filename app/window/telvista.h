@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/window/on_demand.h"
-#include "app/report_once.h"
 #include "files/config_values.h"
 #include "display/window/lamp_frames.h"
 #include "display/signal_levels.h"
@@ -27,12 +26,14 @@ class OriWidget;
 class QLabel;
 class PositionCheck;
 struct DisplayPictures;
-class DemoPlayback;
 class DeviceLink;
 class GpsController;
 class DebugController;
 class ExtendedController;
 class DataFileController;
+class DemoController;
+class ConnectionController;
+class SnmpController;
 class HeldValues;
 class Receiver;
 struct WindowParts;
@@ -49,7 +50,6 @@ class QMenu;
 class QTextBrowser;
 class QTimer;
 class QUrl;
-class SnmpPolling;
 class TrackController;
 class UserInteraction;
 
@@ -90,7 +90,6 @@ public:
 
 public slots:
     // The technician's steps the fuzz target takes between two chunks.
-    void log_file(bool r);
     void check_wlan_devs();
     void connect_wlan(int index, bool check);
     void return_psk(QString &key);
@@ -146,22 +145,9 @@ private slots:
 
     // --- device link (link/)
     void show_silence(int seconds);
-    void show_link_failure(const QString &text);
     void channel_up();
-    void change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
-                    QStringList &list_udp, QStringList &list_udp_port);
-    void change_tcp(QString &input, QString &host_tcp, int port_t, QStringList &list_ip, QStringList &list_tcp_port);
-    void change_serial(QString &devip, QString &input, QString &port_s, QString &baudrate);
     void write_tcp_ekfon();
     void write_tcp_gps_save();
-    // Demo playback of the receive log in place of the device.
-    void start_demo(bool d);
-    void run_demo();
-    void demo_polling();
-
-    // --- fast data query (link/)
-    void start_polling();
-    void poll_data();
 
     // --- roaming control, command console and GPIO (control/)
     void activate_roaming();
@@ -188,9 +174,6 @@ private slots:
     void enable_buttons();
     void mip_wlan_status(QString &mip_status_ssid);
 
-    // --- connection options dialog (files/)
-    void open_dialog();
-
 private:
     friend class TelvistaProbe;  // the view of tests, see tests/support/window_probe.h
 
@@ -201,17 +184,11 @@ private:
     void load_settings();
 
     // --- device link (link/)
-    void open_udp_channel();
-    void open_tcp_channel();
-    void open_serial_channel();
     void send_to_device(const QString &command);
     void request_ekf_settings();
-    void write_receive_log(const QString &line);
-    void play_demo_block(const QString &block);
 
     // --- what a sentence changed, shown by subsystem
     void watch_decoded();
-    void update_signal_level(const QString &level);
     void show_signal(const Decoded &decoded);
     void show_network(const Decoded &decoded);
     void show_roaming(const RoamingUpdate &shown);
@@ -257,16 +234,10 @@ private:
     void report_wrong_config(const QString &path);
     void restore_position(const QPoint &saved);
     void apply_fix_position();
-    void trim_history_lists();
     void show_panel(Panel panel, bool on);
     void collapse_panel(Panel panel, bool expanded);
-    void create_link();
-    void close_channels();
-    void take_line(const QString &line);
-    void take_rejected_line(const QString &line);
     void show_value(QLabel *label, const QString &text);
     WindowParts parts();
-    void switch_demo(bool d, bool from_timer);
     void take_orientation(const QString &calibrated, const QString &actual);
     void create_status_display();
     void prepare_history_cells();
@@ -294,9 +265,10 @@ private:
     DebugController *debug = nullptr;
     ExtendedController *extended = nullptr;
     DataFileController *data_file = nullptr;
-    SnmpPolling *snmp = nullptr;  // the fast data query: its timer and query program
+    DemoController *demo = nullptr;
+    ConnectionController *connection = nullptr;
+    SnmpController *snmp = nullptr;
     UserInteraction *interaction = nullptr;
-    ReportOnce log_failure;
     std::array<CollapsibleGroupBox *, kPanelCount> panel_boxes{};
     std::array<QCheckBox *, kShownPanelCount> display_checks{};
 
@@ -305,12 +277,6 @@ private:
     bool config_ok = true;
     QString config_path;  // the config.txt read, where "Änderungen speichern" writes
 
-    // Device state shared by the subsystems.
-    bool logging_on = false;
-    bool demo_mode = false;
-    std::unique_ptr<DemoPlayback> demo;  // the cycles not yet played
-    QTimer *demo_timer = nullptr;         // plays the next cycle every demo_rate
-    ReportOnce demo_failure;              // a log that vanishes while the demo loops
     QString orientation_request;
 
     // The WLAN workflow, its network buttons and its timers (by WlanWorkflow::Timer).
@@ -338,9 +304,6 @@ private:
 
     bool shown_before = false;  // the first showing pulls a saved position onto the screen
     bool settings_saved_at_end = false;
-
-    // Persisted state that belongs to later dialogs and workflows.
-    QStringList ip_list, udp_ip_list, udp_port_list, tcp_port_list;
 
     QSystemTrayIcon *tray_icon = nullptr;
     bool tray_available = false;  // a tray host exists: closing the window only hides it

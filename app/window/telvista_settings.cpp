@@ -4,14 +4,13 @@
 #include "app/window_placement.h"
 #include "files/window/data_file_controller.h"
 #include "files/window/extended_controller.h"
+#include "link/window/connection_controller.h"
 #include "ui_telvista.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
-
-#include <algorithm>
 
 namespace {
 
@@ -41,10 +40,7 @@ void telvista::load_settings()
         ui->gpo->setChecked(settings.value(QStringLiteral("gpo_checked"), false).toBool());
     }
     restore_position(settings.value(QStringLiteral("position"), QPoint(0, 0)).toPoint());
-    ip_list = settings.value(QStringLiteral("ip_list"), QStringList{QStringLiteral("192.168.1.3")}).toStringList();
-    udp_ip_list = settings.value(QStringLiteral("udp_ip_list"), QStringList{QStringLiteral("192.168.1.1")}).toStringList();
-    udp_port_list = settings.value(QStringLiteral("udp_port_list"), QStringList{QStringLiteral("13179")}).toStringList();
-    tcp_port_list = settings.value(QStringLiteral("tcp_port_list"), QStringList{QStringLiteral("13179")}).toStringList();
+    connection->load_settings(settings);
     data_file->load_settings(settings);
 
     if (config.fix_position == QLatin1String("yes"))
@@ -61,10 +57,7 @@ void telvista::save_settings()
     extended->save_settings(settings);
     settings.setValue(QStringLiteral("gpo_checked"), ui->gpo->isChecked());
     settings.setValue(QStringLiteral("position"), pos());
-    settings.setValue(QStringLiteral("ip_list"), ip_list);
-    settings.setValue(QStringLiteral("udp_ip_list"), udp_ip_list);
-    settings.setValue(QStringLiteral("udp_port_list"), udp_port_list);
-    settings.setValue(QStringLiteral("tcp_port_list"), tcp_port_list);
+    connection->save_settings(settings);
     data_file->save_settings(settings);
 }
 
@@ -105,14 +98,4 @@ void telvista::apply_fix_position()
     layout()->activate();
     const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
     move(fixed_window_position(desktop, frameGeometry().size(), config.pos_x, config.pos_y));
-}
-
-// The connection dialog keeps its newest entries at the end of each list.
-void telvista::trim_history_lists()
-{
-    const qsizetype limit = std::max(config.history_size, 0);
-    for (QStringList *list : {&ip_list, &udp_ip_list, &udp_port_list, &tcp_port_list}) {
-        while (list->size() > limit)
-            list->removeFirst();
-    }
 }

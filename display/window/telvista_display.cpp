@@ -1,6 +1,7 @@
 #include "app/window/telvista.h"
 
 #include "link/receive_log.h"
+#include "link/window/demo_controller.h"
 #include "track/window/track_controller.h"
 
 #include "display/window/paint_pacer.h"
@@ -84,6 +85,7 @@ void telvista::show_traffic()
 void telvista::reset_display()
 {
     // Another channel, device or a demo pass is a drive of its own.
+    const bool demo_mode = demo->demo_mode();
     track->begin_session(demo_mode ? TrackSession::Source::Demo : TrackSession::Source::Live,
                          demo_mode ? tr("Demo, %1").arg(kReceiveLogName) : TrackController::device_text(config));
     signal_bars.clear_all();

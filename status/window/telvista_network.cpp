@@ -20,12 +20,6 @@ constexpr int kRoamingWarningPauseMs = 3600000;  // one warning per hour at most
 
 } // namespace
 
-// A level from a sentence or from the fast data query.
-void telvista::update_signal_level(const QString &level)
-{
-    receiver->show(decoder->decode_signal_level(level));
-}
-
 void telvista::show_signal(const Decoded &decoded)
 {
     const SignalState &signal = state->signal;

@@ -10,6 +10,9 @@
 #include "files/window/data_file_controller.h"
 #include "files/window/debug_controller.h"
 #include "files/window/extended_controller.h"
+#include "link/window/connection_controller.h"
+#include "link/window/demo_controller.h"
+#include "link/window/snmp_controller.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
 #include "status/sentence_table.h"
@@ -57,6 +60,9 @@ public:
     DebugController &debug() const { return *window_.findChild<DebugController *>(); }
     ExtendedController &extended() const { return *window_.findChild<ExtendedController *>(); }
     DataFileController &data_file() const { return *window_.findChild<DataFileController *>(); }
+    DemoController &demo() const { return *window_.findChild<DemoController *>(); }
+    ConnectionController &connection() const { return *window_.findChild<ConnectionController *>(); }
+    SnmpController &snmp() const { return *window_.findChild<SnmpController *>(); }
 
     // The data file's timer.
     QTimer &df_timer() const { return *data_file().df_timer; }
@@ -78,7 +84,7 @@ public:
 
     // Display and link state.
     const QTimer &roaming_warning_timer() const { return *window_.roaming_warning_timer; }
-    QTimer &demo_timer() const { return *window_.demo_timer; }
+    QTimer &demo_timer() const { return *demo().demo_timer; }
 
     // The WLAN workflow, its buttons and timers.
     WlanWorkflow &wlan_workflow() const { return *window_.wlan; }
