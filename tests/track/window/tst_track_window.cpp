@@ -37,6 +37,7 @@ class TestTrackWindow : public QObject
 private slots:
     void live_recording_from_dispatched_sentences();
     void demo_playback_records();
+    void channel_change_begins_a_drive();
     void sessions_listed_opened_and_deleted();
     void store_that_cannot_be_used_is_said_once();
     void long_log_shows_progress_and_can_be_cancelled();
@@ -182,6 +183,32 @@ void TestTrackWindow::demo_playback_records()
     QCOMPARE(sessions[1].source, TrackSession::Source::Live);
     QCOMPARE(sessions[1].points, 1);
     QCOMPARE(sessions[1].device, QStringLiteral("kein Kanal, 127.0.0.2"));  // the fixture opens none
+}
+
+// "Verbindungsoptionen" switching to another device ends the drive: the
+// next fix is stored apart, under the new device.
+void TestTrackWindow::channel_change_begins_a_drive()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);
+    QString device_ip = QStringLiteral("127.0.0.3"), input = QStringLiteral("none"), port, baud;
+    change_channel(*w, w.interaction,
+                   [&](Dialog &dialog) { emit dialog.request_serial_change(device_ip, input, port, baud); });
+    QVERIFY(probe.track_recorder().points().empty());
+    w->dispatch_sentence(kLevel);
+    w->dispatch_sentence(kFix);
+
+    QVERIFY(probe.track().store().flush());
+    const QList<TrackSession> sessions = probe.track().store().sessions();
+    QCOMPARE(sessions.size(), 2);
+    for (const TrackSession &session : sessions) {
+        QCOMPARE(session.source, TrackSession::Source::Live);
+        QCOMPARE(session.points, 1);
+    }
+    QCOMPARE(sessions[0].device, QStringLiteral("kein Kanal, 127.0.0.3"));
+    QCOMPARE(sessions[1].device, QStringLiteral("kein Kanal, 127.0.0.2"));
 }
 
 namespace {
