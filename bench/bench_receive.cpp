@@ -8,7 +8,7 @@
 #include "recorded_stream.h"
 
 #include "app/window/collapsible_box.h"
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "link/framing.h"
 #include "support/window_probe.h"
 #include "support/sandbox.h"
@@ -35,8 +35,8 @@ const RecordedStream &recording()
     return stream;
 }
 
-telvista *window = nullptr;
-telvista *shown_window = nullptr;  // every panel shown and open
+QMainWindow *window = nullptr;
+QMainWindow *shown_window = nullptr;  // every panel shown and open
 
 enum class Framer { Stream, Tcp };
 
@@ -101,7 +101,7 @@ void frame_alone(benchmark::State &state, Framer framer, Chunks kind)
 // (2) Framing and dispatch into the hidden main window, through the members
 // the read slots call; the event loop gets its turn after every chunk, as it
 // does between two reads.
-void frame_into(telvista *target, benchmark::State &state, Framer framer, Chunks kind)
+void frame_into(QMainWindow *target, benchmark::State &state, Framer framer, Chunks kind)
 {
     const QList<QByteArray> &chunks = chunks_of(kind);
     DeviceLink &link = TelvistaProbe(*target).link();
@@ -133,9 +133,10 @@ void frame_into_shown_window(benchmark::State &state, Framer framer, Chunks kind
 void dispatch_only(benchmark::State &state)
 {
     const QStringList &lines = recording().lines;
+    Receiver &receiver = TelvistaProbe(*window).find<Receiver>();
     for (auto _ : state) {
         for (const QString &line : lines)
-            window->dispatch_sentence(line);
+            receiver.dispatch_sentence(line);
         QCoreApplication::processEvents();
     }
     state.SetItemsProcessed(qint64(lines.size()) * state.iterations());
@@ -206,14 +207,14 @@ int main(int argc, char *argv[])
     int app_argc = 1;
     QApplication app(app_argc, argv);
     SilentInteraction interaction;
-    window = new telvista(QStringList(), nullptr, &interaction);
+    window = make_main_window(QStringList(), &interaction).release();
     const TelvistaProbe seen(*window);
     if (seen.link().config().device_ip != QLatin1String("127.0.0.2")
         || seen.link().config().data_input != QLatin1String("none"))
         fail("config.txt was not taken; refusing to run on the built-in defaults");
     window->hide();  // as in the tray
 
-    shown_window = new telvista(QStringList(), nullptr, &interaction);
+    shown_window = make_main_window(QStringList(), &interaction).release();
     // Every panel ticked in the display options and expanded, as the user
     // would.
     const TelvistaProbe shown(*shown_window);

@@ -14,8 +14,9 @@
 //   bits 6-7  0x00 bytes: 1 = blanked (as read_tcp does), 2 = blanked in
 //             every other chunk, 0 or 3 = kept (UDP/serial: the chunk ends there)
 
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "link/framing.h"
+#include "link/window/demo_controller.h"
 #include "status/device_number.h"
 #include "support/window_probe.h"
 #include "support/sandbox.h"
@@ -52,7 +53,7 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
     }
 }
 
-telvista *window = nullptr;
+QMainWindow *window = nullptr;
 
 // The harness works in a directory of its own, so paths given on the command
 // line (corpus folders, -artifact_prefix, -dict, ...) are made absolute first;
@@ -112,7 +113,7 @@ void set_up_window()
     static char *app_argv[] = {app_name, nullptr};
     new QApplication(app_argc, app_argv);
     static SilentInteraction interaction;
-    window = new telvista(QStringList(), nullptr, &interaction);
+    window = make_main_window(QStringList(), &interaction).release();
     const TelvistaProbe seen(*window);
     if (seen.link().config().device_ip != QLatin1String("127.0.0.2")
         || seen.link().config().data_input != QLatin1String("none") || seen.link().config().logsize != 65536)
@@ -314,7 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     // only the unfinished text of the last input is dropped.
     DeviceLink &link = TelvistaProbe(*window).link();
     link.drop_pending_text();
-    window->log_file(flags & 8);
+    DemoController &demo = *window->findChild<DemoController *>();
+    demo.log_file(flags & 8);
     bool tcp = flags & 1;
     unsigned turn = 0;
     for (const QByteArray &chunk : chunks) {
@@ -329,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         if (flags & 2)
             tcp = !tcp;
     }
-    window->log_file(false);
+    demo.log_file(false);
     QCoreApplication::processEvents();
     // Objects let go with deleteLater() go now; without a running event loop
     // nothing else would delete them.

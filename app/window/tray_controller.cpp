@@ -1,6 +1,7 @@
 #include "app/window/tray_controller.h"
 
 #include "display/window/pictures.h"
+#include "files/window/debug_controller.h"
 
 #include <QAction>
 #include <QGuiApplication>

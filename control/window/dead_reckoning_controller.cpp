@@ -33,6 +33,7 @@ DeadReckoningController::DeadReckoningController(const WindowParts &parts, QObje
     connect(ui.ButtonDR, &QPushButton::clicked, this, &DeadReckoningController::reset_dr);
     connect(ui.actionDRInfo, &QAction::triggered, this, &DeadReckoningController::open_dr_display);
     connect(this, &DeadReckoningController::tcp_ekfon, this, &DeadReckoningController::write_tcp_ekfon);
+    connect(this, &DeadReckoningController::tcp_gps_save, this, &DeadReckoningController::write_tcp_gps_save);
     // UDP opened or TCP connected: the dead-reckoning settings are asked for now.
     connect(&parts_.link, &DeviceLink::channel_up, this, &DeadReckoningController::request_ekf_settings);
     parts_.receiver.watch(Change::DrAnswer, [this](const Decoded &d) { handle_mxctl_answer(d.dr_answer); });
@@ -46,7 +47,15 @@ DeadReckoningController::~DeadReckoningController() = default;
 DrWindow *DeadReckoningController::create_dr_window() { return new DrWindow; }
 
 void DeadReckoningController::request_ekf_settings() { parts_.link.send(device_command(DeviceCommand::EkfSettings)); }
-void DeadReckoningController::write_tcp_ekfon() { parts_.link.send_over_tcp(device_command(DeviceCommand::EkfStatusOn).toLatin1()); }
+void DeadReckoningController::write_tcp_ekfon()
+{
+    parts_.link.send_over_tcp(device_command(DeviceCommand::EkfStatusOn).toLatin1());
+}
+
+void DeadReckoningController::write_tcp_gps_save()
+{
+    parts_.link.send_over_tcp(device_command(DeviceCommand::GpsSave).toLatin1());
+}
 
 void DeadReckoningController::show_dr_on()
 {

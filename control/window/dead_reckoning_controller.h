@@ -30,6 +30,7 @@ signals:
 
 private slots:
     void write_tcp_ekfon();
+    void write_tcp_gps_save();
     void request_ekf_settings();
 
 private:

@@ -62,6 +62,8 @@ public slots:
     void minimize_box_gpioout(bool expanded);
 
 private:
+    friend class TelvistaProbe;  // reaches the form through it
+
     void create_panels();
     void create_display_window();
     void show_panel(Panel panel, bool on);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "link/snmp_polling.h"
 
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <QTest>
 
 // The fast data query's object: its timer's ticks start the queries.
-inline SnmpPolling &polling(telvista &window)
+inline SnmpPolling &polling(QMainWindow &window)
 {
     return *window.findChild<SnmpPolling *>();
 }
@@ -39,7 +39,7 @@ struct QueryProgram
     }
     // One tick of the polling timer, and the arguments of the query it
     // started once that has ended (empty when it started none).
-    QByteArray query(telvista &window, int ms = 5000)
+    QByteArray query(QMainWindow &window, int ms = 5000)
     {
         QFile::remove(seen_path());
         emit polling(window).tick();

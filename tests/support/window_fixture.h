@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "files/window/connection_dialog.h"
 #include "files/window/datafiledialog.h"
 #include "support/fake_interaction.h"
@@ -26,7 +26,7 @@
 struct WindowFixture
 {
     FakeInteraction interaction;
-    std::unique_ptr<telvista> window;
+    std::unique_ptr<QMainWindow> window;
 
     enum Mode { Normal, Extended };  // Extended: opened in extended mode
 
@@ -36,11 +36,11 @@ struct WindowFixture
         if (mode == Extended)
             test_env::store_extended_mode();
         test_env::write_loopback_config(QStringLiteral("data_input = none\n") + config_lines);
-        window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+        window = make_main_window(QStringList(), &interaction);
     }
 
-    telvista *operator->() const { return window.get(); }
-    telvista &operator*() const { return *window; }
+    QMainWindow *operator->() const { return window.get(); }
+    QMainWindow &operator*() const { return *window; }
     QString df(DfLine line) const { return probe(*window).decoder().state().data_file.at(int(line)).section(QLatin1Char('='), 1); }
 };
 
@@ -80,7 +80,7 @@ inline void run_out(QTimer &timer)
 // "Verbindungsoptionen" opened from the menu; `request` asks the dialog for
 // a change of channel, as its "Übernehmen" does.
 template <typename Request>
-void change_channel(telvista &window, FakeInteraction &interaction, Request request)
+void change_channel(QMainWindow &window, FakeInteraction &interaction, Request request)
 {
     interaction.while_modal = [&](QDialog &dialog) { request(static_cast<Dialog &>(dialog)); };
     window.findChild<QAction *>(QStringLiteral("actionVerbindungsoptionen"))->trigger();
@@ -88,7 +88,7 @@ void change_channel(telvista &window, FakeInteraction &interaction, Request requ
 }
 
 // "Datenfile abspeichern" opened from the menu and left with these choices.
-inline void change_data_file(telvista &window, FakeInteraction &interaction, bool on, QString path, int interval)
+inline void change_data_file(QMainWindow &window, FakeInteraction &interaction, bool on, QString path, int interval)
 {
     interaction.while_modal = [&](QDialog &dialog) {
         emit static_cast<datafiledialog &>(dialog).request_df_change(on, path, interval);
@@ -107,7 +107,7 @@ struct ShownConnection
     QStringList ips, udp_ips, udp_ports, tcp_ports;
 };
 
-inline ShownConnection shown_connection(telvista &window, FakeInteraction &interaction)
+inline ShownConnection shown_connection(QMainWindow &window, FakeInteraction &interaction)
 {
     ShownConnection shown;
     const auto offered = [](QLineEdit *edit) {
@@ -150,7 +150,7 @@ struct ShownDataFile
     int interval = 0;
 };
 
-inline ShownDataFile shown_data_file(telvista &window, FakeInteraction &interaction)
+inline ShownDataFile shown_data_file(QMainWindow &window, FakeInteraction &interaction)
 {
     ShownDataFile shown;
     auto saved = std::exchange(interaction.while_modal, [&](QDialog &dialog) {

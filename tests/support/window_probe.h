@@ -2,7 +2,7 @@
 
 #include "acceptance/window/acceptance_controller.h"
 #include "acceptance/window/acceptance_window.h"
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "control/window/control_windows.h"
 #include "app/window/help_controller.h"
 #include "app/window/tray_controller.h"
@@ -17,13 +17,21 @@
 #include "control/mounting_position.h"
 #include "control/wlan_workflow.h"
 #include "files/data_file.h"
+#include "files/window/data_file_controller.h"
+#include "files/window/debug_controller.h"
+#include "files/window/extended_controller.h"
+#include "link/window/connection_controller.h"
+#include "link/window/demo_controller.h"
+#include "link/window/snmp_controller.h"
 #include "link/device_link.h"
 #include "status/device_state.h"
 #include "status/sentence_table.h"
+#include "status/window/receiver.h"
 #include "track/track_recorder.h"
 #include "track/window/track_controller.h"
 #include "track/window/track_window.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 // What tests may look at inside a main window. They drive it as the user
@@ -34,41 +42,62 @@
 class TelvistaProbe
 {
 public:
-    explicit TelvistaProbe(telvista &window) : window_(window) {}
+    explicit TelvistaProbe(QMainWindow &window) : window_(window) {}
+
+    // The controller of a subsystem, or another part of the window, by its type.
+    template <typename Part>
+    Part &find() const
+    {
+        Part *part = window_.findChild<Part *>();
+        Q_ASSERT(part);
+        return *part;
+    }
+
+    // One framed sentence to the decoder and the views, as the link hands it over.
+    void dispatch(const QString &line) const { find<Receiver>().dispatch_sentence(line); }
 
     // The sentences' decoder and the device state it keeps: what the window
     // decides by.
-    DeviceDecoder &decoder() const { return *window_.decoder; }
+    DeviceDecoder &decoder() const { return find<Receiver>().decoder(); }
     // The link is an object of its own: tests feed it received bytes and let
     // its signals fire, as the device and the channel would.
-    DeviceLink &link() const { return *window_.link; }
+    DeviceLink &link() const { return find<DeviceLink>(); }
 
     // The window's widgets, to read, or to click and tick as the user does.
     // Include "ui_telvista.h" to reach them: its build generates it only for
     // programs whose own sources include it.
-    const Ui::Form &form() const { return *window_.ui; }
-    CollapsibleGroupBox *panel_box(PanelsController::Panel panel) const { return window_.panels->panel_box(panel); }
-    QCheckBox *display_check(PanelsController::Panel panel) const { return window_.panels->display_check(panel); }
-    const auto &history_cells() const { return window_.findChild<SignalController *>()->history_cells; }  // [column][row]
-    QSystemTrayIcon &tray_icon() const { return *window_.tray->tray_icon; }
+    const Ui::Form &form() const { return find<PanelsController>().parts_.ui; }
+    CollapsibleGroupBox *panel_box(PanelsController::Panel panel) const { return find<PanelsController>().panel_box(panel); }
+    QCheckBox *display_check(PanelsController::Panel panel) const { return find<PanelsController>().display_check(panel); }
+    const auto &history_cells() const { return find<SignalController>().history_cells; }  // [column][row]
+    QSystemTrayIcon &tray_icon() const { return *find<TrayController>().tray_icon; }
     // The debug window's text, with the lines that wait for it to open.
     const QTextEdit &debug_text() const
     {
-        window_.flush_debug();
-        return *window_.debug_text;
+        debug().flush_debug();
+        return *debug().debug_text;
     }
-    QTextBrowser *help_window() const { return window_.help->help_window_.get(); }  // the user may close it
+    QTextBrowser *help_window() const { return find<HelpController>().help_window_.get(); }  // the user may close it
+
+    // The controllers of the debug window, extended mode, the data file,
+    // the demo and receive log, the channel and the fast data query.
+    DebugController &debug() const { return find<DebugController>(); }
+    ExtendedController &extended() const { return find<ExtendedController>(); }
+    DataFileController &data_file() const { return find<DataFileController>(); }
+    DemoController &demo() const { return find<DemoController>(); }
+    ConnectionController &connection() const { return find<ConnectionController>(); }
+    SnmpController &snmp() const { return find<SnmpController>(); }
 
     // The data file's timer.
-    QTimer &df_timer() const { return *window_.df_timer; }
+    QTimer &df_timer() const { return *data_file().df_timer; }
 
     // The controllers of control/: roaming, dead reckoning, the mounting
     // position, GPIO with the console, and WLAN.
-    RoamingController &roaming() const { return *window_.findChild<RoamingController *>(); }
-    DeadReckoningController &dr() const { return *window_.findChild<DeadReckoningController *>(); }
-    GyroController &gyro() const { return *window_.findChild<GyroController *>(); }
-    GpioController &gpio() const { return *window_.findChild<GpioController *>(); }
-    WlanController &wlan() const { return *window_.findChild<WlanController *>(); }
+    RoamingController &roaming() const { return find<RoamingController>(); }
+    DeadReckoningController &dr() const { return find<DeadReckoningController>(); }
+    GyroController &gyro() const { return find<GyroController>(); }
+    GpioController &gpio() const { return find<GpioController>(); }
+    WlanController &wlan() const { return find<WlanController>(); }
 
     // Dead reckoning, gyro calibration and the position window.
     const PositionCheck &position_check() const { return gyro().position_check; }
@@ -77,18 +106,18 @@ public:
     OriWidget &position_window() const { return *gyro().position_window.get(); }
 
     // The drive recording and its window (null until first opened).
-    const TrackRecorder &track_recorder() const { return window_.track->recorder(); }
-    TrackWindow *track_window() const { return window_.track->window(); }
-    TrackController &track() const { return *window_.track; }
+    const TrackRecorder &track_recorder() const { return find<TrackController>().recorder(); }
+    TrackWindow *track_window() const { return find<TrackController>().window(); }
+    TrackController &track() const { return find<TrackController>(); }
 
     // The acceptance test.
-    AcceptanceController &acceptance() const { return *window_.acceptance; }
-    AcceptanceWindow &ac_window() const { return *window_.acceptance->ac_window.get(); }
-    QTimer &ac_timer() const { return *window_.acceptance->ac_timer; }
+    AcceptanceController &acceptance() const { return find<AcceptanceController>(); }
+    AcceptanceWindow &ac_window() const { return *find<AcceptanceController>().ac_window.get(); }
+    QTimer &ac_timer() const { return *find<AcceptanceController>().ac_timer; }
 
     // Display and link state.
     const QTimer &roaming_warning_timer() const { return *roaming().roaming_warning_timer; }
-    QTimer &demo_timer() const { return *window_.demo_timer; }
+    QTimer &demo_timer() const { return *demo().demo_timer; }
 
     // The WLAN workflow, its buttons and timers.
     WlanWorkflow &wlan_workflow() const { return *wlan().wlan; }
@@ -114,14 +143,17 @@ public:
             roaming().roaming_switch_timer->start(60000);
         else
             roaming().roaming_switch_timer->stop();
-        window_.state->network.switch_pending = running;
+        decoder().state().network.switch_pending = running;
     }
     // A tray host exists: closing the window only hides it.
-    void set_tray_available(bool available) { window_.tray->tray_available = available; }
+    void set_tray_available(bool available) { find<TrayController>().tray_available = available; }
 
 private:
-    telvista &window_;
+    QMainWindow &window_;
 };
 
-inline TelvistaProbe probe(telvista &window) { return TelvistaProbe(window); }
-inline const Ui::Form &form(telvista &window) { return TelvistaProbe(window).form(); }
+inline TelvistaProbe probe(QMainWindow &window) { return TelvistaProbe(window); }
+inline const Ui::Form &form(QMainWindow &window) { return TelvistaProbe(window).form(); }
+inline void dispatch_sentence(QMainWindow &window, const QString &line) { TelvistaProbe(window).dispatch(line); }
+// "Beenden"'s and the session end's save of the settings.
+inline void save_settings(QMainWindow &window) { QMetaObject::invokeMethod(&window, "save_settings", Qt::DirectConnection); }

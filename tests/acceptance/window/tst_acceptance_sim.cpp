@@ -183,7 +183,7 @@ void TestAcceptanceSim::time_out_and_a_late_answer()
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), kWaitMs);
     QTcpSocket *const peer = device.nextPendingConnection();
     for (const char *body : {"$GPTXT,MCNTI,26201,LTE,B20", "$GPTXT,MGSTA,-70,0,38"})
-        w->dispatch_sentence(with_checksum(QLatin1String(body)));
+        dispatch_sentence(*w, with_checksum(QLatin1String(body)));
     form(*w).actionAbnahmetest->trigger();
     QCOMPARE(w.interaction.messages.size(), 0);
     QVERIFY(probe(*w).ac_timer().isActive());
@@ -196,7 +196,7 @@ void TestAcceptanceSim::time_out_and_a_late_answer()
     QVERIFY(!probe(*w).ac_window().isVisible());
 
     const QDateTime before = QDateTime::currentDateTime();
-    w->dispatch_sentence(with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")));
+    dispatch_sentence(*w, with_checksum(QStringLiteral("$GPTXT,SHELL,orientation,2,2")));
     const QDateTime after = QDateTime::currentDateTime();
     QVERIFY(probe(*w).ac_window().isVisible());
     const QString report = probe(*w).ac_window().report();
@@ -220,7 +220,7 @@ void TestAcceptanceSim::answer_read_with_new_values_reports_them()
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), kWaitMs);
     QTcpSocket *const peer = device.nextPendingConnection();
     for (const char *body : {"$GPTXT,MCNTI,26201,LTE,B20", "$GPTXT,MGSTA,-70,0,38"})
-        w->dispatch_sentence(with_checksum(QLatin1String(body)));
+        dispatch_sentence(*w, with_checksum(QLatin1String(body)));
     form(*w).actionAbnahmetest->trigger();
     QByteArray asked;
     QTRY_VERIFY_WITH_TIMEOUT((asked += peer->readAll()).contains("SHELL: orientation"), kWaitMs);

@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "support/fake_interaction.h"
 #include "support/query_program.h"
 #include "support/window_probe.h"
@@ -24,8 +24,8 @@ void TestCommandLine::devip_recomposes_query_and_title()
     test_env::write_loopback_config(QStringLiteral("arguments1 = -v 1\narguments2 = 1.3.6\ndata_input = none\n"
                                                    "snmp_process = %1\n").arg(query.path()));
     FakeInteraction interaction;
-    telvista window({QStringLiteral("telvista"), QStringLiteral("-devip"), QStringLiteral("127.0.0.9")}, nullptr,
-                    &interaction);
+    const auto window_made = make_main_window({QStringLiteral("telvista"), QStringLiteral("-devip"), QStringLiteral("127.0.0.9")}, &interaction);
+    QMainWindow &window = *window_made;
     QCOMPARE(probe(window).link().config().device_ip, QStringLiteral("127.0.0.9"));
     QCOMPARE(query.query(window), QByteArray("-v|1|127.0.0.9|1.3.6|"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Telvista 127.0.0.9"));
@@ -37,8 +37,8 @@ void TestCommandLine::refused_ports_are_named_in_the_debug_window()
     test_env::clear_settings();
     test_env::write_loopback_config(QStringLiteral("data_input = none\nudp_port = 4000\ntcp_port = 70000\n"));
     FakeInteraction interaction;
-    telvista window({QStringLiteral("telvista"), QStringLiteral("-uport"), QStringLiteral("88715")}, nullptr,
-                    &interaction);
+    const auto window_made = make_main_window({QStringLiteral("telvista"), QStringLiteral("-uport"), QStringLiteral("88715")}, &interaction);
+    QMainWindow &window = *window_made;
     QCOMPARE(probe(window).link().config().udp_port, 4000);
     QCOMPARE(probe(window).link().config().tcp_port, 13179);
     const QString debug = probe(window).debug_text().toPlainText();

@@ -1,6 +1,6 @@
 #include "acceptance/acceptance.h"
 #include "app/window/collapsible_box.h"
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "display/window/paint_pacer.h"
 #include "support/fake_interaction.h"
 #include "support/sentences.h"
@@ -26,7 +26,7 @@ namespace {
 
 // The connection options hand their lists over with a change of channel,
 // here to UDP with a device on loopback.
-void hand_over_lists(telvista &window, FakeInteraction &interaction, QUdpSocket &device, QStringList ips, QStringList udp_ports)
+void hand_over_lists(QMainWindow &window, FakeInteraction &interaction, QUdpSocket &device, QStringList ips, QStringList udp_ports)
 {
     QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
@@ -61,7 +61,7 @@ private slots:
     void width_stays_while_values_change();
 
 private:
-    std::unique_ptr<telvista> make_window();
+    std::unique_ptr<QMainWindow> make_window();
     FakeInteraction interaction;
 };
 
@@ -72,9 +72,9 @@ void TestPanels::init()
     interaction = FakeInteraction();
 }
 
-std::unique_ptr<telvista> TestPanels::make_window()
+std::unique_ptr<QMainWindow> TestPanels::make_window()
 {
-    return std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+    return make_main_window(QStringList(), &interaction);
 }
 
 void TestPanels::first_start_shows_only_the_signal_display()
@@ -108,7 +108,7 @@ void TestPanels::show_and_expand_keys_survive_a_restart()
                         shown_connection(*window, interaction).udp_ports);
         QString df_path = shown_data_file(*window, interaction).path;
         change_data_file(*window, interaction, false, df_path, 12);
-        window->save_settings();
+        save_settings(*window);
     }
     auto window = make_window();
     QVERIFY(!probe(*window).panel_box(Panel::Gps)->isHidden());
@@ -235,7 +235,7 @@ void TestPanels::lists_are_trimmed_to_history_size()
         QUdpSocket device;
         hand_over_lists(*window, interaction, device, shown_connection(*window, interaction).ips,
                         {"1", "2", "3", "4", "5", "6"});
-        window->save_settings();
+        save_settings(*window);
     }
     test_env::write_loopback_config(QStringLiteral("data_input = none\nhistory_size = 2\n"));
     auto window = make_window();
@@ -250,7 +250,7 @@ void TestPanels::fix_position_overrides_saved_position()
     {
         auto window = make_window();
         window->move(30, 40);
-        window->save_settings();
+        save_settings(*window);
     }
     QCOMPARE(make_window()->pos(), QPoint(30, 40));
 
@@ -364,7 +364,7 @@ void TestPanels::width_stays_while_values_change()
 
     const auto feed = [&](const QStringList &bodies) {
         for (const QString &body : bodies)
-            window->dispatch_sentence(with_checksum(body));
+            dispatch_sentence(*window, with_checksum(body));
         // The window lays itself out at its next paced turn.
         QTest::qWait(4 * PaintPacer::kMinIntervalMs);
     };

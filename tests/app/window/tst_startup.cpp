@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "files/config_file.h"
 #include "support/window_probe.h"
 #include "support/fake_interaction.h"
@@ -56,7 +56,7 @@ QString file_read()
 
 // "Änderungen speichern" in the connection options after a change of field:
 // the box it raises, if any.
-QString save_answer(telvista &window, FakeInteraction &interaction)
+QString save_answer(QMainWindow &window, FakeInteraction &interaction)
 {
     interaction.modal_answers << [](QDialog &dialog) {
         dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonTCP"))->click();
@@ -99,7 +99,7 @@ private slots:
     void auxiliary_windows_are_made_when_first_wanted();
 
 private:
-    std::unique_ptr<telvista> make_window(const QStringList &args = kLoopbackArgs);
+    std::unique_ptr<QMainWindow> make_window(const QStringList &args = kLoopbackArgs);
     FakeInteraction interaction;
 };
 
@@ -112,9 +112,9 @@ void TestStartup::init()
     interaction = FakeInteraction();
 }
 
-std::unique_ptr<telvista> TestStartup::make_window(const QStringList &args)
+std::unique_ptr<QMainWindow> TestStartup::make_window(const QStringList &args)
 {
-    return std::make_unique<telvista>(args, nullptr, &interaction);
+    return make_main_window(args, &interaction);
 }
 
 void TestStartup::missing_config_file()
@@ -467,7 +467,9 @@ void TestStartup::settings_are_saved_once_when_the_loop_ends()
         QMetaObject::Connection late
             = connect(qApp, &QCoreApplication::aboutToQuit, window.get(), [&] { mip()->setChecked(false); });
         QMetaObject::Connection save
-            = connect(qApp, &QCoreApplication::aboutToQuit, window.get(), &telvista::save_settings_at_end);
+            = connect(qApp, &QCoreApplication::aboutToQuit, window.get(), [&window] {
+                  QMetaObject::invokeMethod(window.get(), "save_settings_at_end", Qt::DirectConnection);
+              });
         if (beenden)
             QTimer::singleShot(0, form(*window).actionBeenden, &QAction::trigger);
         else

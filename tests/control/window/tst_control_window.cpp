@@ -81,7 +81,7 @@ namespace {
 void feed(WindowFixture &w, const QStringList &bodies)
 {
     for (const QString &body : bodies)
-        w->dispatch_sentence(with_checksum(body));
+        dispatch_sentence(*w, with_checksum(body));
 }
 
 QStringList commands_in(const QList<QByteArray> &datagrams)

@@ -69,7 +69,7 @@ void TestGpio::inputs()
     QFETCH(int, dial);
 
     WindowFixture w;
-    w->dispatch_sentence(with_checksum(sentence));
+    dispatch_sentence(*w, with_checksum(sentence));
     const QString lit = QString::number(form(*w).gpio1->isChecked()) + QString::number(form(*w).gpio2->isChecked())
                         + QString::number(form(*w).gpio3->isChecked());
     QCOMPARE(lit, lamps);
@@ -107,7 +107,8 @@ void TestGpio::restored_output_sends_nothing()
     QSettings(QStringLiteral("Corvanet"), QStringLiteral("Telvista")).setValue(QStringLiteral("gpo_checked"), true);
     test_env::write_loopback_config(QStringLiteral("data_input = none\n") + device.config());
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     QVERIFY(form(window).gpo->isChecked());
     QTest::qWait(200);
     QCOMPARE(device.commands(), QStringList());
@@ -127,7 +128,7 @@ void TestGpio::configuration_hides_and_captions()
     QVERIFY(ui.ButtonRefresh->isHidden());
     QVERIFY(ui.widget_motrixctrl->isHidden());
     // A hidden input is still recorded.
-    w->dispatch_sentence(with_checksum("$GPTXT,IO,1,x,0,1,1"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,IO,1,x,0,1,1"));
     QCOMPARE(w.df(DfLine::input_1), QStringLiteral("ON"));
 }
 

@@ -58,7 +58,7 @@ struct Setup
         QTest::qWait(500);
         return true;
     }
-    telvista &window() { return **w; }
+    QMainWindow &window() { return **w; }
     const Ui::Form &ui() { return form(window()); }
 
     // A search, without waiting the device's pause before the scan.

@@ -30,7 +30,7 @@ namespace {
 
 // The colour a bar or cell shows, read from its painted pixels: a lamp
 // colour in its middle, kClear for anything else.
-QColor fill(const telvista &, const QFrame *frame)
+QColor fill(const QMainWindow &, const QFrame *frame)
 {
     const QImage painted = const_cast<QFrame *>(frame)->grab().toImage();
     const QColor middle = painted.pixelColor(painted.width() / 2, painted.height() / 2);
@@ -40,7 +40,7 @@ QColor fill(const telvista &, const QFrame *frame)
     return kClear;
 }
 
-QList<QColor> bars(telvista &window)
+QList<QColor> bars(QMainWindow &window)
 {
     QList<QColor> colours;
     for (const QFrame *bar : {form(window).bar_1, form(window).bar_2, form(window).bar_3, form(window).bar_4,
@@ -50,13 +50,13 @@ QList<QColor> bars(telvista &window)
 }
 
 // The tray picture, compared by its pixels with the file it should show.
-bool tray_shows(telvista &window, const QString &path)
+bool tray_shows(QMainWindow &window, const QString &path)
 {
     return probe(window).tray_icon().icon().pixmap(22).toImage() == QIcon(path).pixmap(22).toImage();
 }
 
 // Column c of the history as the row of its lit cell, -1 when none is lit.
-int lit_row(telvista &window, int column)
+int lit_row(QMainWindow &window, int column)
 {
     int lit = -1;
     for (int row = 0; row < kLevelCount; ++row)
@@ -138,10 +138,10 @@ void TestDisplay::levels()
     WindowFixture &w = rows.window();
     const QString before = icon == QLatin1String("Icons/Icon5.png") ? QStringLiteral("-90") : QStringLiteral("-50");
     for (int column = 1; column < kHistoryColumns; ++column)
-        w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + before + ",0,40"));
+        dispatch_sentence(*w, with_checksum("$GPTXT,MGSTA," + before + ",0,40"));
     QVERIFY(!tray_shows(*w, icon));
     const QList<QColor> bars_before = ::bars(*w);
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + level + ",0,40"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTA," + level + ",0,40"));
     // A report without a level leaves the bars as they were,
     QList<QColor> expected = bars_before;
     if (bars) {
@@ -165,10 +165,10 @@ void TestDisplay::levels()
 void TestDisplay::thresholds_come_from_the_configuration()
 {
     WindowFixture w(QStringLiteral("bar_3_4 = -75\n"));
-    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QStringLiteral("-74")}));
+    dispatch_sentence(*w, txt(QStringLiteral("MGSTA"), {QStringLiteral("-74")}));
     QCOMPARE(bars(*w)[3], kGreen);
     // A report with no level leaves the bars as they were.
-    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QStringLiteral("-200")}));
+    dispatch_sentence(*w, txt(QStringLiteral("MGSTA"), {QStringLiteral("-200")}));
     QCOMPARE(bars(*w)[3], kGreen);
 }
 
@@ -177,7 +177,7 @@ void TestDisplay::history_keeps_the_last_ten()
     WindowFixture w;
     const QStringList levels = {"-95", "-85", "-75", "-65", "-55", "-45", "-160", "-85", "-75", "-65", "-55", "-45"};
     for (const QString &level : levels)
-        w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {level}));
+        dispatch_sentence(*w, txt(QStringLiteral("MGSTA"), {level}));
     QCOMPARE(probe(*w).decoder().state().signal.history, QList<int>({-75, -65, -55, -45, -160, -85, -75, -65, -55, -45}));
     QList<int> rows;
     for (int column = 0; column < 10; ++column)
@@ -198,7 +198,7 @@ void TestDisplay::changed_history_cells_are_repainted()
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     // Ten values fill the diagram; from then on every value shifts it.
     for (const QString &level : {"-95", "-75", "-55", "-85", "-65", "-95", "-75", "-55", "-85", "-65"})
-        w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {level}));
+        dispatch_sentence(*w, txt(QStringLiteral("MGSTA"), {level}));
     QTest::qWait(200);  // the paint turn
 
     struct PaintSpy : QObject
@@ -219,7 +219,7 @@ void TestDisplay::changed_history_cells_are_repainted()
             cell->installEventFilter(&spy);
     // The same level as before: the value and the bars stay, only the
     // history moves.
-    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QStringLiteral("-65")}));
+    dispatch_sentence(*w, txt(QStringLiteral("MGSTA"), {QStringLiteral("-65")}));
 
     QList<QFrame *> changed;
     for (int column = 0; column < 10; ++column) {
@@ -288,17 +288,17 @@ void TestDisplay::data_transfer()
     // A report without totals forgets the previous ones, and roaming on lets
     // data flow: the row starts as the first report after the start.
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("cops")}));
-    w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("cops")}));
+    dispatch_sentence(*w, txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));
     probe(*w).display_check(PanelsController::Panel::Datarate)->setChecked(false);
     const QImage hidden_up = form(*w).label_arr_up->pixmap().toImage();
     for (qsizetype i = 0; i < reports.size(); ++i) {
         if (i == reports.size() - 1 && !network.isEmpty()) {
             const QStringList roaming = network.split(' ');  // a ROAMING report: setting, state, operator
-            w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {roaming[0], roaming[1], roaming[2]}));
+            dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {roaming[0], roaming[1], roaming[2]}));
         }
         const QStringList fields = reports[i].split(' ');
-        w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), fields.value(0), fields.value(1)}));
+        dispatch_sentence(*w, txt(QStringLiteral("INTT"), {QString(), fields.value(0), fields.value(1)}));
     }
     QCOMPARE(form(*w).label_up_down->text(), shown);
     // The arrows are put on the panel when it is seen.
@@ -322,7 +322,7 @@ void TestDisplay::reset_display_empties_the_window()
         "$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,",
     };
     for (const QString &sentence : cycle)
-        w->dispatch_sentence(with_checksum(sentence));
+        dispatch_sentence(*w, with_checksum(sentence));
     for (int second = 0; second < 5; ++second)
         probe(*w).link().update_timer();
 
@@ -357,9 +357,9 @@ void TestDisplay::reset_display_empties_the_window()
     QCOMPARE(w.df(DfLine::mode), QStringLiteral("LTE"));
     // The next traffic report is a new baseline, not a difference to the
     // totals from before the reset.
-    w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QStringLiteral("1600"), QStringLiteral("2500")}));
+    dispatch_sentence(*w, txt(QStringLiteral("INTT"), {QString(), QStringLiteral("1600"), QStringLiteral("2500")}));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("0 / 0 Bytes"));
-    w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QStringLiteral("1700"), QStringLiteral("2600")}));
+    dispatch_sentence(*w, txt(QStringLiteral("INTT"), {QString(), QStringLiteral("1700"), QStringLiteral("2600")}));
     QCOMPARE(form(*w).label_up_down->text(), QStringLiteral("100 / 100 Bytes"));
 }
 
@@ -431,7 +431,7 @@ void TestDisplay::unreadable_pictures_are_tried_once()
     const QtMessageHandler previous = qInstallMessageHandler(count_warning);
     int after_first = -1;
     for (int report = 0; report < 5; ++report) {
-        w->dispatch_sentence(txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));  // "no data", as an idle link reports
+        dispatch_sentence(*w, txt(QStringLiteral("INTT"), {QString(), QString(), QString()}));  // "no data", as an idle link reports
         (void)probe(*w).tray_icon().icon().pixmap(22);
         form(*w).label_arr_up->repaint();
         if (report == 0)
@@ -652,7 +652,7 @@ void TestDisplay::value_label_rows_cover_the_form()
     DeviceDecoder &decoder = probe(*w).decoder();
     for (const QString &sentence : {"$GPTXT,MGSTA,-65,0,41", "$GPTXT,MGSTC,REGISTERED", "$GPTXT,MCNTI,x,LTE",
                                     "$GPTXT,INTT,x,1000,2000", "$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,"})
-        w->dispatch_sentence(with_checksum(sentence));
+        dispatch_sentence(*w, with_checksum(sentence));
     decoder.reset_display();
     for (const ValueLabelRow &row : value_label_rows()) {
         if (row.text)

@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "files/data_file.h"
 #include "files/window/datafiledialog.h"
 #include "support/fake_interaction.h"
@@ -137,7 +137,7 @@ private:
     ShownDataFile shown();
 
     ScriptedInteraction interaction;
-    std::unique_ptr<telvista> window;
+    std::unique_ptr<QMainWindow> window;
 };
 
 void TestDataFile::init()
@@ -165,7 +165,7 @@ void TestDataFile::cleanup()
 
 void TestDataFile::make_window()
 {
-    window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+    window = make_main_window(QStringList(), &interaction);
 }
 
 void TestDataFile::window_for_rows()
@@ -212,7 +212,7 @@ void TestDataFile::file_layout_with_recording_on()
     QCOMPARE(lines.mid(4), empty_df_list().mid(2));
 
     // A value stays in the file at later writes until a new one replaces it.
-    window->dispatch_sentence(with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
+    dispatch_sentence(*window, with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
     run_out(probe(*window).df_timer());
     run_out(probe(*window).df_timer());
     lines = file_lines(QStringLiteral("layout.data"));
@@ -228,7 +228,7 @@ void TestDataFile::switching_on_writes_at_once_and_off_stops()
     QVERIFY(!probe(*window).df_timer().isActive());
     QVERIFY(!QFile::exists(QStringLiteral("telvista.data")));
 
-    QSignalSpy changed(window.get(), &telvista::df_changed);
+    QSignalSpy changed(&probe(*window).data_file(), &DataFileController::df_changed);
     switch_on(QStringLiteral("sofort.data"), 600);
     QCOMPARE(changed.size(), 1);
     // Written before any event was processed, not only after the first period.
@@ -348,7 +348,7 @@ void TestDataFile::full_disk_keeps_the_previous_file()
     make_window();
     switch_on(QStringLiteral("voll.data"), 30);
     QCOMPARE(file_lines(QStringLiteral("voll.data")).size(), 30);
-    window->dispatch_sentence(with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
+    dispatch_sentence(*window, with_checksum(QStringLiteral("$GPVTG,,T,,M,,N,") + QStringLiteral("42.5") + QStringLiteral(",K")));
     {
         FileSizeLimit full(100);
         QVERIFY(full.active());
@@ -402,7 +402,7 @@ void TestDataFile::settings_round_trip()
     make_window();
     QString path = QStringLiteral("runde.data");
     change_data_file(*window, interaction, on, path, 7);
-    window->save_settings();
+    save_settings(*window);
     window.reset();
     QFile::remove(path);
 
@@ -591,7 +591,7 @@ void TestDataFile::no_recording_into_an_empty_path()
     QVERIFY(!kept.on);
     QCOMPARE(kept.path, old_path);
     QVERIFY(!form(*window).actionDatafile->isChecked());
-    window->save_settings();
+    save_settings(*window);
     make_window();
     QCOMPARE(interaction.messages.size(), 1);  // no failure at the next start
 

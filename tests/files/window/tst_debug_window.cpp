@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "support/fake_interaction.h"
 #include "support/file_size_limit.h"
 #include "support/window_probe.h"
@@ -29,7 +29,7 @@ private slots:
 
 private:
     FakeInteraction interaction;
-    std::unique_ptr<telvista> window;
+    std::unique_ptr<QMainWindow> window;
 
     // "Speichern" in the debug window.
     void save()
@@ -43,8 +43,8 @@ void TestDebugWindow::init()
     test_env::clear_settings();
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     interaction = FakeInteraction();
-    window = std::make_unique<telvista>(QStringList(), nullptr, &interaction);
-    emit window->debug_full();
+    window = make_main_window(QStringList(), &interaction);
+    emit probe(*window).debug().debug_full();
 }
 
 void TestDebugWindow::clears_itself_at_the_5000th_line()

@@ -71,13 +71,13 @@ void queue(FakeInteraction &interaction, const QList<QStringList> &inputs)
 
 // Ticks or unticks "erweiterter Modus". The first entry makes the stored
 // value of the default password in the background before it asks.
-void switch_extended(telvista &window)
+void switch_extended(QMainWindow &window)
 {
     form(window).actionErweitert->trigger();
     QTRY_VERIFY(!stored_pw().isEmpty());
 }
 
-QStringList menu_texts(telvista &window)
+QStringList menu_texts(QMainWindow &window)
 {
     QStringList texts;
     for (QAction *action : form(window).menuExtras->actions())
@@ -85,7 +85,7 @@ QStringList menu_texts(telvista &window)
     return texts;
 }
 
-QAction *menu_action(telvista &window, const QString &text)
+QAction *menu_action(QMainWindow &window, const QString &text)
 {
     for (QAction *action : form(window).menuExtras->actions()) {
         if (action->text() == text)
@@ -94,7 +94,7 @@ QAction *menu_action(telvista &window, const QString &text)
     return nullptr;
 }
 
-bool extended(telvista &window)
+bool extended(QMainWindow &window)
 {
     const bool shown = !probe(window).panel_box(Panel::Gpioout)->isHidden();
     const bool in_menu = menu_action(window, kChange) && menu_action(window, kAlways);
@@ -104,18 +104,18 @@ bool extended(telvista &window)
     return shown && in_menu && form(window).actionErweitert->isChecked();
 }
 
-bool normal(telvista &window)
+bool normal(QMainWindow &window)
 {
     return probe(window).panel_box(Panel::Gpioout)->isHidden() && !menu_action(window, kChange)
            && !menu_action(window, kAlways) && !form(window).actionErweitert->isChecked();
 }
 
 // A later start of the program with the settings the previous one left.
-std::unique_ptr<telvista> restart(std::unique_ptr<telvista> &window, FakeInteraction &interaction)
+std::unique_ptr<QMainWindow> restart(std::unique_ptr<QMainWindow> &window, FakeInteraction &interaction)
 {
-    window->save_settings();
+    save_settings(*window);
     window.reset();
-    return std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+    return make_main_window(QStringList(), &interaction);
 }
 
 } // namespace
@@ -289,7 +289,7 @@ void TestExtended::new_password_works_at_once_and_after_restart_never_in_plain_t
     QVERIFY(extended(*w));
     QCOMPARE(w.interaction.modal_titles.size(), 2);
 
-    w->save_settings();
+    save_settings(*w);
     QSettings store = settings();
     store.sync();
     QFile file(store.fileName());

@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/device_side.h"
@@ -35,14 +35,14 @@ void write_log(const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-qsizetype debug_count(telvista &window, const QString &text)
+qsizetype debug_count(QMainWindow &window, const QString &text)
 {
     return probe(window).debug_text().toPlainText().count(text);
 }
 
 // What the window shows after a cycle: the analogue value and how often
 // the log has been read.
-QString shown(telvista &window)
+QString shown(QMainWindow &window)
 {
     return QStringLiteral("%1/%2").arg(form(window).gpio_analog->value()).arg(debug_count(window, kDemoLine));
 }
@@ -346,7 +346,8 @@ void TestDemo::demo_option_plays_at_start()
     write_log(cycle(100) + cycle(200));
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
-    telvista window({QStringLiteral("-demo")}, nullptr, &interaction);
+    const auto window_made = make_main_window({QStringLiteral("-demo")}, &interaction);
+    QMainWindow &window = *window_made;
     QTRY_VERIFY(form(window).actionDemo->isChecked());
     QCOMPARE(form(window).label_demo->text(), QStringLiteral("* Demo Modus *"));
     QCOMPARE(shown(window), QStringLiteral("100/1"));

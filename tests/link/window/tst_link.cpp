@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "link/device_link.h"
 #include "support/fake_interaction.h"
 #include "support/link_fixture.h"
@@ -25,7 +25,7 @@ QString analog(int value)
     return QStringLiteral("$GPTXT,ADCA,12000,a,b,%1").arg(value);
 }
 
-qsizetype debug_count(telvista &window, const QString &text)
+qsizetype debug_count(QMainWindow &window, const QString &text)
 {
     return probe(window).debug_text().toPlainText().count(text);
 }
@@ -45,7 +45,7 @@ private slots:
     void change_requests();
 
 private:
-    std::unique_ptr<telvista> make_window(const QString &config);
+    std::unique_ptr<QMainWindow> make_window(const QString &config);
     FakeInteraction interaction;
 };
 
@@ -55,10 +55,10 @@ void TestLink::init()
     interaction = FakeInteraction();
 }
 
-std::unique_ptr<telvista> TestLink::make_window(const QString &config)
+std::unique_ptr<QMainWindow> TestLink::make_window(const QString &config)
 {
     test_env::write_loopback_config(config);
-    return std::make_unique<telvista>(QStringList(), nullptr, &interaction);
+    return make_main_window(QStringList(), &interaction);
 }
 
 // Lines reach the dispatcher or, damaged, the debug window; the channel's
@@ -117,7 +117,7 @@ void TestLink::tcp_channel_feeds_the_window()
     QCOMPARE(received(*connection, 16), QByteArray("SHELL: wlan devs"));
 
     emit probe(*window).dr().tcp_ekfon();
-    emit window->tcp_gps_save();
+    emit probe(*window).dr().tcp_gps_save();
     QCOMPARE(received(*connection, 25), QByteArray("MXCTL:ekfonMXCTL:gps_save"));
 }
 
@@ -164,10 +164,10 @@ void TestLink::change_requests()
         old_connection.reset(device.tcp.nextPendingConnection());
         QTRY_COMPARE(debug_count(*window, QStringLiteral("TCP Verbindung aufgebaut")), 1);
     }
-    window->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("40")}));
+    dispatch_sentence(*window, txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("40")}));
     QCOMPARE(form(*window).label_temp->text(), QStringLiteral("40 °C"));
     // The first channel has asked for the WLAN device; the new one must ask anew.
-    window->dispatch_sentence(with_checksum("$GPGGA,1,2"));
+    dispatch_sentence(*window, with_checksum("$GPGGA,1,2"));
     QVERIFY(!probe(*window).wlan_workflow().devs_pending());
     if (from == QLatin1String("udp"))  // what the first channel asked for
         QCOMPARE(datagrams(device.udp, 3).size(), 3);

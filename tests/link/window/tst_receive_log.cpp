@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "files/data_file.h"
 #include "link/receive_log.h"
 #include "support/fake_interaction.h"
@@ -41,7 +41,8 @@ QByteArray entry(const char *sentence, int second = 0)
 void TestReceiveLog::window_logs_accepted_lines()
 {
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     form(window).actionSpeichern->trigger();
     QVERIFY(form(window).actionSpeichern->isChecked());
 
@@ -68,7 +69,8 @@ void TestReceiveLog::window_logs_accepted_lines()
 void TestReceiveLog::logging_dot()
 {
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     const QPoint dot(13, 31);
     QVERIFY(window.grab().toImage().pixelColor(dot) != QColor(Qt::red));
     form(window).actionSpeichern->trigger();
@@ -84,7 +86,8 @@ void TestReceiveLog::logging_is_refused_during_demo()
     QVERIFY(log.open(QIODevice::WriteOnly));
     log.write(entry("$GPTXT,MGSMIA,1*00"));
     log.close();
-    telvista window({}, nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     form(window).actionDemo->trigger();
     QCOMPARE(form(window).label_demo->text(), QStringLiteral("* Demo Modus *"));
     form(window).actionSpeichern->trigger();
@@ -118,7 +121,8 @@ void TestReceiveLog::unwritable_log_is_reported_once_per_failure()
         QFile::remove(kReceiveLogName);
     };
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     form(window).actionSpeichern->trigger();
     QVERIFY(break_log());
 

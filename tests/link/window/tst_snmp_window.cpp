@@ -12,7 +12,7 @@
 
 namespace {
 
-int debug_lines_with(telvista &window, const QString &text)
+int debug_lines_with(QMainWindow &window, const QString &text)
 {
     return probe(window).debug_text().toPlainText().count(text);
 }

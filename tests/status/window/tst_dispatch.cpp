@@ -1,4 +1,4 @@
-#include "app/window/telvista.h"
+#include "app/window/main_window.h"
 #include "status/sentence_table.h"
 #include "status/window/receiver.h"
 #include "support/window_probe.h"
@@ -149,14 +149,15 @@ void TestDispatch::routes()
     QFETCH(QStringList, args);
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     QStringList ran;
     QStringList ran_args;
     probe(window).decoder().table().set_trace([&](const QString &name, const QStringList &a) {
         ran.append(name);
         ran_args = a;
     });
-    window.dispatch_sentence(line);
+    dispatch_sentence(window, line);
     QCOMPARE(ran, row.isEmpty() ? QStringList() : QStringList{row});
     QCOMPARE(ran_args, args);
 }
@@ -174,17 +175,18 @@ void TestDispatch::analogue_input_and_lamps()
 {
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
-    window.dispatch_sentence(with_checksum("$GPTXT,ADCA,12000,a,b,812"));
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
+    dispatch_sentence(window, with_checksum("$GPTXT,ADCA,12000,a,b,812"));
     QCOMPARE(form(window).gpio_analog->value(), 812);
-    window.dispatch_sentence(with_checksum("$GPTXT,ADCA,12000,a,b,viel"));
+    dispatch_sentence(window, with_checksum("$GPTXT,ADCA,12000,a,b,viel"));
     QCOMPARE(form(window).gpio_analog->value(), 0);
 
-    window.dispatch_sentence(with_checksum("$GPTXT,MXCTL,1,b,c,0,7"));
+    dispatch_sentence(window, with_checksum("$GPTXT,MXCTL,1,b,c,0,7"));
     QVERIFY(form(window).gpio1->isChecked());
     QVERIFY(!form(window).gpio2->isChecked());
     QVERIFY(form(window).gpio3->isChecked());
-    window.dispatch_sentence(with_checksum("$GPTXT,MXCTL,x,b,c,0,0"));
+    dispatch_sentence(window, with_checksum("$GPTXT,MXCTL,x,b,c,0,0"));
     QVERIFY(!form(window).gpio1->isChecked());
 }
 
@@ -196,16 +198,17 @@ void TestDispatch::wlan_devs_is_asked_after_the_first_gps_sentence()
     test_env::write_loopback_config(
         QStringLiteral("data_input = none\nudp_port = %1\n").arg(device.localPort()));
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     emit probe(window).link().channel_up();  // as when the channel opened; it asks for the dead-reckoning settings at once
     QTRY_VERIFY(device.hasPendingDatagrams());
     QCOMPARE(device.receiveDatagram().data(), QByteArray("MXCTL:ekfsettings"));
 
-    window.dispatch_sentence(with_checksum("$GPRMC,1,2"));
+    dispatch_sentence(window, with_checksum("$GPRMC,1,2"));
     QVERIFY(probe(window).wlan_workflow().devs_pending());
-    window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
+    dispatch_sentence(window, with_checksum("$GPGGA,1,2"));
     QVERIFY(!probe(window).wlan_workflow().devs_pending());
-    window.dispatch_sentence(with_checksum("$GPGGA,1,2"));
+    dispatch_sentence(window, with_checksum("$GPGGA,1,2"));
 
     QTRY_VERIFY(device.hasPendingDatagrams());
     QCOMPARE(device.receiveDatagram().data(), QByteArray("SHELL: wlan devs"));
@@ -217,29 +220,30 @@ void TestDispatch::network_list_reply_ends_before_dispatch()
 {
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
-    window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
+    dispatch_sentence(window, with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
     QVERIFY(!probe(window).wlan_workflow().devs_pending());
     // A search that finds one network, and the pick of it.
     form(window).ButtonWLAN->click();
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,wlan0"));
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,OK"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,wlan0"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,OK"));
     probe(window).fire(WlanTimer::ScanDelay);
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,bssid / frequency / signal level / flags / ssid"));
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,a 1 -50 [ESS] net3"));
-    window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71,0,38"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,bssid / frequency / signal level / flags / ssid"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,a 1 -50 [ESS] net3"));
+    dispatch_sentence(window, with_checksum("$GPTXT,MGSTA,-71,0,38"));
     probe(window).wlan().connect_wlan(0, true);
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,OK"));
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,network id / ssid / bssid / flags"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,OK"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,network id / ssid / bssid / flags"));
 
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,0 net1"));
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN"));
-    window.dispatch_sentence(with_checksum("$GPTXT,SHELL,WLAN,1 net2"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,0 net1"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN"));
+    dispatch_sentence(window, with_checksum("$GPTXT,SHELL,WLAN,1 net2"));
     QCOMPARE(probe(window).wlan_workflow().state(), WlanWorkflow::State::ListReply);
     QCOMPARE(probe(window).wlan_workflow().first_list_text(), QStringLiteral("0 net1 1 net2 "));
 
     // The list ended without an entry for the network: a new one is asked for.
-    window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71,0,38"));
+    dispatch_sentence(window, with_checksum("$GPTXT,MGSTA,-71,0,38"));
     QCOMPARE(probe(window).wlan_workflow().state(), WlanWorkflow::State::AwaitingId);
     QVERIFY(!probe(window).wlan_workflow().record_first_list());
 }
@@ -248,20 +252,21 @@ void TestDispatch::scan_rows_are_continued()
 {
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
     FakeInteraction interaction;
-    telvista window({}, nullptr, &interaction);
-    window.dispatch_sentence(with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
+    dispatch_sentence(window, with_checksum("$GPGGA,1,2"));  // the WLAN device was asked for
     probe(window).wlan_workflow().force_scan({});
-    window.dispatch_sentence(with_checksum("$GPTXT,CONT,lost"));  // no row yet: nothing to continue
+    dispatch_sentence(window, with_checksum("$GPTXT,CONT,lost"));  // no row yet: nothing to continue
     QVERIFY(probe(window).wlan_workflow().scan_rows().isEmpty());
     probe(window).wlan_workflow().force_scan({"a 1 -70 [ESS] net1", "b 1 -8"});
-    window.dispatch_sentence(with_checksum("$GPTXT,CONT,1 [ESS] net2"));
+    dispatch_sentence(window, with_checksum("$GPTXT,CONT,1 [ESS] net2"));
     QCOMPARE(probe(window).wlan_workflow().scan_rows(), QStringList({"a 1 -70 [ESS] net1", "b 1 -81 [ESS] net2"}));
     QVERIFY(probe(window).wlan_workflow().scan_header_seen());
 
-    window.dispatch_sentence(with_checksum("$GPTXT,MGSTA,-71"));
+    dispatch_sentence(window, with_checksum("$GPTXT,MGSTA,-71"));
     QVERIFY(!probe(window).wlan_workflow().scan_header_seen());
     QVERIFY(!probe(window).wlan_workflow().scan_running());
-    window.dispatch_sentence(with_checksum("$GPTXT,CONT,2"));
+    dispatch_sentence(window, with_checksum("$GPTXT,CONT,2"));
     QCOMPARE(probe(window).wlan_workflow().scan_rows().last(), QStringLiteral("b 1 -81 [ESS] net2"));
     QCOMPARE(probe(window).wlan_buttons().at(1)->text(), QStringLiteral("net2 / -81 dBm"));
     QVERIFY(probe(window).wlan_buttons().at(1)->isVisibleTo(probe(window).wlan_buttons().at(1)->parentWidget()));

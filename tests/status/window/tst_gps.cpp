@@ -65,8 +65,8 @@ void TestGps::gga_position()
     QFETCH(double, lon);
 
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
-    w->dispatch_sentence(with_checksum(sentence));
+    dispatch_sentence(*w, with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
+    dispatch_sentence(*w, with_checksum(sentence));
     QCOMPARE(form(*w).label_gps1->text(), gps1);
     QCOMPARE(form(*w).label_gps2->text(), gps2);
     QCOMPARE(form(*w).label_sat->text(), sat);
@@ -94,8 +94,8 @@ void TestGps::gga_record()
     QFETCH(QString, sentence);
     QFETCH(QStringList, entries);
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
-    w->dispatch_sentence(with_checksum(sentence));
+    dispatch_sentence(*w, with_checksum("$GPGGA,1,0100.0000,N,00100.0000,E,1,05,1,1,M,,,,"));  // an earlier fix
+    dispatch_sentence(*w, with_checksum(sentence));
     QCOMPARE((QStringList{w.df(DfLine::gps_satellites), w.df(DfLine::latitude), w.df(DfLine::longitude),
                           w.df(DfLine::gps_or_dr)}),
              entries);
@@ -104,30 +104,30 @@ void TestGps::gga_record()
 void TestGps::short_sentences_read_as_empty()
 {
     WindowFixture w;
-    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,1,4723.1234,N"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("keine Daten"));
     // A latitude without a longitude is no position.
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("keine Daten"));
     QCOMPARE(w.df(DfLine::latitude), QString());
     QCOMPARE(w.df(DfLine::longitude), QString());
-    w->dispatch_sentence(with_checksum("$GPVTG,54.7"));
+    dispatch_sentence(*w, with_checksum("$GPVTG,54.7"));
     QCOMPARE(w.df(DfLine::gps_direction), QStringLiteral("54.7"));
     QCOMPARE(w.df(DfLine::gps_speed), QString());
-    w->dispatch_sentence(QStringLiteral("$GPGGA"));
+    dispatch_sentence(*w, QStringLiteral("$GPGGA"));
     QCOMPARE(w.df(DfLine::gps_or_dr), QString());
 }
 
 void TestGps::static_position_survives_fixless_gga()
 {
     WindowFixture w;
-    w->dispatch_sentence(with_checksum("$GPTXT,GGASTAT,47.701060,9.194048"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,GGASTAT,47.701060,9.194048"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("statische Position"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47.701060 N"));
     QCOMPARE(form(*w).label_gps2->text(), QStringLiteral("9.194048 O"));
 
-    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
-    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,00,99.99,,,,,,"));
-    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,,,,,,0,00,99.99,,,,,,"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,,,,,,0,0,99.99,,,,,,"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("statische Position"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47.701060 N"));
     QCOMPARE(probe(*w).decoder().state().gps.latitude, 47.701060);
@@ -137,7 +137,7 @@ void TestGps::static_position_survives_fixless_gga()
     QCOMPARE(w.interaction.urls[0].query(), QStringLiteral("q=47.7011+9.19405"));
 
     // A fix replaces the static position.
-    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("5"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("47° 23' 7.4\" N"));
 }
@@ -145,8 +145,8 @@ void TestGps::static_position_survives_fixless_gga()
 void TestGps::fixless_gga_without_static_position()
 {
     WindowFixture w;
-    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
-    w->dispatch_sentence(with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,05,1,1,M,,,,"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,,,,,,0,,,,,,,,"));
     QCOMPARE(form(*w).label_sat->text(), QStringLiteral("keine Daten"));
     QCOMPARE(form(*w).label_gps1->text(), QStringLiteral("keine Daten"));
     QCOMPARE(form(*w).label_gps2->text(), QStringLiteral("keine Daten"));
@@ -157,7 +157,7 @@ void TestGps::fixless_gga_without_static_position()
 void TestGps::vtg_record()
 {
     WindowFixture w;
-    w->dispatch_sentence(with_checksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    dispatch_sentence(*w, with_checksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
     QCOMPARE(w.df(DfLine::gps_direction), QStringLiteral("054.7"));
     QCOMPARE(w.df(DfLine::gps_speed), QStringLiteral("010.2"));
 }
@@ -172,7 +172,7 @@ void TestGps::map_address()
     QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Fehler"));
     QCOMPARE(w.interaction.messages[0].text, QStringLiteral("Aktuelle Position ist nicht verfügbar"));
 
-    w->dispatch_sentence(with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,"));
+    dispatch_sentence(*w, with_checksum("$GPGGA,1,4723.1234,N,00812.5000,E,1,08,1,1,M,,,,"));
     w->findChild<QPushButton *>(QStringLiteral("gps_position"))->click();
     QCOMPARE(w.interaction.urls.size(), 1);
     const QUrl url = w.interaction.urls[0];

@@ -1,3 +1,4 @@
+#include "status/window/mobile_ip_controller.h"
 #include "support/window_probe.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
@@ -82,14 +83,14 @@ void TestNetwork::signal_level()
 
     WindowFixture &w = rows.window();
     DeviceLink &link = probe(*w).link();
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,-60,0"));
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,,0"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTA,-60,0"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTA,,0"));
     for (int second = 0; second < 17; ++second)
         link.update_timer();
     const QList<int> before = probe(*w).decoder().state().signal.history;
     QCOMPARE(before.last(), -60);
 
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA," + field + ",0"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTA," + field + ",0"));
     QCOMPARE(form(*w).label_rx->text(), label);
     QCOMPARE(w.df(DfLine::signal), df);
     const QList<int> after = probe(*w).decoder().state().signal.history;
@@ -106,8 +107,8 @@ void TestNetwork::signal_level()
 void TestNetwork::zero_level_changes_only_the_temperature()
 {
     WindowFixture w;
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,-75,x,41"));
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTA,0,x,40"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTA,-75,x,41"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTA,0,x,40"));
     QCOMPARE(form(*w).label_rx->text(), QStringLiteral("-75 dBm"));
     QCOMPARE(form(*w).label_temp->text(), QStringLiteral("40 °C"));
     QCOMPARE(probe(*w).decoder().state().signal.history, QList<int>{-75});
@@ -133,9 +134,9 @@ void TestNetwork::temperature()
     QFETCH(QString, label);
     QFETCH(QString, df);
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("30")}));
+    dispatch_sentence(*w, txt(QStringLiteral("MGSTA"), {QString(), QString(), QStringLiteral("30")}));
     set_df_entry(probe(*w).decoder().state().data_file, DfLine::temperature, QStringLiteral("old"));
-    w->dispatch_sentence(txt(QStringLiteral("MGSTA"), {QString(), QString(), field}));
+    dispatch_sentence(*w, txt(QStringLiteral("MGSTA"), {QString(), QString(), field}));
     QCOMPARE(form(*w).label_temp->text(), label);
     QCOMPARE(w.df(DfLine::temperature), df);
 }
@@ -143,9 +144,9 @@ void TestNetwork::temperature()
 void TestNetwork::connection_state()
 {
     WindowFixture w;
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTC,REGISTERED"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTC,REGISTERED"));
     QCOMPARE(form(*w).label_state->text(), QStringLiteral("REGISTERED"));
-    w->dispatch_sentence(with_checksum("$GPTXT,MGSTC,"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MGSTC,"));
     QCOMPARE(form(*w).label_state->text(), QStringLiteral("unbekannt"));
     QCOMPARE(w.df(DfLine::connection), QStringLiteral("unbekannt"));
 }
@@ -168,9 +169,9 @@ void TestNetwork::network_mode()
     QFETCH(QString, field);
     QFETCH(QString, label);
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x,GSM"));  // none of the rows shows GSM
+    dispatch_sentence(*w, with_checksum("$GPTXT,MCNTI,x,GSM"));  // none of the rows shows GSM
     QCOMPARE(form(*w).label_mode->text(), QStringLiteral("GSM"));
-    w->dispatch_sentence(with_checksum("$GPTXT,MCNTI,x," + field));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MCNTI,x," + field));
     QCOMPARE(form(*w).label_mode->text(), label);
     QCOMPARE(w.df(DfLine::mode), label);
 }
@@ -199,9 +200,9 @@ void TestNetwork::supply_voltage()
     QFETCH(QString, label);
     QFETCH(QString, df);
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(txt(QStringLiteral("ADCA"), {QStringLiteral("11000")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ADCA"), {QStringLiteral("11000")}));
     QCOMPARE(w.df(DfLine::supply_voltage), QStringLiteral("11"));
-    w->dispatch_sentence(txt(QStringLiteral("ADCA"), {millivolts}));
+    dispatch_sentence(*w, txt(QStringLiteral("ADCA"), {millivolts}));
     QCOMPARE(form(*w).label_batt->text(), label);
     QCOMPARE(w.df(DfLine::supply_voltage), df);
 }
@@ -232,12 +233,12 @@ void TestNetwork::operator_names()
     QFETCH(QString, net);
     QFETCH(QString, red);
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("disabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("weird"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("disabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("weird"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
     QVERIFY(!form(*w).ButtonRoaming->isEnabled());
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), state, operator_field}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), state, operator_field}));
     QCOMPARE(form(*w).label_net->text(), net);
     QCOMPARE(form(*w).label_roaming1->text(), red);
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
@@ -267,7 +268,7 @@ void TestNetwork::roaming_switch_freezes_the_reported_setting()
     QTest::qWait(100);
     QCOMPARE(commands(), QStringList());
 
-    w->dispatch_sentence(with_checksum("$GPTXT,ROAMING,enabled,home,22801"));  // also asks for wlan devs
+    dispatch_sentence(*w, with_checksum("$GPTXT,ROAMING,enabled,home,22801"));  // also asks for wlan devs
     QTRY_VERIFY(commands().contains(QStringLiteral("SHELL: wlan devs")));
     received.clear();
     QVERIFY(button->isEnabled());
@@ -280,7 +281,7 @@ void TestNetwork::roaming_switch_freezes_the_reported_setting()
     QCOMPARE(button->text(), QStringLiteral("Roaming einschalten"));
 
     // The device has not applied it yet: the request stays on screen.
-    w->dispatch_sentence(with_checksum("$GPTXT,ROAMING,enabled,home,22801"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,ROAMING,enabled,home,22801"));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("aus"));
     QCOMPARE(button->text(), QStringLiteral("Roaming einschalten"));
 
@@ -295,7 +296,7 @@ void TestNetwork::roaming_switch_freezes_the_reported_setting()
 
     // Once the freeze has run out, the device's report counts again.
     probe(*w).set_roaming_switch_running(false);
-    w->dispatch_sentence(with_checksum("$GPTXT,ROAMING,enabled,home,22801"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,ROAMING,enabled,home,22801"));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("ein"));
     QCOMPARE(button->text(), QStringLiteral("Roaming ausschalten"));
 }
@@ -320,10 +321,10 @@ void TestNetwork::roaming_warning_once_an_hour()
 {
     WindowFixture w;
     w->hide();
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
     QVERIFY(w.interaction.messages.isEmpty());
 
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(w.interaction.messages.size(), 1);
     QCOMPARE(w.interaction.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(w.interaction.messages[0].title, QStringLiteral("Roaming"));
@@ -339,19 +340,19 @@ void TestNetwork::roaming_warning_once_an_hour()
     // Still roaming, then roaming again within the hour: no second box. A
     // report that changes nothing does not restyle the labels.
     StyleChanges restyled(form(*w).label_roaming1);
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(restyled.count, 0);
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
     QCOMPARE(form(*w).label_roaming1->text(), QString());
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(w.interaction.messages.size(), 1);
 
     // After the hour it warns again when roaming begins anew. The hour is
     // cut short through the signal that starts the pause.
     emit probe(*w).roaming().roaming_started(1);
     QTRY_VERIFY(!probe(*w).roaming_warning_timer().isActive());
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("home"), QStringLiteral("26201")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(w.interaction.messages.size(), 2);
     QVERIFY(!w.interaction.messages[1].blocking);
 }
@@ -359,8 +360,8 @@ void TestNetwork::roaming_warning_once_an_hour()
 void TestNetwork::no_roaming_warning_while_deregistered()
 {
     WindowFixture w;
-    w->dispatch_sentence(txt(QStringLiteral("MGSTC"), {QStringLiteral("DEREGISTERED")}));
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("MGSTC"), {QStringLiteral("DEREGISTERED")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QVERIFY(w.interaction.messages.isEmpty());
     QCOMPARE(form(*w).label_net->text(), QStringLiteral("keine Verbindung"));
     QCOMPARE(form(*w).label_roaming1->text(), QString());
@@ -370,17 +371,17 @@ void TestNetwork::no_roaming_warning_while_deregistered()
 void TestNetwork::switch_timer_freezes_the_setting()
 {
     WindowFixture w;
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("disabled"), QStringLiteral("home"), QStringLiteral("26201")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("disabled"), QStringLiteral("home"), QStringLiteral("26201")}));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
     probe(*w).set_roaming_switch_running(true);
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("enabled"), QStringLiteral("roaming"), QStringLiteral("23415")}));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("aus"));
     QCOMPARE(form(*w).ButtonRoaming->text(), QStringLiteral("Roaming einschalten"));
     QCOMPARE(form(*w).label_net->text(), QStringLiteral("23415"));
     QCOMPARE(form(*w).label_roaming1->text(), QStringLiteral("ROAMING"));
 
     probe(*w).set_roaming_switch_running(false);
-    w->dispatch_sentence(txt(QStringLiteral("ROAMING"), {QStringLiteral("weird"), QStringLiteral("home"), QStringLiteral("23415")}));
+    dispatch_sentence(*w, txt(QStringLiteral("ROAMING"), {QStringLiteral("weird"), QStringLiteral("home"), QStringLiteral("23415")}));
     QCOMPARE(form(*w).label_roaming->text(), QStringLiteral("unbekannt"));
     QVERIFY(!form(*w).ButtonRoaming->isEnabled());
 }
@@ -389,9 +390,9 @@ void TestNetwork::mobile_ip_over_wlan_and_back()
 {
     WindowFixture w;
     QStringList ssids;
-    QObject::connect(w.window.get(), &telvista::mip_wlan, [&](QString &ssid) { ssids << ssid; });
+    QObject::connect(&probe(*w).find<MobileIpController>(), &MobileIpController::mip_wlan, [&](QString &ssid) { ssids << ssid; });
 
-    w->dispatch_sentence(with_checksum("$GPTXT,MIP,wlan0(Depot),Connected,a,b,c,up"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MIP,wlan0(Depot),Connected,a,b,c,up"));
     QCOMPARE(form(*w).label_mip_status->text(), QStringLiteral("Connected"));
     QCOMPARE(form(*w).label_mip_device->text(), QStringLiteral("wlan0(Depot)"));
     QCOMPARE(form(*w).label_wlan_status->text(), QStringLiteral("verbunden über MobileIP"));
@@ -401,12 +402,12 @@ void TestNetwork::mobile_ip_over_wlan_and_back()
     QCOMPARE(w.df(DfLine::mobile_ip_device), QStringLiteral("wlan0(Depot)"));
     QCOMPARE(w.df(DfLine::mobile_ip_status), QStringLiteral("Connected"));
 
-    w->dispatch_sentence(with_checksum("$GPTXT,MIP,ppp0,Connected"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MIP,ppp0,Connected"));
     QCOMPARE(form(*w).label_wlan_status->text(), QStringLiteral("inaktiv"));
     QCOMPARE(form(*w).label_wlan->text(), QStringLiteral("keine Verbindung"));
     QCOMPARE(ssids, QStringList({"Depot", "disconnected"}));
 
-    w->dispatch_sentence(with_checksum("$GPTXT,MIP,,"));
+    dispatch_sentence(*w, with_checksum("$GPTXT,MIP,,"));
     QCOMPARE(form(*w).label_mip_status->text(), QStringLiteral("nicht aktiv"));
     QCOMPARE(form(*w).label_mip_device->text(), QStringLiteral("keine Daten"));
     QCOMPARE(ssids.size(), 2);
@@ -415,7 +416,7 @@ void TestNetwork::mobile_ip_over_wlan_and_back()
 void TestNetwork::mobile_ip_device_with_empty_brackets()
 {
     WindowFixture w;
-    w->dispatch_sentence(txt(QStringLiteral("MIP"), {QStringLiteral("wlan0()"), QStringLiteral("Connected")}));
+    dispatch_sentence(*w, txt(QStringLiteral("MIP"), {QStringLiteral("wlan0()"), QStringLiteral("Connected")}));
     QCOMPARE(form(*w).label_mip_status->text(), QStringLiteral("keine Daten"));
     QCOMPARE(w.df(DfLine::mobile_ip_device), QStringLiteral("wlan0()"));
     QCOMPARE(w.df(DfLine::mobile_ip_status), QStringLiteral("Connected"));
@@ -436,7 +437,7 @@ void TestNetwork::ipsec()
     QFETCH(QString, label);
     WindowFixture &w = rows.window();
     const auto report = [&w](const QString &ipsec) {
-        w->dispatch_sentence(txt(QStringLiteral("MIP"), {QStringLiteral("ppp0"), QStringLiteral("Connected"), QString(), QString(), QString(), ipsec}));
+        dispatch_sentence(*w, txt(QStringLiteral("MIP"), {QStringLiteral("ppp0"), QStringLiteral("Connected"), QString(), QString(), QString(), ipsec}));
     };
     // First a state that is not the row's.
     report(label == QLatin1String("verbunden") ? QStringLiteral("down") : QStringLiteral("tunnel_up"));
@@ -465,7 +466,7 @@ void TestNetwork::device_text_is_plain()
     QFETCH(QString, label);
     QFETCH(QString, shown);
     WindowFixture &w = rows.window();
-    w->dispatch_sentence(with_checksum(sentence));
+    dispatch_sentence(*w, with_checksum(sentence));
     const QLabel *target = w->findChild<QLabel *>(label);
     QVERIFY(target);
     QCOMPARE(target->text(), shown);

@@ -36,6 +36,7 @@ class TestTrackWindow : public QObject
 private slots:
     void live_recording_from_dispatched_sentences();
     void demo_playback_records();
+    void channel_change_begins_a_drive();
     void sessions_listed_opened_and_deleted();
     void store_that_cannot_be_used_is_said_once();
     void long_log_shows_progress_and_can_be_cancelled();
@@ -138,10 +139,10 @@ void TestTrackWindow::live_recording_from_dispatched_sentences()
     WindowFixture w;
     TelvistaProbe probe(*w);
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    w->dispatch_sentence(kLevel);
-    w->dispatch_sentence(kFix);
-    w->dispatch_sentence(kFix);  // the same fix again: no point
-    w->dispatch_sentence(txt(QStringLiteral("MCNTI"), {QStringLiteral("26201"), QStringLiteral("LTE"), QStringLiteral("B20")}));
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);
+    dispatch_sentence(*w, kFix);  // the same fix again: no point
+    dispatch_sentence(*w, txt(QStringLiteral("MCNTI"), {QStringLiteral("26201"), QStringLiteral("LTE"), QStringLiteral("B20")}));
     const std::vector<TrackPoint> &points = probe.track_recorder().points();
     QCOMPARE(points.size(), std::size_t(1));
     // At the fix's own time, 10:00:00 UTC on the date nearest its receipt.
@@ -152,7 +153,7 @@ void TestTrackWindow::live_recording_from_dispatched_sentences()
     QCOMPARE(points[0].level_dbm, -71);
     QCOMPARE(points[0].latitude, 48 + 7.038 / 60);
     // The next fix, however soon it arrives.
-    w->dispatch_sentence(with_checksum(QStringLiteral("$GPGGA,100001,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,")));
+    dispatch_sentence(*w, with_checksum(QStringLiteral("$GPGGA,100001,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,")));
     QCOMPARE(points.size(), std::size_t(2));
     QCOMPARE(points[1].time_ms - points[0].time_ms, 1000);
 }
@@ -165,8 +166,8 @@ void TestTrackWindow::demo_playback_records()
     QFile::remove(kReceiveLogName);
     QVERIFY(QFile::copy(QStringLiteral(TRACK_LOG), kReceiveLogName));
     TelvistaProbe probe(*w);
-    w->dispatch_sentence(kLevel);
-    w->dispatch_sentence(kFix);  // before the demo: the live session's
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);  // before the demo: the live session's
     probe.form().actionDemo->trigger();
     QCOMPARE(probe.track_recorder().points().size(), std::size_t(1));  // the demo's first cycle alone
     probe.form().actionDemo->trigger();
@@ -181,6 +182,32 @@ void TestTrackWindow::demo_playback_records()
     QCOMPARE(sessions[1].source, TrackSession::Source::Live);
     QCOMPARE(sessions[1].points, 1);
     QCOMPARE(sessions[1].device, QStringLiteral("kein Kanal, 127.0.0.2"));  // the fixture opens none
+}
+
+// "Verbindungsoptionen" switching to another device ends the drive: the
+// next fix is stored apart, under the new device.
+void TestTrackWindow::channel_change_begins_a_drive()
+{
+    WindowFixture w;
+    TelvistaProbe probe(*w);
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);
+    QString device_ip = QStringLiteral("127.0.0.3"), input = QStringLiteral("none"), port, baud;
+    change_channel(*w, w.interaction,
+                   [&](Dialog &dialog) { emit dialog.request_serial_change(device_ip, input, port, baud); });
+    QVERIFY(probe.track_recorder().points().empty());
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);
+
+    QVERIFY(probe.track().store().flush());
+    const QList<TrackSession> sessions = probe.track().store().sessions();
+    QCOMPARE(sessions.size(), 2);
+    for (const TrackSession &session : sessions) {
+        QCOMPARE(session.source, TrackSession::Source::Live);
+        QCOMPARE(session.points, 1);
+    }
+    QCOMPARE(sessions[0].device, QStringLiteral("kein Kanal, 127.0.0.3"));
+    QCOMPARE(sessions[1].device, QStringLiteral("kein Kanal, 127.0.0.2"));
 }
 
 namespace {
@@ -198,8 +225,8 @@ void TestTrackWindow::sessions_listed_opened_and_deleted()
 {
     WindowFixture w;
     TelvistaProbe probe(*w);
-    w->dispatch_sentence(kLevel);
-    w->dispatch_sentence(kFix);
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);
     probe.form().actionFahrtaufzeichnung->trigger();
     TrackWindow *window = probe.track_window();
     QTreeWidget *list = session_list(*window);
@@ -211,7 +238,7 @@ void TestTrackWindow::sessions_listed_opened_and_deleted()
     QVERIFY(probe.track_recorder().points().empty());
     QCOMPARE(label_text(*window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
     for (int second = 1; second <= 3; ++second)
-        w->dispatch_sentence(with_checksum(
+        dispatch_sentence(*w, with_checksum(
             QStringLiteral("$GPGGA,10000%1,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,").arg(second)));
     QTRY_COMPARE(list->topLevelItemCount(), 2);
     QTRY_COMPARE(list->topLevelItem(0)->text(3), QStringLiteral("3"));  // the running row grows
@@ -251,16 +278,17 @@ void TestTrackWindow::store_that_cannot_be_used_is_said_once()
     damaged.close();
     FakeInteraction interaction;
     test_env::write_loopback_config(QStringLiteral("data_input = none\n"));
-    telvista window(QStringList(), nullptr, &interaction);
+    const auto window_made = make_main_window(QStringList(), &interaction);
+    QMainWindow &window = *window_made;
     TelvistaProbe probe(window);
     QCOMPARE(interaction.messages.size(), 1);
     QVERIFY(!interaction.messages[0].blocking);
     QVERIFY(interaction.messages[0].text.startsWith(QStringLiteral("Fahrten werden nicht gespeichert.")));
     QVERIFY(probe.debug_text().toPlainText().contains(TrackStore::default_path()));
-    window.dispatch_sentence(kLevel);
-    window.dispatch_sentence(kFix);
+    dispatch_sentence(window, kLevel);
+    dispatch_sentence(window, kFix);
     probe.track().new_drive();  // a new session: nothing said again
-    window.dispatch_sentence(with_checksum(QStringLiteral("$GPGGA,100001,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,")));
+    dispatch_sentence(window, with_checksum(QStringLiteral("$GPGGA,100001,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,")));
     QCOMPARE(interaction.messages.size(), 1);
     QCOMPARE(probe.track_recorder().points().size(), std::size_t(1));
     QVERIFY(QFileInfo(TrackStore::default_path()).size() == 300 * 19);
@@ -309,8 +337,8 @@ void TestTrackWindow::live_window_redraws_on_its_timer()
     QVERIFY(window && window->isVisible());
     QVERIFY(window->live());
     QCOMPARE(label_text(*window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
-    w->dispatch_sentence(kLevel);
-    w->dispatch_sentence(kFix);
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);
     QCOMPARE(label_text(*window, "track_summary"), QStringLiteral("Keine Positionen aufgezeichnet"));
     QTRY_VERIFY_WITH_TIMEOUT(label_text(*window, "track_summary").contains(QStringLiteral("Punkte: 1\n")),
                              TrackWindow::kRefreshMs * 3);
@@ -466,8 +494,8 @@ void TestTrackWindow::export_failure_says_so()
     QFile blocker(dir.filePath(QStringLiteral("keine_mappe")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    w->dispatch_sentence(kLevel);
-    w->dispatch_sentence(kFix);
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);
     w.interaction.file_names = {dir.filePath(QStringLiteral("keine_mappe/fahrt"))};
     probe.form().actionFahrtExportieren->trigger();
     QTRY_COMPARE(w.interaction.messages.size(), 1);
@@ -490,8 +518,8 @@ void TestTrackWindow::evaluate_log_file()
     QTemporaryDir dir;
     const QString path = damaged_copy(dir.path());
     QVERIFY(!path.isEmpty());
-    w->dispatch_sentence(kLevel);
-    w->dispatch_sentence(kFix);
+    dispatch_sentence(*w, kLevel);
+    dispatch_sentence(*w, kFix);
     w.interaction.file_names = {path};
     probe.form().actionLogAuswerten->trigger();
     // Read on a thread of its own while reception goes on.

@@ -1,10 +1,13 @@
-#include "app/window/telvista.h"
+#include "files/window/debug_controller.h"
 
 #include "app/window/interaction.h"
 #include "app/window_placement.h"
 #include "files/debug_file.h"
 #include "files/replace_file.h"
+#include "ui_telvista.h"
 
+#include <QAction>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -39,7 +42,21 @@ void append_plain(QTextEdit *edit, const QString &text)
 
 } // namespace
 
-QWidget *telvista::create_debug_window()
+DebugController::DebugController(const WindowParts &parts, QObject *parent) : QObject(parent), parts_(parts)
+{
+    setObjectName(QStringLiteral("debug"));
+    connect(parts_.ui.actionDebugfenster, &QAction::triggered, this, &DebugController::open_debugwindow);
+    // The window is made when first opened, and connected then.
+    debug_window.when_made([this](QWidget *window) {
+        connect(window->findChild<QPushButton *>(QStringLiteral("debug_save")), &QPushButton::clicked, this,
+                &DebugController::save_debug_content);
+        connect(window->findChild<QPushButton *>(QStringLiteral("debug_close")), &QPushButton::clicked, window,
+                &QWidget::close);
+    });
+    connect(this, &DebugController::debug_full, this, &DebugController::clear_debug);
+}
+
+QWidget *DebugController::create_debug_window()
 {
     auto *window = new QWidget;
     window->setWindowTitle(tr("Debugfenster Telvista"));
@@ -57,11 +74,11 @@ QWidget *telvista::create_debug_window()
     auto *layout = new QVBoxLayout(window);
     layout->addWidget(debug_text);
     layout->addLayout(buttons);
-    window->move(pos().x() + width(), pos().y());
+    window->move(parts_.window.pos().x() + parts_.window.width(), parts_.window.pos().y());
     return window;
 }
 
-QTextEdit *telvista::debug_edit()
+QTextEdit *DebugController::debug_edit()
 {
     debug_window.get();
     return debug_text;
@@ -71,7 +88,7 @@ QTextEdit *telvista::debug_edit()
 // list and go into the window in one step when it opens: laying out every
 // line of a busy device as it comes would cost more than the rest of the
 // receive path.
-void telvista::debug_append(const QString &text)
+void DebugController::debug_append(const QString &text)
 {
     QString line = text.size() > kDebugLineMaxLength
                        ? text.left(kDebugLineMaxLength)
@@ -88,7 +105,7 @@ void telvista::debug_append(const QString &text)
         emit debug_full();
 }
 
-void telvista::flush_debug()
+void DebugController::flush_debug()
 {
     QTextEdit *edit = debug_edit();
     if (debug_pending.isEmpty())
@@ -97,7 +114,7 @@ void telvista::flush_debug()
     debug_pending.clear();
 }
 
-void telvista::clear_debug()
+void DebugController::clear_debug()
 {
     debug_pending.clear();
     if (debug_window.made()) {
@@ -109,27 +126,27 @@ void telvista::clear_debug()
     debug_lines = 0;
 }
 
-void telvista::open_debugwindow()
+void DebugController::open_debugwindow()
 {
-    debug_window->resize(kDebugWindowWidth, height());
+    debug_window->resize(kDebugWindowWidth, parts_.window.height());
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    debug_window->move(side_window_position(desktop, geometry(), debug_window->size()));
+    debug_window->move(side_window_position(desktop, parts_.window.geometry(), debug_window->size()));
     flush_debug();
     debug_window->show();
     debug_window->raise();
     debug_window->activateWindow();
 }
 
-void telvista::save_debug_content()
+void DebugController::save_debug_content()
 {
-    const QString name = interaction->save_file_name(debug_window.get(), tr("Inhalt speichern"),
-                                                     QStringLiteral("debug.txt"), tr("Text (*.txt)"));
+    const QString name = parts_.interaction.save_file_name(debug_window.get(), tr("Inhalt speichern"),
+                                                           QStringLiteral("debug.txt"), tr("Text (*.txt)"));
     flush_debug();
     const QByteArray content = debug_file_content(QDateTime::currentDateTime(), debug_text->toPlainText());
     // In one step: a disk that fills up leaves the previous file whole.
     if (!replace_file(name, content)) {
-        interaction->message(QMessageBox::Information, tr("Debug Fenster"), tr("Keine Datei erstellt"),
-                             debug_window.get());
+        parts_.interaction.message(QMessageBox::Information, tr("Debug Fenster"), tr("Keine Datei erstellt"),
+                                   debug_window.get());
         debug_append(tr("Inhalt wurde nicht gespeichert"));
     }
 }
