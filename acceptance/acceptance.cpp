@@ -1,16 +1,17 @@
 #include "acceptance/acceptance.h"
 
 #include "files/german_date.h"
+#include "status/display_texts.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
+using namespace texts;
+
 namespace {
 
-const QString kNoData = QStringLiteral("keine Daten");
 const QString kOk = QStringLiteral("ok");
 const QString kFail = QStringLiteral("fail");
-const QString kNotActive = QStringLiteral("nicht aktiv");
 const QString kCritical = QStringLiteral("kritisch");
 const QString kRefused = QStringLiteral("Der Abnahmetest kann nicht durchgeführt werden\n");
 
@@ -50,8 +51,8 @@ QString acceptance_refusal(const AcceptanceStart &start)
     if (!start.tcp_connected)
         return kRefused + QStringLiteral("Keine Verbindung zum Vantabox vorhanden.");
     bool weak_mode = start.mode.isEmpty();
-    for (const char *word : {"GSM", "GPRS", "EDGE", "keine Daten", "unbekannt"})
-        weak_mode = weak_mode || start.mode.contains(QLatin1String(word));
+    for (const QString &word : {QStringLiteral("GSM"), QStringLiteral("GPRS"), QStringLiteral("EDGE"), kNoData, kUnknown})
+        weak_mode = weak_mode || start.mode.contains(word);
     if (weak_mode)
         return kRefused + QStringLiteral("Die Datenverbindung ist ungenügend");
     bool ok = false;
@@ -94,7 +95,7 @@ QStringList acceptance_report(const AcceptanceData &d, const QString &device_ip,
     out << QStringLiteral("\nModeminformationen");
     out << QStringLiteral("Signalstärke:\t\t") + d.signal + QStringLiteral("\t\t") + (d.signal == kNoData ? kFail : kOk);
     out << QStringLiteral("Mode:\t\t") + d.mode + QStringLiteral("\t\t")
-               + (d.mode == kNoData || d.mode == QLatin1String("unbekannt") ? kFail : kOk);
+               + (d.mode == kNoData || d.mode == kUnknown ? kFail : kOk);
     out << QStringLiteral("Verbindung:\t\t") + d.connection + QStringLiteral("\t\t")
                + (registered(d.connection) ? kOk : kFail);
 
@@ -144,8 +145,8 @@ QStringList acceptance_report(const AcceptanceData &d, const QString &device_ip,
     }
 
     out << QStringLiteral("\nWLAN");
-    const QString wlan = d.wlan_status == QLatin1String("inaktiv")     ? kNotActive
-                         : d.wlan_status == QLatin1String("unbekannt") ? kFail
+    const QString wlan = d.wlan_status == kInactive     ? kNotActive
+                         : d.wlan_status == kUnknown ? kFail
                                                                        : kOk;
     out << QStringLiteral("SSID:\t\t") + d.wlan_ssid + QStringLiteral("\t") + wlan;
     out << QStringLiteral("Status:\t\t") + d.wlan_status + QStringLiteral("\t\t") + wlan;

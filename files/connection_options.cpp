@@ -83,6 +83,17 @@ QString port_error(const QString &field, const QString &text)
 
 } // namespace
 
+QString channel_name(ConnectionChannel channel)
+{
+    switch (channel) {
+    case ConnectionChannel::Udp: return QStringLiteral("udp");
+    case ConnectionChannel::Tcp: return QStringLiteral("tcp");
+    case ConnectionChannel::Serial: return QStringLiteral("serial");
+    case ConnectionChannel::None: break;
+    }
+    return QStringLiteral("none");
+}
+
 QString connection_fields_error(ConnectionChannel channel, const ConnectionFields &fields)
 {
     const QString device = QStringLiteral("IP-Adresse");

@@ -6,6 +6,26 @@
 // The channel chosen in the connection options dialog.
 enum class ConnectionChannel { None, Udp, Tcp, Serial };
 
+// The name of a channel in config.txt's data_input: "udp", "tcp", "serial", "none".
+QString channel_name(ConnectionChannel channel);
+
+// What "Übernehmen" asks for: the channel chosen, its fields, and the
+// remembered entries of the fields it used, the newest last. UDP uses the
+// device address, the UDP host and port; TCP the device address and port;
+// the serial line its port and baud rate (and keeps the device address for
+// the fast data query).
+struct ConnectionChange
+{
+    ConnectionChannel channel = ConnectionChannel::None;
+    QString device_ip;
+    QString udp_host;
+    int udp_port = 0;
+    int tcp_port = 0;
+    QString serial_port;
+    QString baud_rate;
+    QStringList ips, udp_ips, udp_ports, tcp_ports;
+};
+
 // The dialog's fields as typed: the device address serves every channel.
 struct ConnectionFields
 {

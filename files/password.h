@@ -1,15 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMetaObject>
-#include <QMutex>
-#include <QObject>
 #include <QString>
-#include <QThreadPool>
-
-#include <memory>
-#include <type_traits>
-#include <utility>
 
 // The service password is never stored, only a salted PBKDF2 hash of it in a
 // self-describing text form:
@@ -44,56 +36,5 @@ bool verify(const QString &text, const QString &stored);
 
 // Whether `stored` is of the old MD5 form and should be replaced.
 bool is_legacy(const QString &stored);
-
-namespace detail {
-
-// Takes the outcome of background work into the receiver's thread. A child
-// of the receiver, so gone with it; the worker delivers only while it lives.
-class Relay : public QObject
-{
-public:
-    struct Link
-    {
-        QMutex mutex;
-        Relay *relay = nullptr;
-    };
-
-    explicit Relay(QObject *receiver) : QObject(receiver), link(std::make_shared<Link>()) { link->relay = this; }
-    ~Relay() override
-    {
-        const QMutexLocker lock(&link->mutex);
-        link->relay = nullptr;
-    }
-
-    const std::shared_ptr<Link> link;
-};
-
-} // namespace detail
-
-// Runs `work` (a hash or a check, a good part of a second) on a thread of
-// the global pool and hands its result to `done` in the thread of
-// `receiver`, through that thread's event loop, which meanwhile keeps
-// running. When `receiver` is gone by then, the result is dropped. The
-// application waits for the pool when it ends, so no work outlives it.
-template <typename Work, typename Done>
-void in_background(QObject *receiver, Work work, Done done)
-{
-    auto link = (new detail::Relay(receiver))->link;
-    QThreadPool::globalInstance()->start([link, work = std::move(work), done = std::move(done)]() mutable {
-        auto result = work();
-        const QMutexLocker lock(&link->mutex);
-        if (!link->relay)
-            return;
-        // Posted while the relay cannot go; should it go before the call
-        // comes, the call goes with it.
-        QMetaObject::invokeMethod(
-            link->relay,
-            [relay = link->relay, done = std::move(done), result = std::move(result)] {
-                relay->deleteLater();
-                done(result);
-            },
-            Qt::QueuedConnection);
-    });
-}
 
 } // namespace password

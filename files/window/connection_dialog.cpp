@@ -226,29 +226,29 @@ void Dialog::change_settings()
 {
     if (!fields_usable())
         return;
+    ConnectionChange change;
+    change.channel = selected;
+    change.device_ip = ui->editTCPIP->text();
     if (selected == ConnectionChannel::Udp) {
-        QString devip = ui->editTCPIP->text();
-        QString input = QStringLiteral("udp");
-        QString host = ui->editUDPHost->text();
-        const int port = ui->editUDPPort->text().toInt(nullptr, 10);
-        add_to_history(list_ip, devip, history_size);
-        add_to_history(list_udp, host, history_size);
+        change.udp_host = ui->editUDPHost->text();
+        change.udp_port = ui->editUDPPort->text().toInt(nullptr, 10);
+        add_to_history(list_ip, change.device_ip, history_size);
+        add_to_history(list_udp, change.udp_host, history_size);
         add_to_history(list_udp_port, ui->editUDPPort->text(), history_size);
-        emit request_udp_change(devip, input, host, port, list_ip, list_udp, list_udp_port);
     } else if (selected == ConnectionChannel::Tcp) {
-        QString input = QStringLiteral("tcp");
-        QString host_tcp = ui->editTCPIP->text();
-        const int port = ui->editTCPPort->text().toInt(nullptr, 10);
-        add_to_history(list_ip, host_tcp, history_size);
+        change.tcp_port = ui->editTCPPort->text().toInt(nullptr, 10);
+        add_to_history(list_ip, change.device_ip, history_size);
         add_to_history(list_tcp_port, ui->editTCPPort->text(), history_size);
-        emit request_tcp_change(input, host_tcp, port, list_ip, list_tcp_port);
     } else if (selected == ConnectionChannel::Serial) {
-        QString devip = ui->editTCPIP->text();
-        QString input = QStringLiteral("serial");
-        QString port_s = ui->BoxSerialPort->currentText();
-        QString baudrate = ui->BoxBaudRate->currentText();
-        emit request_serial_change(devip, input, port_s, baudrate);
+        change.serial_port = ui->BoxSerialPort->currentText();
+        change.baud_rate = ui->BoxBaudRate->currentText();
     }
+    change.ips = list_ip;
+    change.udp_ips = list_udp;
+    change.udp_ports = list_udp_port;
+    change.tcp_ports = list_tcp_port;
+    if (selected != ConnectionChannel::None)
+        emit request_change(change);
     accept();
 }
 

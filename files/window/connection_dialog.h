@@ -59,11 +59,7 @@ public:
     ConnectionFields fields() const;
 
 signals:
-    void request_udp_change(QString &devip, QString &input, QString &host, int port, QStringList &list_ip,
-                            QStringList &list_udp, QStringList &list_udp_port);
-    void request_tcp_change(QString &input, QString &host_tcp, int port_t, QStringList &list_ip,
-                            QStringList &list_tcp_port);
-    void request_serial_change(QString &devip, QString &input, QString &port_s, QString &baudrate);
+    void request_change(const ConnectionChange &change);
 
 public slots:
     void select_udp(bool checked);

@@ -1,5 +1,6 @@
 #include "files/window/extended_controller.h"
 
+#include "app/background.h"
 #include "app/window/interaction.h"
 #include "files/password.h"
 #include "files/window/password_dialogs.h"
@@ -75,7 +76,7 @@ void ExtendedController::open_passworddialog(bool check)
     if (password_hash.isEmpty()) {
         // The default password's stored value is made off the GUI thread and
         // stored before the dialog asks; reception goes on meanwhile.
-        password::in_background(
+        run_in_background(
             this, [] { return password::make_hash(QString::fromLatin1(password::kDefault)); },
             [this](const QString &made) {
                 if (password_hash.isEmpty()) {

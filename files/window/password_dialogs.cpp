@@ -1,5 +1,6 @@
 #include "files/window/password_dialogs.h"
 
+#include "app/background.h"
 #include "files/password.h"
 #include "ui_changepwdialog.h"
 #include "ui_passworddialog.h"
@@ -49,7 +50,7 @@ void Passworddialog::check_passwd()
         bool right = false;
         QString upgraded;
     };
-    password::in_background(
+    run_in_background(
         this,
         [text = ui->password->text(), stored = stored_hash] {
             Outcome outcome;
@@ -102,7 +103,7 @@ void changepwdialog::check_passwd()
         Result result = WrongOld;
         QString new_hash;
     };
-    password::in_background(
+    run_in_background(
         this,
         [old = ui->password1->text(), fresh = ui->password2->text(), repeated = ui->password3->text(),
          stored = stored_hash] {

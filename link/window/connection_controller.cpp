@@ -82,60 +82,60 @@ void ConnectionController::open_dialog()
                       config.serial_port, config.baud_rate, config_ok);
     dialog.set_lists(ip_list, udp_ip_list, udp_port_list, tcp_port_list, config.history_size);
     dialog.set_config_file(config_path);
-    connect(&dialog, &Dialog::request_udp_change, this, &ConnectionController::change_udp);
-    connect(&dialog, &Dialog::request_tcp_change, this, &ConnectionController::change_tcp);
-    connect(&dialog, &Dialog::request_serial_change, this, &ConnectionController::change_serial);
+    connect(&dialog, &Dialog::request_change, this, &ConnectionController::change_connection);
     parts_.interaction.run_modal(dialog);
     parts_.window.setWindowTitle(QStringLiteral("Telvista ") + config.device_ip);
 }
 
-void ConnectionController::change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
-                                      QStringList &list_udp, QStringList &list_udp_port)
+// The channel the dialog asks for: the configuration in force takes its
+// fields, the remembered entries it used are kept, the old channel closes,
+// the display empties and the new channel opens. No channel: none opens.
+void ConnectionController::change_connection(const ConnectionChange &change)
 {
-    ConfigValues &config = parts_.config;
+    switch (change.channel) {
+    case ConnectionChannel::Udp: change_udp(change); break;
+    case ConnectionChannel::Tcp: change_tcp(change); break;
+    case ConnectionChannel::Serial: change_serial(change); break;
+    case ConnectionChannel::None: switch_to(change, [] {}); break;
+    }
+}
+
+void ConnectionController::change_udp(const ConnectionChange &change)
+{
     parts_.link.renew_udp_socket();
-    config.data_input = input;
-    config.device_ip = devip;
-    config.snmp_arguments = config.compose_snmp_arguments();
-    config.udp_ip = host;
-    config.udp_port = port_u;
-    ip_list = list_ip;
-    udp_ip_list = list_udp;
-    udp_port_list = list_udp_port;
-    close_channels();
-    emit channel_changed();
-    parts_.link.set_config(config);
-    open_udp_channel();
+    parts_.config.udp_ip = change.udp_host;
+    parts_.config.udp_port = change.udp_port;
+    ip_list = change.ips;
+    udp_ip_list = change.udp_ips;
+    udp_port_list = change.udp_ports;
+    switch_to(change, [this] { open_udp_channel(); });
 }
 
-void ConnectionController::change_tcp(QString &input, QString &host_tcp, int port_t, QStringList &list_ip,
-                                      QStringList &list_tcp_port)
+void ConnectionController::change_tcp(const ConnectionChange &change)
 {
-    ConfigValues &config = parts_.config;
-    config.data_input = input;
-    config.device_ip = host_tcp;
-    config.snmp_arguments = config.compose_snmp_arguments();
-    config.tcp_port = port_t;
-    ip_list = list_ip;
-    tcp_port_list = list_tcp_port;
-    close_channels();
-    emit channel_changed();
-    parts_.link.set_config(config);
-    open_tcp_channel();
+    parts_.config.tcp_port = change.tcp_port;
+    ip_list = change.ips;
+    tcp_port_list = change.tcp_ports;
+    switch_to(change, [this] { open_tcp_channel(); });
 }
 
-void ConnectionController::change_serial(QString &devip, QString &input, QString &port_s, QString &baudrate)
+void ConnectionController::change_serial(const ConnectionChange &change)
+{
+    parts_.config.serial_port = change.serial_port;
+    parts_.config.baud_rate = change.baud_rate;
+    switch_to(change, [this] { open_serial_channel(); });
+}
+
+void ConnectionController::switch_to(const ConnectionChange &change, const std::function<void()> &open)
 {
     ConfigValues &config = parts_.config;
-    config.data_input = input;
-    config.device_ip = devip;
+    config.data_input = channel_name(change.channel);
+    config.device_ip = change.device_ip;
     config.snmp_arguments = config.compose_snmp_arguments();
-    config.serial_port = port_s;
-    config.baud_rate = baudrate;
     close_channels();
     emit channel_changed();
     parts_.link.set_config(config);
-    open_serial_channel();
+    open();
 }
 
 void ConnectionController::take_rejected_line(const QString &line)

@@ -2,10 +2,13 @@
 
 #include "app/report_once.h"
 #include "app/window/window_parts.h"
+#include "files/connection_options.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class DemoController;
 class QSettings;
@@ -36,10 +39,10 @@ public slots:
     // "Verbindungsoptionen": the dialog proposes a channel; change_udp,
     // change_tcp and change_serial switch to it and keep the history lists.
     void open_dialog();
-    void change_udp(QString &devip, QString &input, QString &host, int port_u, QStringList &list_ip,
-                    QStringList &list_udp, QStringList &list_udp_port);
-    void change_tcp(QString &input, QString &host_tcp, int port_t, QStringList &list_ip, QStringList &list_tcp_port);
-    void change_serial(QString &devip, QString &input, QString &port_s, QString &baudrate);
+    void change_connection(const ConnectionChange &change);
+    void change_udp(const ConnectionChange &change);
+    void change_tcp(const ConnectionChange &change);
+    void change_serial(const ConnectionChange &change);
     void show_link_failure(const QString &text);
 
 signals:
@@ -47,6 +50,7 @@ signals:
     void channel_changed();
 
 private:
+    void switch_to(const ConnectionChange &change, const std::function<void()> &open);
     void open_udp_channel();
     void open_tcp_channel();
     void open_serial_channel();

@@ -3,7 +3,7 @@
 #include "app/window/interaction.h"
 #include "app/window_placement.h"
 #include "display/signal_levels.h"
-#include "files/password.h"
+#include "app/background.h"
 #include "status/map_url.h"
 #include "track/log_track.h"
 #include "track/track_export.h"
@@ -306,7 +306,7 @@ void TrackController::export_shown()
         QStringList written, failed;
     };
     exporting_ = true;
-    password::in_background(
+    run_in_background(
         this,
         [base, thresholds, store_path, id, copy] {
             Written result;
@@ -391,7 +391,7 @@ void TrackController::evaluate_log()
     window_->show_progress(0);
     if (!window_->isVisible())
         open_window();
-    password::in_background(
+    run_in_background(
         this,
         [path, name, store_path, cancelled, percent_done] {
             Reading reading;

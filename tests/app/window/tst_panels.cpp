@@ -29,12 +29,15 @@ namespace {
 void hand_over_lists(QMainWindow &window, FakeInteraction &interaction, QUdpSocket &device, QStringList ips, QStringList udp_ports)
 {
     QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-    QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
-    QStringList udp_ips = shown_connection(window, interaction).udp_ips;
-    const int port = device.localPort();
-    change_channel(window, interaction, [&](Dialog &dialog) {
-        emit dialog.request_udp_change(device_ip, input, host, port, ips, udp_ips, udp_ports);
-    });
+    ConnectionChange change;
+    change.channel = ConnectionChannel::Udp;
+    change.device_ip = QStringLiteral("127.0.0.2");
+    change.udp_host = QStringLiteral("127.0.0.1");
+    change.udp_port = device.localPort();
+    change.ips = ips;
+    change.udp_ips = shown_connection(window, interaction).udp_ips;
+    change.udp_ports = udp_ports;
+    change_channel(window, interaction, [&](Dialog &dialog) { emit dialog.request_change(change); });
 }
 
 } // namespace

@@ -328,9 +328,9 @@ void TestDisplay::reset_display_empties_the_window()
 
     probe(*w).display_check(PanelsController::Panel::Datarate)->setChecked(true);
     // A change of channel in the connection options empties the window.
-    QString device_ip = QStringLiteral("127.0.0.2"), input = QStringLiteral("none"), port, baud;
-    change_channel(*w, w.interaction,
-                   [&](Dialog &dialog) { emit dialog.request_serial_change(device_ip, input, port, baud); });
+    ConnectionChange none;
+    none.device_ip = QStringLiteral("127.0.0.2");
+    change_channel(*w, w.interaction, [&](Dialog &dialog) { emit dialog.request_change(none); });
     QCOMPARE(bars(*w), QList<QColor>(6, kClear));
     QVERIFY(tray_shows(*w, QStringLiteral("Icons/Icon0.png")));
     for (const QLabel *label : {form(*w).label_mode, form(*w).label_rx, form(*w).label_state, form(*w).label_temp,

@@ -35,20 +35,24 @@ struct DialogFixture
 
     DialogFixture()
     {
-        QObject::connect(&dialog, &Dialog::request_udp_change,
-                         [this](QString &devip, QString &input, QString &host, int port, QStringList &list_ip,
-                                QStringList &list_udp, QStringList &list_udp_port) {
-                             request = Request{input, devip, host, port, list_ip, list_udp, list_udp_port};
-                         });
-        QObject::connect(&dialog, &Dialog::request_tcp_change,
-                         [this](QString &input, QString &host_tcp, int port, QStringList &list_ip,
-                                QStringList &list_tcp_port) {
-                             request = Request{input, host_tcp, QString(), port, list_ip, {}, list_tcp_port};
-                         });
-        QObject::connect(&dialog, &Dialog::request_serial_change,
-                         [this](QString &devip, QString &input, QString &port_s, QString &baudrate) {
-                             request = Request{input, devip, port_s, baudrate.toInt(), {}, {}, {}};
-                         });
+        QObject::connect(&dialog, &Dialog::request_change, [this](const ConnectionChange &change) {
+            const QString input = channel_name(change.channel);
+            switch (change.channel) {
+            case ConnectionChannel::Udp:
+                request = Request{input, change.device_ip, change.udp_host, change.udp_port,
+                                  change.ips, change.udp_ips, change.udp_ports};
+                break;
+            case ConnectionChannel::Tcp:
+                request = Request{input, change.device_ip, QString(), change.tcp_port, change.ips, {}, change.tcp_ports};
+                break;
+            case ConnectionChannel::Serial:
+                request = Request{input, change.device_ip, change.serial_port, change.baud_rate.toInt(), {}, {}, {}};
+                break;
+            case ConnectionChannel::None:
+                request = Request{input, change.device_ip, QString(), -1, {}, {}, {}};
+                break;
+            }
+        });
     }
 
     void open(const QString &input, bool config_ok = true)

@@ -207,12 +207,12 @@ void TestDemo::log_that_cannot_be_played()
     QUdpSocket device;
     QVERIFY(device.bind(kDeviceAddress, 0));
     WindowFixture window;
-    QString devip = QStringLiteral("127.0.0.2"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
-    QStringList ips, udp_ips, udp_ports;
-    const int port = device.localPort();
-    change_channel(*window, window.interaction, [&](Dialog &dialog) {
-        emit dialog.request_udp_change(devip, input, host, port, ips, udp_ips, udp_ports);
-    });
+    ConnectionChange change;
+    change.channel = ConnectionChannel::Udp;
+    change.device_ip = QStringLiteral("127.0.0.2");
+    change.udp_host = QStringLiteral("127.0.0.1");
+    change.udp_port = device.localPort();
+    change_channel(*window, window.interaction, [&](Dialog &dialog) { emit dialog.request_change(change); });
     QVERIFY(probe(*window).link().udp_active());
 
     form(*window).actionDemo->trigger();
@@ -259,11 +259,11 @@ void TestDemo::switching_off_reopens_the_configured_channel()
     QTcpServer device;
     QVERIFY(device.listen(kDeviceAddress, 0));
     WindowFixture window(QStringLiteral("tcp_port = %1\n").arg(device.serverPort()));
-    QString devip = QStringLiteral("127.0.0.2"), input = QStringLiteral("tcp");
-    QStringList ips, ports;
-    const int port = device.serverPort();
-    change_channel(*window, window.interaction,
-                   [&](Dialog &dialog) { emit dialog.request_tcp_change(input, devip, port, ips, ports); });
+    ConnectionChange change;
+    change.channel = ConnectionChannel::Tcp;
+    change.device_ip = QStringLiteral("127.0.0.2");
+    change.tcp_port = device.serverPort();
+    change_channel(*window, window.interaction, [&](Dialog &dialog) { emit dialog.request_change(change); });
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingConnections(), 5000);
     const std::unique_ptr<QTcpSocket> first(device.nextPendingConnection());
     const QString setup = QStringLiteral("Daten Eingang über TCP\nVerbindungsaufbau...");

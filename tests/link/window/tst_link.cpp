@@ -174,36 +174,40 @@ void TestLink::change_requests()
     else if (from == QLatin1String("serial"))  // commands go out as datagrams
         QCOMPARE(datagrams(device.udp, 1), QList<QByteArray>({"SHELL: wlan devs"}));
 
-    QString device_ip = QStringLiteral("127.0.0.2"), host = QStringLiteral("127.0.0.1"), input = to;
-    QStringList ips{device_ip}, udp_ips{host}, ports;
+    ConnectionChange change;
+    change.device_ip = QStringLiteral("127.0.0.2");
+    change.ips = QStringList{change.device_ip};
+    const auto request = [&](Dialog &dialog) { emit dialog.request_change(change); };
     if (to == QLatin1String("udp")) {
-        ports = QStringList{QString::number(udp_port)};
-        change_channel(*window, interaction, [&](Dialog &dialog) {
-            emit dialog.request_udp_change(device_ip, input, host, udp_port, ips, udp_ips, ports);
-        });
+        change.channel = ConnectionChannel::Udp;
+        change.udp_host = QStringLiteral("127.0.0.1");
+        change.udp_port = udp_port;
+        change.udp_ips = QStringList{change.udp_host};
+        change.udp_ports = QStringList{QString::number(udp_port)};
+        change_channel(*window, interaction, request);
         const ShownConnection shown = shown_connection(*window, interaction);
-        QCOMPARE(shown.udp_ips, udp_ips);
-        QCOMPARE(shown.udp_ports, ports);
+        QCOMPARE(shown.udp_ips, change.udp_ips);
+        QCOMPARE(shown.udp_ports, change.udp_ports);
     } else if (to == QLatin1String("tcp")) {
-        ports = QStringList{QString::number(device.tcp.serverPort())};
-        const int port = device.tcp.serverPort();
-        change_channel(*window, interaction,
-                       [&](Dialog &dialog) { emit dialog.request_tcp_change(input, device_ip, port, ips, ports); });
-        QCOMPARE(shown_connection(*window, interaction).tcp_ports, ports);
+        change.channel = ConnectionChannel::Tcp;
+        change.tcp_port = device.tcp.serverPort();
+        change.tcp_ports = QStringList{QString::number(change.tcp_port)};
+        change_channel(*window, interaction, request);
+        QCOMPARE(shown_connection(*window, interaction).tcp_ports, change.tcp_ports);
     } else {
-        QString serial_port = device.pty.slave, baud_rate = QStringLiteral("115200");
-        change_channel(*window, interaction, [&](Dialog &dialog) {
-            emit dialog.request_serial_change(device_ip, input, serial_port, baud_rate);
-        });
+        change.channel = ConnectionChannel::Serial;
+        change.serial_port = device.pty.slave;
+        change.baud_rate = QStringLiteral("115200");
+        change_channel(*window, interaction, request);
         QCOMPARE(shown_connection(*window, interaction).serial_port, device.pty.slave);
-        QCOMPARE(link.config().baud_rate, baud_rate);
+        QCOMPARE(link.config().baud_rate, change.baud_rate);
     }
     const ShownConnection shown = shown_connection(*window, interaction);
     if (to != QLatin1String("serial"))
-        QCOMPARE(shown.ips, ips);
+        QCOMPARE(shown.ips, change.ips);
     QCOMPARE(shown.channel, to);
     QCOMPARE(link.config().data_input, to);
-    QCOMPARE(link.config().device_ip, device_ip);
+    QCOMPARE(link.config().device_ip, change.device_ip);
     QCOMPARE(link.udp_active(), to == QLatin1String("udp"));
     QCOMPARE(link.tcp_active(), to == QLatin1String("tcp"));
     QCOMPARE(link.serial_active(), to == QLatin1String("serial"));

@@ -136,19 +136,19 @@ void TestSnmpWindow::device_address_change_recomposes_the_arguments()
     WindowFixture w(QStringLiteral("arguments1 = -v 2c -c QUERYX\narguments2 = 1.3.6.1\nsnmp_process = %1\n")
                         .arg(query.path()));
     QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.2|1.3.6.1|"));
-    QString devip = QStringLiteral("127.0.0.3"), input = QStringLiteral("udp"), host = QStringLiteral("127.0.0.1");
-    QStringList ips, udp_ips, udp_ports;
-    change_channel(*w, w.interaction, [&](Dialog &dialog) {
-        emit dialog.request_udp_change(devip, input, host, 0, ips, udp_ips, udp_ports);
-    });
+    ConnectionChange change;
+    const auto request = [&](Dialog &dialog) { emit dialog.request_change(change); };
+    change.channel = ConnectionChannel::Udp;
+    change.device_ip = QStringLiteral("127.0.0.3");
+    change.udp_host = QStringLiteral("127.0.0.1");
+    change_channel(*w, w.interaction, request);
     QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.3|1.3.6.1|"));
-    QString tcp_input = QStringLiteral("none"), tcp_host = QStringLiteral("127.0.0.4");
-    change_channel(*w, w.interaction,
-                   [&](Dialog &dialog) { emit dialog.request_tcp_change(tcp_input, tcp_host, 0, ips, udp_ports); });
+    change = ConnectionChange();
+    change.device_ip = QStringLiteral("127.0.0.4");
+    change_channel(*w, w.interaction, request);
     QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.4|1.3.6.1|"));
-    QString serial_ip = QStringLiteral("127.0.0.2"), serial_input = QStringLiteral("none"), port, baud;
-    change_channel(*w, w.interaction,
-                   [&](Dialog &dialog) { emit dialog.request_serial_change(serial_ip, serial_input, port, baud); });
+    change.device_ip = QStringLiteral("127.0.0.2");
+    change_channel(*w, w.interaction, request);
     QCOMPARE(query.query(*w), QByteArray("-v|2c|-c|QUERYX|127.0.0.2|1.3.6.1|"));
 }
 

@@ -192,9 +192,9 @@ void TestTrackWindow::channel_change_begins_a_drive()
     TelvistaProbe probe(*w);
     dispatch_sentence(*w, kLevel);
     dispatch_sentence(*w, kFix);
-    QString device_ip = QStringLiteral("127.0.0.3"), input = QStringLiteral("none"), port, baud;
-    change_channel(*w, w.interaction,
-                   [&](Dialog &dialog) { emit dialog.request_serial_change(device_ip, input, port, baud); });
+    ConnectionChange none;
+    none.device_ip = QStringLiteral("127.0.0.3");
+    change_channel(*w, w.interaction, [&](Dialog &dialog) { emit dialog.request_change(none); });
     QVERIFY(probe.track_recorder().points().empty());
     dispatch_sentence(*w, kLevel);
     dispatch_sentence(*w, kFix);
