@@ -1,7 +1,6 @@
 #include "link/window/demo_controller.h"
 
 #include "app/window/interaction.h"
-#include "files/config_values.h"
 #include "link/demo_playback.h"
 #include "link/device_link.h"
 #include "link/receive_log.h"
@@ -18,7 +17,7 @@
 // channel is closed meanwhile and opened again when the demo is switched off.
 
 DemoController::DemoController(const WindowParts &parts, QObject *parent)
-    : QObject(parent), parts_(parts), demo(std::make_unique<DemoPlayback>())
+    : QObject(parent), parts_(parts), demo_switch(kReceiveLogName, parts.config)
 {
     setObjectName(QStringLiteral("demo"));
     demo_timer = new QTimer(this);
@@ -28,91 +27,60 @@ DemoController::DemoController(const WindowParts &parts, QObject *parent)
     connect(demo_timer, &QTimer::timeout, this, &DemoController::run_demo);
 }
 
-DemoController::~DemoController() = default;
-
 void DemoController::log_file(bool r)
 {
-    if (demo_on) {
-        parts_.interaction.message(QMessageBox::Critical, tr("Fehler"),
-                                   tr("Demo Modus \nDaten können nicht gespeichert werden"), &parts_.window);
-        parts_.ui.actionSpeichern->setChecked(false);
-        return;
-    }
-    logging_on = r;
-    emit logging_changed(r);
+    apply(demo_switch.logging_requested(r));
 }
 
 void DemoController::start_demo(bool d)
 {
-    switch_demo(d, false);
-}
-
-// Boxes raised by the timers do not wait for the user, and a log that has
-// gone while the demo loops is reported once, not at every tick.
-void DemoController::switch_demo(bool d, bool from_timer)
-{
-    const auto fail = [&](const QString &text, const QString &debug_line) {
-        if (from_timer && !demo_failure.failed())
-            return;
-        if (!debug_line.isEmpty())
-            parts_.debug(debug_line);
-        if (from_timer)
-            parts_.interaction.notify(QMessageBox::Critical, tr("Fehler"), text, &parts_.window);
-        else
-            parts_.interaction.message(QMessageBox::Critical, tr("Fehler"), text, &parts_.window);
-    };
-
-    if (logging_on) {
-        fail(tr("Demo Modus kann nicht ausgeführt werden\nwährend Daten aufgezeichnet werden"), QString());
-        parts_.ui.actionDemo->setChecked(false);
-        return;
-    }
-    demo_on = d;
-    parts_.receiver.show(parts_.decoder.restart_traffic());
-
-    if (!d) {
-        demo_timer->stop();
-        demo->clear();
-        demo_failure.reset();
-        parts_.ui.label_demo->setText(QString());
-        emit demo_ended();
-        // After a demo that could not start the live channel is still open: it is opened afresh.
-        parts_.link.close_channels();
-        parts_.link.open_configured();
-        return;
-    }
-
-    parts_.debug(tr("Demo Modus: Daten kommen aus der Log Datei"));
-    parts_.ui.label_demo->setStyleSheet(QStringLiteral("QLabel {color : red; }"));
-    parts_.ui.label_demo->setText(tr("* Demo Modus *"));
-    // The log is read up to the size it may grow to; a bigger one plays only its beginning.
-    const DemoPlayback::Load loaded = demo->load(kReceiveLogName, parts_.config.logsize);
-    if (loaded == DemoPlayback::Load::Missing) {
-        fail(tr("Log-Datei konnte nicht geöffnet werden \n Demo wird nicht ausgeführt"),
-             tr("Fehler: Demo Modus kann nicht ausgeführt werden"));
-        return;
-    }
-    if (demo->truncated())
-        parts_.debug(tr("Demo Modus: Log-Datei ist größer als %1 Bytes, nur ihr Anfang wird abgespielt")
-                         .arg(parts_.config.logsize));
-    if (loaded == DemoPlayback::Load::Empty) {
-        fail(tr("Leere Log-Datei"), tr("Fehler: Leere Log-Datei"));
-        return;
-    }
-    demo_failure.reset();
-    parts_.link.close_channels();
-    emit pass_started();
-    play_demo_block(demo->take_next());
-    demo_timer->start(parts_.config.demo_rate);
+    apply(demo_switch.demo_requested(d));
 }
 
 // Demo timer tick: the next cycle, or the log from its beginning again.
 void DemoController::run_demo()
 {
-    if (demo->finished())
-        switch_demo(demo_on, true);
-    else
-        play_demo_block(demo->take_next());
+    apply(demo_switch.tick());
+}
+
+void DemoController::apply(const DemoEffects &effects)
+{
+    if (effects.restart_traffic)
+        parts_.receiver.show(parts_.decoder.restart_traffic());
+    if (effects.stop_timer)
+        demo_timer->stop();
+    if (effects.label) {
+        if (!effects.label->isEmpty())
+            parts_.ui.label_demo->setStyleSheet(QStringLiteral("QLabel {color : red; }"));
+        parts_.ui.label_demo->setText(*effects.label);
+    }
+    for (const QString &line : effects.debug)
+        parts_.debug(line);
+    if (effects.message) {
+        const DemoMessage &box = *effects.message;
+        if (box.wait)
+            parts_.interaction.message(QMessageBox::Critical, box.title, box.text, &parts_.window);
+        else
+            parts_.interaction.notify(QMessageBox::Critical, box.title, box.text, &parts_.window);
+    }
+    if (effects.uncheck_demo)
+        parts_.ui.actionDemo->setChecked(false);
+    if (effects.uncheck_logging)
+        parts_.ui.actionSpeichern->setChecked(false);
+    if (effects.logging)
+        emit logging_changed(*effects.logging);
+    if (effects.reset_display)
+        emit demo_ended();
+    if (effects.close_channel)
+        parts_.link.close_channels();
+    if (effects.reopen_channel)
+        parts_.link.open_configured();
+    if (effects.begin_pass)
+        emit pass_started();
+    if (effects.play)
+        play_demo_block(*effects.play);
+    if (effects.start_timer)
+        demo_timer->start(*effects.start_timer);
 }
 
 // One recorded cycle into the dispatcher, sentence by sentence, as they

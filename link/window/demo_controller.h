@@ -1,29 +1,26 @@
 #pragma once
 
-#include "app/report_once.h"
 #include "app/window/window_parts.h"
+#include "link/demo_switch.h"
 
 #include <QObject>
 
-#include <memory>
-
-class DemoPlayback;
 class QTimer;
 
 // "Demo" plays the recorded receive log in place of the device; "Speichern"
-// records the receive log. One excludes the other.
+// records the receive log. One excludes the other. What a switch or a tick
+// leads to is decided by DemoSwitch; this carries it out on the window.
 class DemoController : public QObject
 {
     Q_OBJECT
 
 public:
     DemoController(const WindowParts &parts, QObject *parent);
-    ~DemoController() override;
 
     // Whether the receive log is being written.
-    bool logging() const { return logging_on; }
+    bool logging() const { return demo_switch.logging(); }
     // Whether demo mode is on: what is shown comes from the log.
-    bool demo_mode() const { return demo_on; }
+    bool demo_mode() const { return demo_switch.demo_on(); }
 
 public slots:
     // "Speichern": the receive log is written while it is checked.
@@ -43,13 +40,10 @@ signals:
 private:
     friend class TelvistaProbe;
 
-    void switch_demo(bool d, bool from_timer);
+    void apply(const DemoEffects &effects);
     void play_demo_block(const QString &block);
 
     WindowParts parts_;
-    bool logging_on = false;
-    bool demo_on = false;
-    std::unique_ptr<DemoPlayback> demo;  // the cycles not yet played
-    QTimer *demo_timer = nullptr;         // plays the next cycle every demo_rate
-    ReportOnce demo_failure;              // a log that vanishes while the demo loops
+    DemoSwitch demo_switch;
+    QTimer *demo_timer = nullptr;  // plays the next cycle every demo_rate
 };
