@@ -1,7 +1,9 @@
+#include "files/data_file.h"
 #include "files/data_paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +20,7 @@ private slots:
     void config_file_is_found();
     void built_in_files_data();
     void built_in_files();
+    void help_page_names_every_data_file_key();
     void working_directory_file_comes_first();
     void help_page_urls();
 
@@ -139,4 +142,21 @@ void TestDataPaths::help_page_urls()
 }
 
 QTEST_GUILESS_MAIN(TestDataPaths)
+// The help page lists the data file's names in file order: a new line of
+// the file without its name there, or a name left over, fails here.
+void TestDataPaths::help_page_names_every_data_file_key()
+{
+    QFile page(QStringLiteral(RESOURCES_DIR "/Beschreibung_Telvista.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QRegularExpressionMatch names
+        = QRegularExpression(QStringLiteral("Die Namen:</p>\\s*<p[^>]*><code>([^<]*)</code>")).match(html);
+    QVERIFY(names.hasMatch());
+    const QStringList listed = names.captured(1).split(QRegularExpression(QStringLiteral(",\\s*")));
+    QStringList keys;
+    for (const QString &entry : empty_df_list())
+        keys << entry.section(QLatin1Char('='), 0, 0).remove(QRegularExpression(QStringLiteral("0+$")));
+    QCOMPARE(listed, keys);
+}
+
 #include "tst_data_paths.moc"
