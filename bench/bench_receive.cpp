@@ -10,9 +10,9 @@
 #include "app/window/collapsible_box.h"
 #include "app/window/main_window.h"
 #include "link/framing.h"
-#include "support/window_probe.h"
-#include "support/sandbox.h"
-#include "support/silent_interaction.h"
+#include "harness/window_probe.h"
+#include "harness/sandbox.h"
+#include "harness/silent_interaction.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -18,9 +18,9 @@
 #include "link/framing.h"
 #include "link/window/demo_controller.h"
 #include "status/device_number.h"
-#include "support/window_probe.h"
-#include "support/sandbox.h"
-#include "support/silent_interaction.h"
+#include "harness/window_probe.h"
+#include "harness/sandbox.h"
+#include "harness/silent_interaction.h"
 
 #include <QApplication>
 #include <QByteArray>

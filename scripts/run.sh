@@ -24,7 +24,7 @@ fi
 
 # A private display (start_xvfb), the list of started processes (pids) and
 # their clean-up at exit, shared with the user-level tests.
-source tests/support/desktop.sh
+source scripts/desktop.sh
 trap cleanup EXIT INT TERM
 fail() {
     echo "run.sh: $*: the virtual desktop could not start, so Telvista was not started." >&2

@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
 channel=${2:-udp}
-source "$(dirname "$0")/../support/desktop.sh"
+source "$(dirname "$0")/../../scripts/desktop.sh"
 start_xvfb
 
 # A free port pair: the simulator refuses to start when its port is taken.

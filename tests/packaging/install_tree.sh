@@ -113,7 +113,7 @@ done
 # the forms have: "menu > entry" for an entry of a menu.
 LC_ALL=C.UTF-8 MANWIDTH=2000 man -E UTF-8 -l "$prefix/share/man/man1/telvista.1.gz" 2>/dev/null | tr -s ' ' >"$tmp/man-wide.txt"
 ui_text() {
-    python3 - "$source_dir/forms/$1" "$2" <<'PY'
+    python3 - "$source_dir/$1" "$2" <<'PY'
 import sys
 import xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
@@ -129,17 +129,17 @@ print(f"{prop(menu, 'title')} > {text}" if menu is not None else text)
 PY
 }
 while read -r form name; do
-    text=$(ui_text "$form" "$name") || fail "no $name in forms/$form"
-    grep -qF -e "$text" "$tmp/man-wide.txt" || fail "the manual page does not name \"$text\" ($name in forms/$form)"
+    text=$(ui_text "$form" "$name") || fail "no $name in $form"
+    grep -qF -e "$text" "$tmp/man-wide.txt" || fail "the manual page does not name \"$text\" ($name in $form)"
 done <<'FORMS'
-telvista.ui actionSpeichern
-telvista.ui actionDemo
-telvista.ui actionFahrtaufzeichnung
-telvista.ui actionAbnahmetest
-trackwindow.ui TrackWindow
-trackwindow.ui track_export
-acwindow.ui AcWindow
-acwindow.ui ac_pdf
+app/window/forms/telvista.ui actionSpeichern
+app/window/forms/telvista.ui actionDemo
+app/window/forms/telvista.ui actionFahrtaufzeichnung
+app/window/forms/telvista.ui actionAbnahmetest
+track/window/forms/trackwindow.ui TrackWindow
+track/window/forms/trackwindow.ui track_export
+acceptance/window/forms/acwindow.ui AcWindow
+acceptance/window/forms/acwindow.ui ac_pdf
 FORMS
 
 # The example configuration is a loopback one.

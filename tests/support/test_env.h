@@ -2,7 +2,7 @@
 
 #include "track/track_store.h"
 
-#include "support/sandbox.h"
+#include "harness/sandbox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "files/window/connection_dialog.h"
 #include "files/window/datafiledialog.h"
 #include "support/fake_interaction.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/test_env.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
-source "$(dirname "$0")/../../support/desktop.sh"
+source "$(dirname "$0")/../../../scripts/desktop.sh"
 
 # Run folder and "yes" or "no" for the balloon shown when the window closes to
 # the tray.

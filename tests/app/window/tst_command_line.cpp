@@ -1,7 +1,7 @@
 #include "app/window/main_window.h"
 #include "support/fake_interaction.h"
 #include "support/query_program.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/test_env.h"
 
 #include <QTextEdit>

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
-source "$(dirname "$0")/../../support/desktop.sh"
+source "$(dirname "$0")/../../../scripts/desktop.sh"
 start_xvfb
 
 DISPLAY=$display QT_QPA_PLATFORM=xcb TELVISTA_ARTIFACTS="$artifacts" \

@@ -6,7 +6,7 @@
 #include "support/file_size_limit.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 

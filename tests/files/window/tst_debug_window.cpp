@@ -1,7 +1,7 @@
 #include "app/window/main_window.h"
 #include "support/fake_interaction.h"
 #include "support/file_size_limit.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"
 

@@ -8,7 +8,7 @@
 #include "support/fake_interaction.h"
 #include "support/query_program.h"
 #include "support/window_fixture.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"

@@ -3,7 +3,7 @@
 #include "link/receive_log.h"
 #include "support/fake_interaction.h"
 #include "support/full_device.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/sentences.h"
 #include "support/test_env.h"
 #include "ui_telvista.h"

@@ -2,7 +2,7 @@
 #include "support/demo_log.h"
 #include "support/query_program.h"
 #include "support/window_fixture.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "ui_telvista.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "app/window/main_window.h"
 #include "status/sentence_table.h"
 #include "status/window/receiver.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/fake_interaction.h"
 #include "support/window_fixture.h"
 #include "support/sentences.h"

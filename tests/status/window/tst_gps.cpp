@@ -1,4 +1,4 @@
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"

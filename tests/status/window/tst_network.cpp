@@ -1,5 +1,5 @@
 #include "status/window/mobile_ip_controller.h"
-#include "support/window_probe.h"
+#include "harness/window_probe.h"
 #include "support/sentences.h"
 #include "support/window_fixture.h"
 #include "ui_telvista.h"

@@ -1,4 +1,4 @@
-# Shared by the user-level tests: a private X display, a clean-up of every
+# Shared by scripts/run.sh and the user-level tests: a private X display, a clean-up of every
 # process they start, and the run folder the program expects.
 # Source it after setting build_dir.
 
