@@ -815,6 +815,10 @@ WlanWorkflow::Effects WlanWorkflow::take_connection(const QString &state)
 
 WlanWorkflow::Effects WlanWorkflow::take_dhcp()
 {
+    // Before the device has named its WLAN device there is no status to ask
+    // for ("wlan status" without a device): its answer asks for it.
+    if (device_.isEmpty())
+        return {};
     Effects out;
     const QString ip = ip_of_status(status_text_);
     view_.status = ip != view_.ip && ip != kNoIp ? kConnectedText : kFetchingIp;

@@ -26,6 +26,7 @@ private slots:
     void link_set_up_status_data();
     void link_set_up_status();
     void new_attempt_cancels_the_old_timers();
+    void dhcp_before_the_device_is_known();
     void arguments_data();
     void arguments();
     void credential_arguments_data();
@@ -511,6 +512,20 @@ void TestWlanWorkflow::link_set_up_status()
     QCOMPARE(s.view.status, status);
     QCOMPARE(s.view.ip, ip);
     QCOMPARE(int(s.wlan.state()), state);
+}
+
+// A DHCP report that comes between "wlan devs" and its answer asks for
+// nothing and leaves the link's set-up waiting for the device's name.
+void TestWlanWorkflow::dhcp_before_the_device_is_known()
+{
+    Session s;
+    s.wlan.link_up();
+    s.take(s.wlan.after_sentence());
+    s.take(s.wlan.take_dhcp());
+    QCOMPARE(s.sent, QStringList{"SHELL: wlan devs"});
+    QCOMPARE(int(s.wlan.state()), int(WlanWorkflow::State::LinkSetUp));
+    s.answers({QStringLiteral("wlan0")});
+    QCOMPARE(s.sent.value(1), QStringLiteral("SHELL: wlan status wlan0"));
 }
 
 // An earlier attempt's time-out cannot end a later attempt.
