@@ -1538,7 +1538,11 @@ void TestSimulator::every_command_is_answered_as_its_row_says()
         const qsizetype before = run.program.received().size();
         stream.take(run.program.received());
         run.program.send_command(command.toLatin1());
-        const auto lines = [&] { return stream.take(run.program.received()); };
+        // The stream's own list, not a copy: an answer found in it is read
+        // after the call.
+        const auto lines = [&]() -> const std::vector<DecodedStream::Line> & {
+            return stream.take(run.program.received());
+        };
 
         if (const auto expected = answer_line(kind)) {
             QTRY_VERIFY2_WITH_TIMEOUT(first_answer(lines(), before), qPrintable(command), kCycleTimeoutMs);
